@@ -1,0 +1,7 @@
+#include "engine/audio/AudioMixer.h"
+
+namespace engine {
+
+void AudioMixer::advance(double) {}
+
+}  // namespace engine

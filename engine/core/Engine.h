@@ -1,0 +1,149 @@
+// Engine: the running game: the scene, its clocks and services, and the frame loop.
+//
+// Each frame, in this order (scripts rely on it):
+//   1. platform events: the backend has fed Input; pause/resume and quit hooks run
+//   2. time: deltaTime (clamped to 1/3 s), time, timeSinceLevelLoad, realtimeSinceStartup
+//   3. on-screen controls: the event system hit-tests the pointer and runs bindings
+//   4. Start of every behaviour enabled on an active object and not yet started
+//   5. fixed steps of 0.02 s as the accumulated time holds: FixedUpdate, then physics
+//   6. Update
+//   7. delayed calls that are due, in due order; tweens advance
+//   8. render (when a renderer is attached)
+//   9. end of frame: deferred destroys, then a requested scene load
+// Collider enabled flags are read for ray casts as they stood when the frame's scripts
+// began, so every ray cast within one frame sees the same colliders.
+#pragma once
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "engine/input/Input.h"
+#include "engine/prefs/Prefs.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class AudioMixer;
+class EventSystem;
+class Physics;
+class Services;
+class Tweens;
+struct LoadError;
+
+struct EngineConfig {
+    std::filesystem::path assetsDir;  // holds Scenes/, Sounds/, Models/
+    std::filesystem::path dataDir;    // empty: the store stays in memory
+    int screenWidth = 1920;
+    int screenHeight = 1080;
+    std::uint64_t seed = 1;
+};
+
+class Engine {
+public:
+    explicit Engine(EngineConfig config);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    Scene& scene() { return *scene_; }
+    Time& time() { return time_; }
+    Log& log() { return log_; }
+    Random& random() { return random_; }
+    Prefs& prefs() { return *prefs_; }
+    Input& input() { return input_; }
+    Physics& physics() { return *physics_; }
+    EventSystem& ui() { return *ui_; }
+    AudioMixer& audio() { return *audio_; }
+    Tweens& tweens() { return *tweens_; }
+    Services& services() { return *services_; }
+    const EngineConfig& config() const { return config_; }
+
+    int screenWidth() const { return config_.screenWidth; }
+    int screenHeight() const { return config_.screenHeight; }
+    void setScreenSize(int width, int height);
+
+    // --- scenes ---
+    // The game's scenes as Scenes/scenes.json lists them; the first is the start scene.
+    const std::vector<std::string>& sceneNames() const { return sceneNames_; }
+    std::filesystem::path sceneFile(const std::string& name) const;
+    // Loads a scene now (before the first frame, or in tests). Returns false, with error
+    // lines written, if the file is bad; the current scene then stays as it was.
+    bool loadSceneNow(const std::string& name);
+    // Requests a load that takes effect at the end of this frame.
+    void loadScene(const std::string& name) { pendingLoad_ = name; }
+    const std::string& activeSceneName() const { return scene_->name(); }
+    // Builds a scene from a file into a staging scene without touching the running one.
+    std::unique_ptr<Scene> buildScene(const std::filesystem::path& file, std::vector<LoadError>& errors);
+
+    // --- delayed calls ---
+    void invoke(Behaviour& target, const std::string& operation, float delay);
+    void cancelInvoke(Behaviour& target, const std::string& operation);
+    void destroyAfter(GameObject& object, float delay);
+    std::size_t pendingDelayedCalls() const { return delayed_.size(); }
+
+    // --- lifecycle, requested by the platform between frames ---
+    void requestPause(bool paused) { pendingPause_.push_back(paused); }
+    void requestQuit() { quitRequested_ = true; }
+    bool quitting() const { return quitting_; }
+
+    // --- the frame ---
+    void frame(double dt);
+    std::function<void()> onRender;
+
+    // Runs one hook of one behaviour; an exception becomes one error line.
+    template <class F>
+    void guard(Behaviour& behaviour, const char* hook, F&& call) {
+        try {
+            call();
+        } catch (const std::exception& e) {
+            reportHookError(behaviour, hook, e);
+        }
+    }
+    void reportHookError(Component& component, const char* hook, const std::exception& e);
+
+private:
+    struct DelayedCall {
+        double due = 0;
+        std::uint64_t order = 0;
+        Ref<Behaviour> target;  // a call
+        std::string operation;
+        Ref<GameObject> destroyTarget;  // or a timed destroy
+    };
+    void runDelayedCalls();
+    void applyPendingLoad();
+    void readSceneList();
+
+    EngineConfig config_;
+    Log log_;
+    Random random_;
+    Time time_;
+    Input input_;
+    std::unique_ptr<Prefs> prefs_;
+    std::unique_ptr<Scene> scene_;
+    std::unique_ptr<Physics> physics_;
+    std::unique_ptr<EventSystem> ui_;
+    std::unique_ptr<AudioMixer> audio_;
+    std::unique_ptr<Tweens> tweens_;
+    std::unique_ptr<Services> services_;
+    std::vector<std::string> sceneNames_;
+    std::vector<DelayedCall> delayed_;
+    std::uint64_t delayedOrder_ = 0;
+    std::optional<std::string> pendingLoad_;
+    std::vector<bool> pendingPause_;
+    bool quitRequested_ = false;
+    bool quitting_ = false;
+    bool levelJustLoaded_ = true;
+    double levelLoadTime_ = 0;
+    double fixedAccumulator_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,61 @@
+// Log: the game's debug and error lines, and analytics events, with the time they happened.
+//
+// Every line goes to each attached sink as (time, kind, text). Lines written from other
+// threads (the analytics worker) are queued and handed to the sinks by the main loop, so a
+// headless run's log stays deterministic.
+#pragma once
+
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+enum class LogKind { Log, Error, Event };
+
+const char* logKindName(LogKind kind);  // "log", "error", "event"
+
+struct LogLine {
+    double time = 0;  // seconds since start
+    LogKind kind = LogKind::Log;
+    std::string text;
+};
+
+class Log {
+public:
+    using Sink = std::function<void(const LogLine&)>;
+
+    void debug(const std::string& text) { write(LogKind::Log, text); }
+    void error(const std::string& text) { write(LogKind::Error, text); }
+    void event(const std::string& name) { write(LogKind::Event, name); }
+    void write(LogKind kind, const std::string& text);
+
+    // Safe from any thread: queued until the main loop calls drainQueued().
+    void writeFromWorker(LogKind kind, const std::string& text);
+    void drainQueued();
+
+    void setClock(std::function<double()> clock) { clock_ = std::move(clock); }
+    int addSink(Sink sink);
+    void removeSink(int id);
+
+    // Everything written so far, kept for tests and the dump.
+    const std::vector<LogLine>& history() const { return history_; }
+    void setKeepHistory(bool keep) { keepHistory_ = keep; }
+
+private:
+    void deliver(const LogLine& line);
+
+    std::function<double()> clock_;
+    std::vector<std::pair<int, Sink>> sinks_;
+    int nextSinkId_ = 1;
+    std::vector<LogLine> history_;
+    bool keepHistory_ = true;
+    std::mutex queueMutex_;
+    std::vector<std::pair<LogKind, std::string>> queued_;
+};
+
+// Formats a line as the headless runner writes it: TIME<TAB>KIND<TAB>TEXT.
+std::string formatLogLine(const LogLine& line);
+
+}  // namespace engine

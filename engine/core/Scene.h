@@ -1,0 +1,118 @@
+// Scene: the objects of the running game, in scene order, and their lifecycle.
+//
+// Scene order is creation order (a file's objects depth-first as written); Start, Update
+// and FixedUpdate run in it. Destroys are deferred to the end of the frame. Templates
+// (the scene file's "templates") are objects outside the world: never updated, never
+// found by name, only instantiated.
+#pragma once
+
+#include "engine/core/GameObject.h"
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class Behaviour;
+class Engine;
+
+class Scene {
+public:
+    explicit Scene(Engine* engine = nullptr) : engine_(engine) {}
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    const std::string& name() const { return name_; }
+    void setName(std::string name) { name_ = std::move(name); }
+    Engine& engine() const;
+    bool hasEngine() const { return engine_ != nullptr; }
+    // Live scenes run hooks; a staging scene (being loaded) only builds objects.
+    bool live() const { return live_; }
+
+    // Makes a new object (under `parent` if given). In a live scene its behaviours get
+    // Awake/OnEnable as they are added; see GameObject::attach.
+    GameObject& createObject(const std::string& name, Transform* parent = nullptr);
+    GameObject& createTemplate(const std::string& name, Transform* parent = nullptr);
+
+    // A copy of `original` and its children under `parent`, at a world pose.
+    GameObject& instantiate(const GameObject& original, Transform* parent, const glm::vec3& position,
+                            const glm::quat& rotation = glm::quat(1, 0, 0, 0));
+    GameObject& instantiate(const GameObject& original, Transform* parent = nullptr);
+
+    // Deferred to the end of the frame; children go with their parent.
+    void destroy(GameObject& object);
+    void destroy(Component& component);
+    void dontDestroyOnLoad(GameObject& object);
+
+    // The first active object with that name, or at that path ("a/b/c"); nullptr if none.
+    GameObject* find(const std::string& nameOrPath) const;
+    // As find, but inactive objects too; `unique` set when exactly one has the name.
+    GameObject* findAny(const std::string& nameOrPath, bool* unique = nullptr) const;
+    GameObject* findTemplate(const std::string& name) const;
+    std::vector<GameObject*> findWithTag(const std::string& tag) const;
+    GameObject* findWithTagFirst(const std::string& tag) const;
+
+    const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
+    std::vector<GameObject*> roots() const;
+    const std::vector<std::unique_ptr<GameObject>>& templates() const { return templates_; }
+    std::size_t behaviourCount() const { return behaviours_.size(); }
+
+    // Components of a type on live, active objects, in scene order.
+    template <class T>
+    std::vector<T*> componentsOfType() const {
+        std::vector<T*> out;
+        for (auto& object : objects_) {
+            if (object->destroyRequested_ || !object->activeInHierarchy()) continue;
+            for (auto& c : object->components_)
+                if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        }
+        return out;
+    }
+
+    // --- used by the engine's frame loop and the scene loader ---
+    void runStarts();
+    void runFixedUpdates();
+    void runUpdates();
+    void sendPause(bool paused);
+    void sendQuit();
+    // Destroys what was marked for destruction; returns true if anything went.
+    bool flushDestroys();
+    // Destroys every object not marked to survive loads (scene unload), templates too.
+    void unloadAllButSurvivors();
+    // Moves every object of `staging` into this scene, then wakes them in order.
+    void adopt(Scene& staging);
+    void setLive(bool live) { live_ = live; }
+
+    // Lifecycle hooks for GameObject and Behaviour.
+    void onComponentAttached(GameObject& object, Component& component);
+    void onActiveChanged(GameObject& object, bool wasActiveInHierarchy);
+    void onBehaviourEnabledChanged(Behaviour& behaviour);
+
+private:
+    void wake(GameObject& object);
+    void wakeBehaviour(Behaviour& b);
+    void setEnabledState(Behaviour& b, bool shouldBeEnabled);
+    void markDestroy(GameObject& object);
+    void destroyNow(GameObject& object);
+    GameObject& cloneTree(const GameObject& original, Transform* parent, bool asTemplate);
+    void registerBehaviour(Behaviour& b);
+    void compactLists();
+
+    Engine* engine_ = nullptr;
+    std::string name_;
+    bool live_ = false;
+    std::vector<std::unique_ptr<GameObject>> objects_;
+    std::vector<std::unique_ptr<GameObject>> templates_;
+    std::vector<Behaviour*> behaviours_;  // scene order
+    std::vector<Behaviour*> updaters_;
+    std::vector<Behaviour*> fixedUpdaters_;
+    std::vector<Component*> pendingComponentDestroys_;
+    bool anyDestroyPending_ = false;
+    bool listsDirty_ = false;
+};
+
+}  // namespace engine

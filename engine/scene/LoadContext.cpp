@@ -1,0 +1,145 @@
+#include "engine/scene/LoadContext.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/render/Material.h"
+#include "engine/scene/FieldCodec.h"
+
+namespace engine {
+
+std::string LoadError::text() const { return file + ": " + jsonPath + ": " + message; }
+
+LoadContext::LoadContext(std::string file, Scene& staging) : file_(std::move(file)), staging_(staging) {}
+
+std::string LoadContext::jsonPath() const {
+    std::string p = "$";
+    for (auto& e : path_) p += e;
+    return p;
+}
+
+void LoadContext::push(const std::string& key) { path_.push_back("." + key); }
+void LoadContext::push(std::size_t index) { path_.push_back("[" + std::to_string(index) + "]"); }
+void LoadContext::pop() { path_.pop_back(); }
+
+void LoadContext::error(const std::string& expected, const nlohmann::json& found) {
+    errors_.push_back({file_, jsonPath(), "expected " + expected + ", found " + describeJson(found)});
+}
+
+void LoadContext::errorMessage(const std::string& message) { errors_.push_back({file_, jsonPath(), message}); }
+
+void LoadContext::defer(std::function<void(LoadContext&)> resolve) {
+    deferred_.push_back({path_, std::move(resolve)});
+}
+
+void LoadContext::runDeferred() {
+    auto saved = path_;
+    for (auto& d : deferred_) {
+        path_ = d.path;
+        d.resolve(*this);
+    }
+    deferred_.clear();
+    path_ = saved;
+}
+
+GameObject* LoadContext::resolveObject(const std::string& pathOrName, std::string& whyNot) const {
+    bool unique = false;
+    GameObject* o = staging_.findAny(pathOrName, &unique);
+    if (!o) {
+        whyNot = "no such object";
+        return nullptr;
+    }
+    if (!unique) {
+        whyNot = "more than one object has that name; write its path";
+        return nullptr;
+    }
+    return o;
+}
+
+GameObject* LoadContext::resolveTemplate(const std::string& name, std::string& whyNot) const {
+    GameObject* t = staging_.findTemplate(name);
+    if (!t) whyNot = "no such template";
+    return t;
+}
+
+std::shared_ptr<Material> LoadContext::material(const std::string& name) const {
+    for (auto& [n, m] : materials_)
+        if (n == name) return m;
+    return nullptr;
+}
+
+void LoadContext::addMaterial(const std::string& name, std::shared_ptr<Material> material) {
+    materials_.emplace_back(name, std::move(material));
+}
+
+const std::vector<std::string> LoadContext::materialNames() const {
+    std::vector<std::string> names;
+    for (auto& [n, m] : materials_) names.push_back(n);
+    return names;
+}
+
+std::string describeJson(const nlohmann::json& v) {
+    switch (v.type()) {
+    case nlohmann::json::value_t::null: return "null";
+    case nlohmann::json::value_t::boolean: return v.get<bool>() ? "true" : "false";
+    case nlohmann::json::value_t::string: return "\"" + v.get<std::string>() + "\"";
+    case nlohmann::json::value_t::number_integer:
+    case nlohmann::json::value_t::number_unsigned:
+    case nlohmann::json::value_t::number_float: return "the number " + v.dump();
+    case nlohmann::json::value_t::array: return "an array of " + std::to_string(v.size());
+    case nlohmann::json::value_t::object: return "an object";
+    default: return v.dump();
+    }
+}
+
+void Codec<std::shared_ptr<Material>>::read(const nlohmann::json& j, std::shared_ptr<Material>& m,
+                                            LoadContext& ctx) {
+    m.reset();
+    if (j.is_null()) return;
+    if (!j.is_string()) return ctx.error("a material name", j);
+    m = ctx.material(j.get<std::string>());
+    if (!m) {
+        std::string known;
+        for (auto& n : ctx.materialNames()) known += (known.empty() ? "" : ", ") + n;
+        ctx.error("one of the scene's materials (" + (known.empty() ? std::string("none defined") : known) + ")", j);
+    }
+}
+
+namespace detail {
+
+GameObject* readObjectReference(const nlohmann::json& j, LoadContext& ctx, const char* typeName) {
+    std::string whyNot;
+    std::string what = std::string("an object") +
+                       (std::string(typeName) == "GameObject" ? "" : std::string(" with a ") + typeName);
+    if (j.is_string()) {
+        GameObject* o = ctx.resolveObject(j.get<std::string>(), whyNot);
+        if (!o) ctx.error(what, nlohmann::json(j.get<std::string>() + " (" + whyNot + ")"));
+        return o;
+    }
+    const auto& name = j["template"];
+    if (!name.is_string()) {
+        ctx.error("{\"template\": NAME}", j);
+        return nullptr;
+    }
+    GameObject* t = ctx.resolveTemplate(name.get<std::string>(), whyNot);
+    if (!t) ctx.error("a template", nlohmann::json(name.get<std::string>() + " (" + whyNot + ")"));
+    return t;
+}
+
+nlohmann::json writeObjectReference(const GameObject* object) {
+    if (object->isTemplate()) return nlohmann::json{{"template", object->path()}};
+    return object->path();
+}
+
+const std::string* currentFieldLabel(const LoadContext& ctx) {
+    // The path after the component: "$.objects[0].components[1].cameras[0]" -> "cameras[0]".
+    std::string p = ctx.jsonPath();
+    auto at = p.rfind(".components[");
+    if (at == std::string::npos) return nullptr;
+    auto dot = p.find('.', at + 1);
+    if (dot == std::string::npos) return nullptr;
+    return internLabel(p.substr(dot + 1));
+}
+
+}  // namespace detail
+
+}  // namespace engine

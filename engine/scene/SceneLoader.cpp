@@ -1,0 +1,265 @@
+#include "engine/scene/SceneLoader.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Scene.h"
+#include "engine/render/Material.h"
+#include "engine/scene/TypeRegistry.h"
+
+#include <fstream>
+#include <set>
+#include <sstream>
+
+namespace engine {
+
+namespace {
+
+const std::set<std::string> kObjectKeys = {"name", "tag", "active", "position", "rotation", "scale",
+                                           "components", "children"};
+
+void readComponent(const nlohmann::json& j, GameObject& object, LoadContext& ctx) {
+    if (!j.is_object()) return ctx.error("a component object {\"type\": ...}", j);
+    if (!j.contains("type") || !j["type"].is_string()) {
+        PathScope scope(ctx, "type");
+        return ctx.error("a component type name", j.contains("type") ? j["type"] : nlohmann::json());
+    }
+    std::string typeName = j["type"].get<std::string>();
+    const TypeInfo* info = TypeRegistry::instance().find(typeName);
+    if (!info || !info->create) {
+        PathScope scope(ctx, "type");
+        return ctx.error("a known component type", j["type"]);
+    }
+    if (typeName == "Transform") {
+        PathScope scope(ctx, "type");
+        return ctx.errorMessage("the transform is set by the object's position, rotation and scale");
+    }
+    if (!info->allowMultiple && object.componentByTypeName(typeName)) {
+        PathScope scope(ctx, "type");
+        return ctx.errorMessage("an object can carry only one " + typeName);
+    }
+    Component& c = object.attach(info->create());
+    for (auto& [key, value] : j.items()) {
+        if (key == "type") continue;
+        PathScope scope(ctx, key);
+        if (key == "enabled") {
+            bool enabled = true;
+            Codec<bool>::read(value, enabled, ctx);
+            c.setEnabled(enabled);
+            continue;
+        }
+        const FieldInfo* field = info->field(key);
+        if (!field) {
+            ctx.errorMessage("expected a field of " + typeName + ", found \"" + key + "\" (no such field)");
+            continue;
+        }
+        if (!field->loadable) {
+            ctx.errorMessage("expected a field of " + typeName + ", found \"" + key +
+                             "\" (run-time state, not set in scene files)");
+            continue;
+        }
+        field->read(c, value, ctx);
+    }
+}
+
+void readObject(const nlohmann::json& j, LoadContext& ctx, Transform* parent, bool asTemplate) {
+    if (!j.is_object()) return ctx.error("an object {\"name\": ...}", j);
+    std::string name;
+    if (!j.contains("name")) {
+        ctx.errorMessage("expected a \"name\", found none");
+    } else {
+        PathScope scope(ctx, "name");
+        Codec<std::string>::read(j["name"], name, ctx);
+    }
+    Scene& scene = ctx.staging();
+    GameObject& object = asTemplate ? scene.createTemplate(name, parent) : scene.createObject(name, parent);
+    for (auto& [key, value] : j.items()) {
+        if (kObjectKeys.count(key)) continue;
+        PathScope scope(ctx, key);
+        ctx.errorMessage("expected one of name, tag, active, position, rotation, scale, components, children; found \"" +
+                         key + "\"");
+    }
+    if (j.contains("tag")) {
+        PathScope scope(ctx, "tag");
+        std::string tag;
+        Codec<std::string>::read(j["tag"], tag, ctx);
+        object.setTag(tag);
+    }
+    if (j.contains("active")) {
+        PathScope scope(ctx, "active");
+        bool active = true;
+        Codec<bool>::read(j["active"], active, ctx);
+        object.setActive(active);
+    }
+    Transform& t = object.transform();
+    if (j.contains("position")) {
+        PathScope scope(ctx, "position");
+        glm::vec3 p(0);
+        Codec<glm::vec3>::read(j["position"], p, ctx);
+        t.setLocalPosition(p);
+    }
+    if (j.contains("rotation")) {
+        PathScope scope(ctx, "rotation");
+        glm::vec3 e(0);
+        Codec<glm::vec3>::read(j["rotation"], e, ctx);
+        t.setLocalEulerAngles(e);
+    }
+    if (j.contains("scale")) {
+        PathScope scope(ctx, "scale");
+        glm::vec3 s(1);
+        Codec<glm::vec3>::read(j["scale"], s, ctx);
+        t.setLocalScale(s);
+    }
+    if (j.contains("components")) {
+        PathScope scope(ctx, "components");
+        const auto& list = j["components"];
+        if (!list.is_array()) {
+            ctx.error("an array of components", list);
+        } else {
+            for (std::size_t i = 0; i < list.size(); ++i) {
+                PathScope item(ctx, i);
+                readComponent(list[i], object, ctx);
+            }
+        }
+    }
+    if (j.contains("children")) {
+        PathScope scope(ctx, "children");
+        const auto& list = j["children"];
+        if (!list.is_array()) {
+            ctx.error("an array of objects", list);
+        } else {
+            for (std::size_t i = 0; i < list.size(); ++i) {
+                PathScope item(ctx, i);
+                readObject(list[i], ctx, &t, asTemplate);
+            }
+        }
+    }
+}
+
+void readMaterials(const nlohmann::json& j, LoadContext& ctx) {
+    if (!j.is_object()) return ctx.error("an object of material name to material", j);
+    for (auto& [name, m] : j.items()) {
+        PathScope scope(ctx, name);
+        auto material = std::make_shared<Material>();
+        material->name = name;
+        if (!m.is_object()) {
+            ctx.error("a material {\"color\": [r, g, b, a], \"emission\": [r, g, b]}", m);
+            continue;
+        }
+        for (auto& [key, value] : m.items()) {
+            PathScope field(ctx, key);
+            if (key == "color")
+                Codec<glm::vec4>::read(value, material->color, ctx);
+            else if (key == "emission")
+                Codec<glm::vec3>::read(value, material->emission, ctx);
+            else
+                ctx.errorMessage("expected color or emission, found \"" + key + "\"");
+        }
+        ctx.addMaterial(name, std::move(material));
+    }
+}
+
+std::string lineAndColumn(const std::string& text, std::size_t byte) {
+    int line = 1, col = 1;
+    for (std::size_t i = 0; i < byte && i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            col = 1;
+        } else {
+            ++col;
+        }
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(col);
+}
+
+}  // namespace
+
+std::vector<LoadError> loadSceneJson(const nlohmann::json& doc, const std::string& fileName, Scene& staging,
+                                     Engine& engine) {
+    LoadContext ctx(fileName, staging);
+    ctx.setEngine(&engine);
+    if (!doc.is_object()) {
+        ctx.error("a scene object {\"name\": ..., \"objects\": [...]}", doc);
+        return ctx.errors();
+    }
+    for (auto& [key, value] : doc.items()) {
+        if (key == "name" || key == "materials" || key == "objects" || key == "templates") continue;
+        PathScope scope(ctx, key);
+        ctx.errorMessage("expected one of name, materials, objects, templates; found \"" + key + "\"");
+    }
+    if (!doc.contains("name")) {
+        ctx.errorMessage("expected the scene's \"name\", found none");
+    } else {
+        PathScope scope(ctx, "name");
+        std::string name;
+        Codec<std::string>::read(doc["name"], name, ctx);
+        staging.setName(name);
+    }
+    if (doc.contains("materials")) {
+        PathScope scope(ctx, "materials");
+        readMaterials(doc["materials"], ctx);
+    }
+    for (const char* section : {"templates", "objects"}) {
+        if (!doc.contains(section)) continue;
+        PathScope scope(ctx, section);
+        const auto& list = doc[section];
+        if (!list.is_array()) {
+            ctx.error("an array of objects", list);
+            continue;
+        }
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            PathScope item(ctx, i);
+            readObject(list[i], ctx, nullptr, std::string(section) == "templates");
+        }
+    }
+    ctx.runDeferred();
+    return ctx.errors();
+}
+
+std::vector<LoadError> loadSceneFile(const std::filesystem::path& file, Scene& staging, Engine& engine) {
+    std::string fileName = file.filename().string();
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return {{fileName, "$", "cannot read the file " + file.string()}};
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    std::string text = buffer.str();
+    nlohmann::json doc;
+    try {
+        doc = nlohmann::json::parse(text);
+    } catch (const nlohmann::json::parse_error& e) {
+        return {{fileName, "$", "expected valid JSON, found a syntax error at " + lineAndColumn(text, e.byte > 0 ? e.byte - 1 : 0)}};
+    }
+    auto errors = loadSceneJson(doc, fileName, staging, engine);
+    std::string expectedName = file.stem().string();
+    if (errors.empty() && staging.name() != expectedName)
+        errors.push_back({fileName, "$.name", "expected \"" + expectedName + "\" (the file's name), found \"" + staging.name() + "\""});
+    return errors;
+}
+
+std::vector<LoadError> validateScenes(Engine& engine) {
+    std::vector<LoadError> errors;
+    auto dir = engine.config().assetsDir / "Scenes";
+    if (engine.sceneNames().empty())
+        errors.push_back({"scenes.json", "$.scenes", "expected a list of at least one scene name, found none"});
+    std::set<std::string> listed(engine.sceneNames().begin(), engine.sceneNames().end());
+    for (std::size_t i = 0; i < engine.sceneNames().size(); ++i) {
+        const std::string& name = engine.sceneNames()[i];
+        if (!std::filesystem::exists(engine.sceneFile(name)))
+            errors.push_back({"scenes.json", "$.scenes[" + std::to_string(i) + "]",
+                              "expected a scene with a file in Scenes/, found \"" + name + "\" (no " + name + ".json)"});
+    }
+    std::vector<std::filesystem::path> files;
+    if (std::filesystem::is_directory(dir))
+        for (auto& entry : std::filesystem::directory_iterator(dir))
+            if (entry.path().extension() == ".json" && entry.path().filename() != "scenes.json")
+                files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    for (auto& file : files) {
+        Scene staging(&engine);
+        auto fileErrors = loadSceneFile(file, staging, engine);
+        errors.insert(errors.end(), fileErrors.begin(), fileErrors.end());
+        if (!listed.count(file.stem().string()))
+            errors.push_back({file.filename().string(), "$", "expected the scene to be listed in scenes.json, found it missing"});
+    }
+    return errors;
+}
+
+}  // namespace engine

@@ -1,0 +1,8 @@
+#include "engine/services/Services.h"
+
+namespace engine {
+
+void Services::poll() {}
+void Services::shutdown() {}
+
+}  // namespace engine
