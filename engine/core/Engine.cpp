@@ -31,6 +31,8 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config
     audio_ = std::make_unique<AudioMixer>();
     tweens_ = std::make_unique<Tweens>();
     services_ = std::make_unique<Services>(*this);
+    services_->setWaitForWorkers(config_.deterministic);
+    audio_->setAssetsDir(config_.assetsDir);
     readSceneList();
 }
 
@@ -159,8 +161,8 @@ void Engine::reportHookError(Component& component, const char* hook, const std::
 
 void Engine::frame(double dt) {
     // 1. platform events (Input was fed by the backend) and the app lifecycle
-    log_.drainQueued();
     services_->poll();
+    log_.drainQueued();
     std::vector<bool> pauses;
     pauses.swap(pendingPause_);
     for (bool paused : pauses) scene_->sendPause(paused);

@@ -45,6 +45,8 @@ struct EngineConfig {
     int screenWidth = 1920;
     int screenHeight = 1080;
     std::uint64_t seed = 1;
+    // Headless runs: wait for worker threads at fixed points so a run's log is repeatable.
+    bool deterministic = false;
 };
 
 class Engine {

@@ -1,19 +1,38 @@
-// Services: the analytics and install-attribution clients.
+// Services: the analytics and install-attribution clients. Both are local: analytics
+// events go to analytics.jsonl and the run log (KIND event), attribution connections to
+// attribution.jsonl, in the data folder.
 #pragma once
+
+#include <memory>
+#include <string>
 
 namespace engine {
 
+class Analytics;
+class Attribution;
 class Engine;
 
 class Services {
 public:
-    explicit Services(Engine& engine) : engine_(engine) {}
-    // Main-thread work each frame (completions from worker threads).
+    explicit Services(Engine& engine);
+    ~Services();
+
+    Analytics& analytics();
+    // The attribution SDK key from the settings: $SPOTFAKE_ATTRIBUTION_KEY, else
+    // "attribution_key" in settings.json of the data folder; empty when neither is set.
+    std::string attributionKeyFromSettings() const;
+
+    // Main-thread work each frame: hands worker completions' log lines to the log. When
+    // `waitForWorkers` (headless runs), first waits for running checks to finish, so a
+    // run's log does not depend on thread timing.
     void poll();
+    void setWaitForWorkers(bool wait) { waitForWorkers_ = wait; }
     void shutdown();
 
 private:
     Engine& engine_;
+    std::unique_ptr<Analytics> analytics_;
+    bool waitForWorkers_ = false;
 };
 
 }  // namespace engine

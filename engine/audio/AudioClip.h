@@ -1,0 +1,40 @@
+// AudioClip: a sound in memory: float samples, interleaved, at a sample rate. Loaded from
+// WAV files of Assets/Sounds or synthesised ("synth:NAME"), named as the scene names it.
+#pragma once
+
+#include "engine/scene/FieldCodec.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class AudioClip {
+public:
+    std::string name;
+    int sampleRate = 44100;
+    int channels = 1;
+    std::vector<float> samples;  // interleaved, -1..1
+
+    std::size_t frames() const { return channels ? samples.size() / static_cast<std::size_t>(channels) : 0; }
+    double length() const { return sampleRate ? static_cast<double>(frames()) / sampleRate : 0; }
+
+    // Reads a PCM WAV (8/16/24/32-bit integer or 32-bit float). nullptr and `why` on failure.
+    static std::shared_ptr<AudioClip> loadWav(const std::filesystem::path& file, std::string& why);
+    // Built-in sounds: "synth:click", "synth:chime", "synth:music" (a looping tune), ...
+    static std::shared_ptr<AudioClip> synthesize(const std::string& name, std::string& why);
+};
+
+// Scene files name clips: "click" is Assets/Sounds/click.wav; "synth:click" is synthesised.
+template <>
+struct Codec<std::shared_ptr<AudioClip>> {
+    static void read(const nlohmann::json& j, std::shared_ptr<AudioClip>& clip, LoadContext& ctx);
+    static nlohmann::json write(const std::shared_ptr<AudioClip>& clip) {
+        if (!clip) return nullptr;
+        return clip->name;
+    }
+};
+
+}  // namespace engine

@@ -1,8 +1,0 @@
-#include "engine/physics/Physics.h"
-
-namespace engine {
-
-void Physics::beginFrame(Scene&) {}
-void Physics::step(Scene&, float) {}
-
-}  // namespace engine

@@ -1,0 +1,49 @@
+// Analytics: the analytics client. A dependency check runs on a worker thread and hands its
+// status (0 = available) to a continuation on that thread; the first fetch of the default
+// instance initialises the client. Events are named, without parameters: each goes to the
+// run log at once (KIND event) and is appended to analytics.jsonl as
+// {"time": SECONDS, "name": NAME}. Events logged before initialisation are kept in order and
+// written when it happens (or at shutdown), never lost.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace engine {
+
+class Engine;
+
+class Analytics {
+public:
+    explicit Analytics(Engine& engine);
+    ~Analytics();
+
+    // Starts the dependency check; `continuation` runs on a worker thread with the status.
+    void checkAndFixDependenciesAsync(std::function<void(int status)> continuation);
+    // The default app instance; the first fetch initialises the client. Thread-safe.
+    Analytics& defaultInstance();
+    bool initialised() const;
+    // Main thread.
+    void logEvent(const std::string& name);
+
+    // The status the next dependency check reports (tests: a missing dependency).
+    void setDependencyStatus(int status) { dependencyStatus_ = status; }
+    // Waits for running checks (headless determinism, shutdown).
+    void waitForWorkers();
+    void flushPending();
+
+private:
+    Engine& engine_;
+    std::filesystem::path file_;
+    mutable std::mutex mutex_;
+    bool initialised_ = false;
+    std::vector<std::string> pending_;  // JSON lines not yet written
+    std::vector<std::thread> workers_;
+    int dependencyStatus_ = 0;
+};
+
+}  // namespace engine
