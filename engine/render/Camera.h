@@ -9,6 +9,7 @@
 #include "engine/core/Component.h"
 
 #include <glm/glm.hpp>
+#include <vector>
 
 namespace engine {
 
