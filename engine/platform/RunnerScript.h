@@ -1,0 +1,46 @@
+// The headless runner's script: one command a line, '#' starts a comment.
+//
+//   wait S | frames N                    advance time in whole frames
+//   press X Y | move X Y | release X Y   primary pointer, one frame each (pixels, origin bottom-left)
+//   tap X Y                              press, a frame, release, a frame
+//   drag X1 Y1 X2 Y2 S                   press, move in a straight line over S seconds, release
+//   pinch X1 Y1 X2 Y2 D S                two touches spreading apart by D pixels over S s (D < 0 closes)
+//   tap-object NAME                      a tap where NAME's box collider centre shows on screen
+//   click NAME | hold NAME S             the pointer on the centre of on-screen control NAME
+//   key K S | keydown K | keyup K        keys: a letter, a digit, Up, Down, Left, Right, Escape, Space
+//   scroll V                             the wheel axis at V for one frame
+//   pause | resume | quit                the app's pause hook (true / false), the quit hook (ends the run)
+//   prefs KEY VALUE                      write the store now (before the first frame: before the start scene)
+//   dump [FILE]                          the scene as JSON, to FILE or standard output
+// NAME is an object path or a unique object name and runs to the end of the line.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+struct RunnerCommand {
+    enum class Kind {
+        Wait, Frames, Press, Move, Release, Tap, Drag, Pinch, TapObject, Click, Hold,
+        Key, KeyDown, KeyUp, Scroll, Pause, Resume, Quit, Prefs, Dump
+    };
+    Kind kind = Kind::Frames;
+    int line = 0;             // 1-based line of the script
+    std::vector<double> numbers;
+    std::string text;         // NAME, key, preference key, or dump file
+    long long intValue = 0;   // prefs VALUE, frames N
+    // Whether the command advances time (a prefs line before the first one is applied
+    // before the start scene loads).
+    bool advancesTime() const;
+};
+
+struct RunnerScript {
+    std::vector<RunnerCommand> commands;
+};
+
+// Parses a script; on a bad line returns nullopt and sets `error` to "LINE: what is wrong".
+std::optional<RunnerScript> parseRunnerScript(const std::string& text, std::string& error);
+
+}  // namespace engine
