@@ -106,5 +106,6 @@ private:
     void playClip();
     void tintOrange(int a, int b);
     void writeKey(const std::string& key, int value);
-    void advanceFrom(const char* scene);
+    bool advanceStage();  // the advance of a stage 1 to 4; true when it loads
+    static std::string stageKey(int n);
 };
