@@ -51,7 +51,7 @@ inline std::filesystem::path emptyScenesDir() {
     static const std::filesystem::path dir = [] {
         auto d = std::filesystem::temp_directory_path() / ("spotfake-game-tests-" + std::to_string(::getpid()));
         std::filesystem::create_directories(d / "Scenes");
-        std::ofstream(d / "Scenes" / "scenes.json") << R"({"scenes": ["Select(Test)", "F_Stage1(Test)", "Sea_Stage(Test)"]})";
+        std::ofstream(d / "Scenes" / "scenes.json") << R"JSON({"scenes": ["Select(Test)", "F_Stage1(Test)", "Sea_Stage(Test)"]})JSON";
         for (const char* name : {kSelect, kForest, kSea})
             std::ofstream(d / "Scenes" / (std::string(name) + ".json")) << "{\"name\": \"" << name << "\", \"objects\": []}";
         return d;
@@ -105,6 +105,15 @@ struct PlayWorld {
         if (pickers) buildPickers(world);
     }
 
+    // A script that failed in a hook wrote an error line: no test expects one unless it
+    // says so.
+    bool expectErrors = false;
+    ~PlayWorld() {
+        if (expectErrors) return;
+        for (auto& l : e.log().history())
+            if (l.kind == engine::LogKind::Error) ADD_FAILURE() << "error line: " << l.text;
+    }
+
     static engine::EngineConfig config() {
         engine::EngineConfig c;
         c.assetsDir = emptyScenesDir();
@@ -149,13 +158,13 @@ struct PlayWorld {
     void holdKey(engine::Key k, bool held) { e.input().setKey(k, held); }
 
     // --- looking ---
-    std::vector<std::string> lines(engine::LogKind kind = engine::LogKind::Log) const {
+    std::vector<std::string> lines(engine::LogKind kind = engine::LogKind::Log) {
         std::vector<std::string> out;
         for (auto& l : e.log().history())
             if (l.kind == kind) out.push_back(l.text);
         return out;
     }
-    int countLine(const std::string& text, engine::LogKind kind = engine::LogKind::Log) const {
+    int countLine(const std::string& text, engine::LogKind kind = engine::LogKind::Log) {
         auto all = lines(kind);
         return static_cast<int>(std::count(all.begin(), all.end(), text));
     }
