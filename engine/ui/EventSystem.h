@@ -2,9 +2,12 @@
 // (step 3 of the frame loop), so a handler's effects are seen by all of that frame's
 // scripts. It hit-tests the primary pointer against active controls, front-most first:
 // a press on a button runs its press bindings, a release runs its release bindings and,
-// over the same button, its click; a press on a slider drags it. It also tells Input
-// whether the pointer is over a control.
+// over the same button, its click; a press on a slider drags it. A press on an icon or
+// label inside a button reaches that button. It also tells Input whether the pointer is
+// over a control. Controls switched off while pressed hear nothing of the release.
 #pragma once
+
+#include "engine/core/Ref.h"
 
 #include <glm/glm.hpp>
 #include <optional>
@@ -32,9 +35,23 @@ public:
     std::optional<glm::vec2> controlCenter(const std::string& nameOrPath) const;
 
 private:
+    struct Control {
+        RectTransform* rectTransform = nullptr;
+        GameObject* object = nullptr;
+        glm::vec4 rect{0};          // screen pixels (x, y, width, height)
+        bool takesPointer = false;  // a raycast-target graphic, or a button or slider
+    };
+    // Every control of the active canvases with its rect, back to front.
+    void collectControls(std::vector<Control>& out) const;
+    void press(GameObject* hit);
+    void release(GameObject* hit);
+    void dragTo(const glm::vec2& pointer);
+
     Engine& engine_;
-    GameObject* pressed_ = nullptr;  // the control the current press began on
+    // The control the current press began on: a handle, since the press may outlive it.
+    Ref<GameObject> pressed_;
     bool dragging_ = false;
+    std::vector<Control> scratch_;  // reused each frame
 };
 
 }  // namespace engine
