@@ -1,0 +1,112 @@
+#include "engine/platform/sdlShot.h"
+
+#include "engine/platform/sdlGlWindow.h"
+#include "engine/platform/sdlScreenshot.h"
+#include "engine/render/glRenderer.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+namespace engine {
+
+namespace {
+
+bool readScript(const ShotOptions& options, RunnerScript& script, std::string& why) {
+    std::string text = "frames 1\n";
+    if (!options.scriptFile.empty()) {
+        std::ifstream in(options.scriptFile);
+        if (!in) {
+            why = "cannot read the script " + options.scriptFile.string();
+            return false;
+        }
+        std::ostringstream all;
+        all << in.rdbuf();
+        text = all.str();
+    }
+    std::string error;
+    auto parsed = parseRunnerScript(text, error);
+    if (!parsed) {
+        why = options.scriptFile.string() + ":" + error;
+        return false;
+    }
+    script = std::move(*parsed);
+    return true;
+}
+
+}  // namespace
+
+int runShot(const ShotOptions& options) {
+    RunnerScript script;
+    std::string why;
+    if (!readScript(options, script, why)) {
+        std::fprintf(stderr, "spotfake shot: %s\n", why.c_str());
+        return 2;
+    }
+    const int width = options.runner.screenWidth, height = options.runner.screenHeight;
+    if (width <= 0 || height <= 0) {
+        std::fprintf(stderr, "spotfake shot: bad screen size %dx%d\n", width, height);
+        return 2;
+    }
+
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "spotfake shot: no offscreen video: %s\n", SDL_GetError());
+        return 2;
+    }
+    GlWindowDesc desc;
+    desc.width = width;
+    desc.height = height;
+    desc.hidden = true;
+    desc.resizable = false;
+    desc.highDpi = false;
+    GlWindow win;
+    if (!createGlWindow(desc, win, why)) {
+        std::fprintf(stderr, "spotfake shot: %s\n", why.c_str());
+        SDL_Quit();
+        return 2;
+    }
+
+    int status = 0;
+    {
+        GlRenderer renderer;
+        if (!renderer.init(why)) {
+            std::fprintf(stderr, "spotfake shot: no renderer: %s\n", why.c_str());
+            status = 2;
+        } else {
+            bool rendered = false, written = false;
+            RunnerHooks hooks;
+            hooks.started = [&](Engine& engine) {
+                engine.onRender = [&renderer, &engine, &rendered] {
+                    renderer.render(engine, engine.screenWidth(), engine.screenHeight());
+                    rendered = true;
+                };
+            };
+            hooks.finished = [&](Engine& engine) {
+                engine.onRender = nullptr;
+                if (!rendered) {
+                    why = "no frame was rendered";
+                    return;
+                }
+                // The last frame is still in the back buffer: nothing has swapped it.
+                int w = engine.screenWidth(), h = engine.screenHeight();
+                written = writePng(options.output, w, h, renderer.readPixels(w, h), why);
+            };
+            int run = runScript(script, options.runner, hooks);
+            if (run != 0) {
+                status = run;
+            } else if (!written) {
+                std::fprintf(stderr, "spotfake shot: %s\n", why.c_str());
+                status = 2;
+            }
+        }
+    }
+    destroyGlWindow(win);
+    SDL_Quit();
+    return status;
+}
+
+}  // namespace engine
