@@ -1,10 +1,8 @@
 #include "engine/platform/sdlShot.h"
 
-#include "engine/platform/sdlGlWindow.h"
+#include "engine/platform/sdlOffscreen.h"
 #include "engine/platform/sdlScreenshot.h"
 #include "engine/render/glRenderer.h"
-
-#include <SDL.h>
 
 #include <cstdio>
 #include <fstream>
@@ -52,21 +50,9 @@ int runShot(const ShotOptions& options) {
         return 2;
     }
 
-    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "spotfake shot: no offscreen video: %s\n", SDL_GetError());
-        return 2;
-    }
-    GlWindowDesc desc;
-    desc.width = width;
-    desc.height = height;
-    desc.hidden = true;
-    desc.resizable = false;
-    desc.highDpi = false;
-    GlWindow win;
-    if (!createGlWindow(desc, win, why)) {
-        std::fprintf(stderr, "spotfake shot: %s\n", why.c_str());
-        SDL_Quit();
+    auto context = OffscreenGl::create(width, height, why);
+    if (!context) {
+        std::fprintf(stderr, "spotfake shot: no GL context: %s\n", why.c_str());
         return 2;
     }
 
@@ -104,8 +90,6 @@ int runShot(const ShotOptions& options) {
             }
         }
     }
-    destroyGlWindow(win);
-    SDL_Quit();
     return status;
 }
 
