@@ -95,6 +95,7 @@ int runDesktop(const DesktopOptions& options) {
         engine.log().setKeepHistory(false);
         engine.log().addSink([](const LogLine& line) { std::cout << formatLogLine(line) << '\n' << std::flush; });
 
+        for (const auto& [key, value] : options.prefsBeforeStart) engine.prefs().setInt(key, value);
         std::string scene = options.scene;
         if (scene.empty() && !engine.sceneNames().empty()) scene = engine.sceneNames().front();
         if (scene.empty() || !engine.loadSceneNow(scene)) {

@@ -11,6 +11,8 @@
 #include "engine/core/Engine.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace engine {
 
@@ -21,6 +23,8 @@ struct DesktopOptions {
     EngineConfig config;
     std::string scene;  // empty: the start scene
     bool fullscreen = false;
+    // Store writes made before the start scene loads (e.g. the stage to open).
+    std::vector<std::pair<std::string, int>> prefsBeforeStart;
 };
 
 // Runs until the window closes. Returns 0, or 2 if no window, GL context or start scene

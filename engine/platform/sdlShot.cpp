@@ -5,45 +5,14 @@
 #include "engine/render/glRenderer.h"
 
 #include <cstdio>
-#include <fstream>
 #include <memory>
-#include <sstream>
 
 namespace engine {
 
-namespace {
-
-bool readScript(const ShotOptions& options, RunnerScript& script, std::string& why) {
-    std::string text = "frames 1\n";
-    if (!options.scriptFile.empty()) {
-        std::ifstream in(options.scriptFile);
-        if (!in) {
-            why = "cannot read the script " + options.scriptFile.string();
-            return false;
-        }
-        std::ostringstream all;
-        all << in.rdbuf();
-        text = all.str();
-    }
-    std::string error;
-    auto parsed = parseRunnerScript(text, error);
-    if (!parsed) {
-        why = options.scriptFile.string() + ":" + error;
-        return false;
-    }
-    script = std::move(*parsed);
-    return true;
-}
-
-}  // namespace
-
 int runShot(const ShotOptions& options) {
-    RunnerScript script;
     std::string why;
-    if (!readScript(options, script, why)) {
-        std::fprintf(stderr, "spotfake shot: %s\n", why.c_str());
-        return 2;
-    }
+    RunnerScript script = options.script;
+    if (script.commands.empty()) script = *parseRunnerScript("frames 1\n", why);
     const int width = options.runner.screenWidth, height = options.runner.screenHeight;
     if (width <= 0 || height <= 0) {
         std::fprintf(stderr, "spotfake shot: bad screen size %dx%d\n", width, height);
@@ -79,7 +48,7 @@ int runShot(const ShotOptions& options) {
                 }
                 // The last frame is still in the back buffer: nothing has swapped it.
                 int w = engine.screenWidth(), h = engine.screenHeight();
-                written = writePng(options.output, w, h, renderer.readPixels(w, h), why);
+                written = writePng(options.out, w, h, renderer.readPixels(w, h), why);
             };
             int run = runScript(script, options.runner, hooks);
             if (run != 0) {

@@ -13,13 +13,13 @@
 namespace engine {
 
 struct ShotOptions {
-    std::filesystem::path output;      // the PNG to write
-    std::filesystem::path scriptFile;  // empty: run one frame
-    RunnerOptions runner;              // scene, screen size, data and assets folders, log
+    std::filesystem::path out;  // the PNG to write
+    RunnerScript script;        // parsed already; no commands: one frame
+    RunnerOptions runner;       // scene, screen size, data and assets folders, log
 };
 
-// Returns 0; 2 when the script cannot be read or parsed, the scene cannot be loaded, no
-// GL context can be made, or the PNG cannot be written (a message on standard error).
+// Returns 0; 2 when the scene cannot be loaded, a script line fails, no GL context can be
+// made, or the PNG cannot be written (a message on standard error).
 int runShot(const ShotOptions& options);
 
 }  // namespace engine
