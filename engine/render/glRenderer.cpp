@@ -230,6 +230,8 @@ void GlRenderer::releaseGl() {
 GlRenderer::GpuMesh* GlRenderer::makeGpuMesh(const std::vector<float>& vertices, const std::vector<std::uint32_t>& indices) {
     auto* m = new GpuMesh;
     m->indexCount = static_cast<int>(indices.size());
+    for (std::size_t i = 0; i + 2 < vertices.size(); i += kVertexFloats)
+        m->radius = std::max(m->radius, glm::length(glm::vec3(vertices[i], vertices[i + 1], vertices[i + 2])));
     gl::GenVertexArrays(1, &m->vao);
     gl::GenBuffers(1, &m->vertexBuffer);
     gl::GenBuffers(1, &m->indexBuffer);
@@ -304,11 +306,12 @@ void GlRenderer::render(Engine& engine, int width, int height) {
 void GlRenderer::collectScene(Engine& engine) {
     for (auto& b : batches_) {
         b.instances.clear();
+        b.bounds.clear();
         b.count = 0;
     }
     auto add = [this](GpuMesh* mesh, const glm::mat4& model, const glm::vec4& color, const glm::vec3& emission, bool lit) {
         auto [it, fresh] = batchIndex_.try_emplace(mesh, batches_.size());
-        if (fresh) batches_.push_back(Batch{mesh, {}, 0});
+        if (fresh) batches_.push_back(Batch{mesh, {}, {}, {}, 0});
         Batch& b = batches_[it->second];
         glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(model)));
         const float* m = glm::value_ptr(model);
@@ -316,6 +319,8 @@ void GlRenderer::collectScene(Engine& engine) {
         const float* n = glm::value_ptr(normal);
         b.instances.insert(b.instances.end(), n, n + 9);
         b.instances.insert(b.instances.end(), {color.r, color.g, color.b, color.a, emission.r, emission.g, emission.b, lit ? 1.0f : 0.0f});
+        float scale = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])), glm::length(glm::vec3(model[2]))});
+        b.bounds.emplace_back(glm::vec3(model[3]), mesh->radius * scale);
         b.count++;
     };
 
@@ -337,12 +342,6 @@ void GlRenderer::collectScene(Engine& engine) {
         add(spriteQuad_.get(), model, clamp01(s->color), glm::vec3(0), false);
     }
 
-    for (Batch& b : batches_) {
-        if (!b.count) continue;
-        gl::BindBuffer(GL_ARRAY_BUFFER, b.mesh->instanceBuffer);
-        // Orphan and refill: the driver need not wait for last frame's draws.
-        gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.instances.size() * sizeof(float)), b.instances.data(), GL_STREAM_DRAW);
-    }
 
     lightColor_[0] = lightColor_[1] = lightColor_[2] = 0;
     glm::vec3 ambient{0.35f, 0.35f, 0.4f};
@@ -387,12 +386,41 @@ void GlRenderer::drawCamera(Engine&, Camera& camera, int width, int height) {
     gl::Uniform3fv(uLightColor_, 1, lightColor_);
     gl::Uniform3fv(uAmbient_, 1, ambient_);
     for (Batch& b : batches_) {
-        if (!b.count) continue;
+        int count = cullForCamera(b, viewProj);
+        if (!count) continue;
         gl::BindVertexArray(b.mesh->vao);
-        gl::DrawElementsInstanced(GL_TRIANGLES, b.mesh->indexCount, GL_UNSIGNED_INT, nullptr, b.count);
+        gl::DrawElementsInstanced(GL_TRIANGLES, b.mesh->indexCount, GL_UNSIGNED_INT, nullptr, count);
         ++drawCalls_;
     }
     gl::Disable(GL_DEPTH_TEST);
+}
+
+// The two views show two dioramas far apart: each camera skips the other's objects, which
+// halves the software renderer's work.
+int GlRenderer::cullForCamera(Batch& b, const glm::mat4& viewProj) {
+    b.visible.clear();
+    if (!b.count) return 0;
+    // A sphere's extent along each clip axis of an affine (orthographic) transform.
+    glm::vec3 extent;
+    for (int axis = 0; axis < 3; ++axis)
+        extent[axis] = glm::length(glm::vec3(viewProj[0][axis], viewProj[1][axis], viewProj[2][axis]));
+    int count = 0;
+    for (int i = 0; i < b.count; ++i) {
+        const glm::vec4& s = b.bounds[static_cast<std::size_t>(i)];
+        glm::vec4 clip = viewProj * glm::vec4(glm::vec3(s), 1);
+        glm::vec3 reach = extent * s.w;
+        if (std::abs(clip.w - 1) > 1e-4f ||  // not orthographic: draw, never guess
+            (std::abs(clip.x) <= 1 + reach.x && std::abs(clip.y) <= 1 + reach.y && std::abs(clip.z) <= 1 + reach.z)) {
+            auto first = b.instances.begin() + static_cast<std::ptrdiff_t>(i) * kInstanceFloats;
+            b.visible.insert(b.visible.end(), first, first + kInstanceFloats);
+            ++count;
+        }
+    }
+    if (!count) return 0;
+    gl::BindBuffer(GL_ARRAY_BUFFER, b.mesh->instanceBuffer);
+    // Orphan and refill: the driver need not wait for earlier draws from the buffer.
+    gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.visible.size() * sizeof(float)), b.visible.data(), GL_STREAM_DRAW);
+    return count;
 }
 
 // ---------------------------------------------------------------- controls

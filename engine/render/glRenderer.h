@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <glm/glm.hpp>
 #include <map>
 #include <memory>
 #include <string>
@@ -39,15 +40,19 @@ private:
     struct GpuMesh {
         unsigned vao = 0, vertexBuffer = 0, indexBuffer = 0, instanceBuffer = 0;
         int indexCount = 0;
-        std::size_t instanceCapacity = 0;  // floats
+        float radius = 0;  // bounding sphere about the mesh's origin
     };
     struct Batch {
         GpuMesh* mesh = nullptr;
         std::vector<float> instances;  // kInstanceFloats per instance
+        std::vector<glm::vec4> bounds;  // world bounding sphere per instance (centre, radius)
+        std::vector<float> visible;     // this camera's instances
         int count = 0;
     };
     GpuMesh* gpuMesh(const Mesh* mesh);
     GpuMesh* makeGpuMesh(const std::vector<float>& vertices, const std::vector<std::uint32_t>& indices);
+    // Uploads the instances of `b` inside the camera's view volume; returns their number.
+    int cullForCamera(Batch& b, const glm::mat4& viewProj);
     void collectScene(Engine& engine);
     void drawCamera(Engine& engine, Camera& camera, int width, int height);
     void drawControls(Engine& engine, int width, int height);
