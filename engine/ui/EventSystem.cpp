@@ -37,15 +37,6 @@ Handler handlerOf(GameObject* hit) {
     return {};
 }
 
-bool takesPointer(const GameObject& object) {
-    for (auto& c : object.components()) {
-        if (!c->enabled()) continue;
-        if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->raycastTarget) return true;
-        if (dynamic_cast<Button*>(c.get()) || dynamic_cast<Slider*>(c.get())) return true;
-    }
-    return false;
-}
-
 bool live(const GameObject* object) { return object && !object->isDestroyed() && object->activeInHierarchy(); }
 
 void runAll(const std::vector<Binding>& bindings, Engine& engine) {
@@ -59,16 +50,35 @@ void collectTree(GameObject& object, const glm::vec4& parentRect, float scale, s
     if (!object.activeSelf() || object.isDestroyed()) return;
     glm::vec4 rect = parentRect;
     RectTransform* rectTransform = nullptr;
+    bool isCanvas = false;
+    bool takesPointer = false;
     for (auto& c : object.components()) {
-        if (auto* canvas = dynamic_cast<Canvas*>(c.get())) {
+        switch (layout::kindOf(*c)) {
+        case layout::UiKind::Canvas:
+            isCanvas = true;
             rect = layout::screenRect(object);
-            scale = canvas->scaleFactor();
+            scale = static_cast<Canvas&>(*c).scaleFactor();
+            break;
+        case layout::UiKind::RectTransform:
+            if (!rectTransform) rectTransform = static_cast<RectTransform*>(c.get());
+            break;
+        case layout::UiKind::Graphic:
+            takesPointer |= c->enabled() && static_cast<Graphic&>(*c).raycastTarget;
+            break;
+        case layout::UiKind::Button:
+        case layout::UiKind::Slider:
+            takesPointer |= c->enabled();
+            break;
+        case layout::UiKind::Other:
+            if (auto* g = dynamic_cast<Graphic*>(c.get())) takesPointer |= g->enabled() && g->raycastTarget;
+            break;
+        case layout::UiKind::Transform:
+            break;
         }
-        if (auto* r = dynamic_cast<RectTransform*>(c.get())) rectTransform = r;
     }
     if (rectTransform) {
-        if (!layout::find<Canvas>(object)) rect = layout::anchoredRect(parentRect, *rectTransform, scale);
-        out.push_back({rectTransform, &object, rect, takesPointer(object)});
+        if (!isCanvas) rect = layout::anchoredRect(parentRect, *rectTransform, scale);
+        out.push_back({rectTransform, &object, rect, takesPointer});
     }
     for (Transform* child : object.transform().children()) collectTree(child->gameObject(), rect, scale, out);
 }
@@ -79,11 +89,15 @@ void EventSystem::collectControls(std::vector<Control>& out) const {
     out.clear();
     // Root canvases, by sort order; a canvas nested in another draws within it.
     std::vector<Canvas*> roots;
-    for (Canvas* canvas : engine_.scene().componentsOfType<Canvas>()) {
-        if (!canvas->enabled()) continue;
-        Transform* parent = canvas->transform().parent();
-        if (parent && layout::nearestCanvas(parent->gameObject())) continue;
-        roots.push_back(canvas);
+    for (auto& object : engine_.scene().objects()) {
+        if (object->isDestroyed()) continue;
+        for (auto& c : object->components()) {
+            if (layout::kindOf(*c) != layout::UiKind::Canvas || !c->enabled()) continue;
+            Transform* parent = object->transform().parent();
+            if (object->activeInHierarchy() && !(parent && layout::nearestCanvas(parent->gameObject())))
+                roots.push_back(static_cast<Canvas*>(c.get()));
+            break;
+        }
     }
     std::stable_sort(roots.begin(), roots.end(),
                      [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });

@@ -1,9 +1,28 @@
 #include "engine/ui/Layout.h"
 
 #include "engine/core/Engine.h"
+#include "engine/scene/TypeRegistry.h"
 #include "engine/ui/Controls.h"
 
 namespace engine::layout {
+
+UiKind kindOf(const Component& component) {
+    static const TypeInfo* const transform = TypeRegistry::instance().find("Transform");
+    static const TypeInfo* const canvas = TypeRegistry::instance().find("Canvas");
+    static const TypeInfo* const rect = TypeRegistry::instance().find("RectTransform");
+    static const TypeInfo* const image = TypeRegistry::instance().find("Image");
+    static const TypeInfo* const text = TypeRegistry::instance().find("Text");
+    static const TypeInfo* const button = TypeRegistry::instance().find("Button");
+    static const TypeInfo* const slider = TypeRegistry::instance().find("Slider");
+    const TypeInfo* info = &component.typeInfo();
+    if (info == transform) return UiKind::Transform;
+    if (info == rect) return UiKind::RectTransform;
+    if (info == image || info == text) return UiKind::Graphic;
+    if (info == button) return UiKind::Button;
+    if (info == slider) return UiKind::Slider;
+    if (info == canvas) return UiKind::Canvas;
+    return UiKind::Other;
+}
 
 glm::vec4 screenRect(const GameObject& object) {
     if (object.scene().hasEngine()) {

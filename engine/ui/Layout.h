@@ -32,6 +32,12 @@ inline bool contains(const glm::vec4& r, const glm::vec2& p) {
 // The Canvas on the object or its nearest ancestor that has one.
 Canvas* nearestCanvas(const GameObject& object);
 
+// What a component is to the controls; checked by type table, which is far cheaper than
+// casting every component of every object each frame. Graphics other than Image and Text
+// come out as Other.
+enum class UiKind { Other, Transform, Canvas, RectTransform, Graphic, Button, Slider };
+UiKind kindOf(const Component& component);
+
 // The first component of type T on the object, without making a handle.
 template <class T>
 T* find(const GameObject& object) {
