@@ -145,7 +145,7 @@ void Engine::runDelayedCalls() {
             continue;
         }
         Behaviour* b = call.target.get();
-        if (!b || b->gameObject().isDestroyed()) continue;
+        if (!b) continue;
         const OperationInfo* op = b->typeInfo().operation(call.operation);
         if (op) guard(*b, call.operation.c_str(), [&] { op->call(*b); });
     }

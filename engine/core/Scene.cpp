@@ -316,7 +316,7 @@ void Scene::runFixedUpdates() {
     std::size_t n = fixedUpdaters_.size();
     for (std::size_t i = 0; i < n; ++i) {
         Behaviour* b = fixedUpdaters_[i];
-        if (!b->started_ || b->gameObject().destroyRequested_ || !b->isActiveAndEnabled()) continue;
+        if (!b->started_ || !b->isActiveAndEnabled()) continue;
         engine_->guard(*b, "FixedUpdate", [&] { b->FixedUpdate(); });
     }
 }
@@ -325,7 +325,7 @@ void Scene::runUpdates() {
     std::size_t n = updaters_.size();
     for (std::size_t i = 0; i < n; ++i) {
         Behaviour* b = updaters_[i];
-        if (!b->started_ || b->gameObject().destroyRequested_ || !b->isActiveAndEnabled()) continue;
+        if (!b->started_ || !b->isActiveAndEnabled()) continue;
         engine_->guard(*b, "Update", [&] { b->Update(); });
     }
 }

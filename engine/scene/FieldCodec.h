@@ -174,7 +174,9 @@ struct Codec<Ref<T>> {
             GameObject* object = detail::readObjectReference(j, c, T::staticTypeName());
             if (!object) return;
             if constexpr (std::is_same_v<T, GameObject>) {
+                const std::string* label = slot->label();
                 *slot = Ref<T>(object);
+                slot->setLabel(label);
             } else {
                 Ref<T> component = object->getComponent<T>();
                 if (!component) {

@@ -1,0 +1,171 @@
+#include "engine/platform/RunnerScript.h"
+
+#include "engine/input/Input.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <map>
+#include <sstream>
+
+namespace engine {
+
+namespace {
+
+using Kind = RunnerCommand::Kind;
+
+std::string trim(const std::string& s) {
+    auto b = s.find_first_not_of(" \t\r");
+    if (b == std::string::npos) return {};
+    auto e = s.find_last_not_of(" \t\r");
+    return s.substr(b, e - b + 1);
+}
+
+std::vector<std::string> words(const std::string& s) {
+    std::istringstream in(s);
+    std::vector<std::string> out;
+    for (std::string w; in >> w;) out.push_back(w);
+    return out;
+}
+
+bool parseNumber(const std::string& text, double& out) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    out = std::strtod(text.c_str(), &end);
+    return errno == 0 && end == text.c_str() + text.size() && std::isfinite(out);
+}
+
+bool parseInteger(const std::string& text, long long& out) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    out = std::strtoll(text.c_str(), &end, 10);
+    return errno == 0 && end == text.c_str() + text.size();
+}
+
+struct Shape {
+    Kind kind;
+    int numbers;        // how many numbers follow (for plain numeric commands)
+    const char* usage;
+};
+
+const std::map<std::string, Shape> kShapes = {
+    {"wait", {Kind::Wait, 1, "wait SECONDS"}},
+    {"frames", {Kind::Frames, 1, "frames COUNT"}},
+    {"press", {Kind::Press, 2, "press X Y"}},
+    {"move", {Kind::Move, 2, "move X Y"}},
+    {"release", {Kind::Release, 2, "release X Y"}},
+    {"tap", {Kind::Tap, 2, "tap X Y"}},
+    {"drag", {Kind::Drag, 5, "drag X1 Y1 X2 Y2 SECONDS"}},
+    {"pinch", {Kind::Pinch, 6, "pinch X1 Y1 X2 Y2 D SECONDS"}},
+    {"scroll", {Kind::Scroll, 1, "scroll V"}},
+    {"tap-object", {Kind::TapObject, -1, "tap-object NAME"}},
+    {"click", {Kind::Click, -1, "click NAME"}},
+    {"hold", {Kind::Hold, -1, "hold NAME SECONDS"}},
+    {"key", {Kind::Key, -1, "key K SECONDS"}},
+    {"keydown", {Kind::KeyDown, -1, "keydown K"}},
+    {"keyup", {Kind::KeyUp, -1, "keyup K"}},
+    {"pause", {Kind::Pause, 0, "pause"}},
+    {"resume", {Kind::Resume, 0, "resume"}},
+    {"quit", {Kind::Quit, 0, "quit"}},
+    {"prefs", {Kind::Prefs, -1, "prefs KEY VALUE"}},
+    {"dump", {Kind::Dump, -1, "dump [FILE]"}},
+};
+
+}  // namespace
+
+bool RunnerCommand::advancesTime() const { return kind != Kind::Prefs && kind != Kind::Dump; }
+
+std::optional<RunnerScript> parseRunnerScript(const std::string& text, std::string& error) {
+    RunnerScript script;
+    std::istringstream in(text);
+    std::string raw;
+    int lineNo = 0;
+    auto fail = [&](const std::string& why) {
+        error = "line " + std::to_string(lineNo) + ": " + why;
+        return std::nullopt;
+    };
+    while (std::getline(in, raw)) {
+        ++lineNo;
+        std::string line = trim(raw);
+        if (line.empty() || line[0] == '#') continue;
+        auto space = line.find_first_of(" \t");
+        std::string verb = line.substr(0, space);
+        std::string rest = space == std::string::npos ? "" : trim(line.substr(space));
+        auto shape = kShapes.find(verb);
+        if (shape == kShapes.end()) return fail("unknown command \"" + verb + "\"");
+        RunnerCommand cmd;
+        cmd.kind = shape->second.kind;
+        cmd.line = lineNo;
+        const std::string usage = std::string("expected \"") + shape->second.usage + "\"";
+        auto args = words(rest);
+        if (shape->second.numbers >= 0) {
+            if (static_cast<int>(args.size()) != shape->second.numbers) return fail(usage + ", found \"" + line + "\"");
+            for (auto& a : args) {
+                double v = 0;
+                if (!parseNumber(a, v)) return fail(usage + ": \"" + a + "\" is not a number");
+                cmd.numbers.push_back(v);
+            }
+            if (cmd.kind == Kind::Frames) {
+                long long n = 0;
+                if (!parseInteger(args[0], n) || n < 0) return fail("expected a whole number of frames, found \"" + args[0] + "\"");
+                cmd.intValue = n;
+            }
+            if ((cmd.kind == Kind::Wait && cmd.numbers[0] < 0) || (cmd.kind == Kind::Drag && cmd.numbers[4] < 0) ||
+                (cmd.kind == Kind::Pinch && cmd.numbers[5] < 0))
+                return fail("a duration cannot be negative");
+            script.commands.push_back(std::move(cmd));
+            continue;
+        }
+        switch (cmd.kind) {
+        case Kind::TapObject:
+        case Kind::Click:
+            if (rest.empty()) return fail(usage + ": the NAME is missing");
+            cmd.text = rest;
+            break;
+        case Kind::Hold: {
+            auto lastSpace = rest.find_last_of(" \t");
+            if (lastSpace == std::string::npos) return fail(usage + ", found \"" + line + "\"");
+            double s = 0;
+            std::string secs = rest.substr(lastSpace + 1);
+            if (!parseNumber(secs, s) || s < 0) return fail(usage + ": \"" + secs + "\" is not a duration");
+            cmd.text = trim(rest.substr(0, lastSpace));
+            cmd.numbers.push_back(s);
+            break;
+        }
+        case Kind::Key:
+        case Kind::KeyDown:
+        case Kind::KeyUp: {
+            std::size_t want = cmd.kind == Kind::Key ? 2 : 1;
+            if (args.size() != want) return fail(usage + ", found \"" + line + "\"");
+            if (!keyFromName(args[0])) return fail("unknown key \"" + args[0] + "\" (a letter, a digit, Up, Down, Left, Right, Escape or Space)");
+            cmd.text = args[0];
+            if (cmd.kind == Kind::Key) {
+                double s = 0;
+                if (!parseNumber(args[1], s) || s < 0) return fail(usage + ": \"" + args[1] + "\" is not a duration");
+                cmd.numbers.push_back(s);
+            }
+            break;
+        }
+        case Kind::Prefs: {
+            if (args.size() != 2) return fail(usage + ", found \"" + line + "\"");
+            long long v = 0;
+            if (!parseInteger(args[1], v) || v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+                return fail("expected a 32-bit integer VALUE, found \"" + args[1] + "\"");
+            cmd.text = args[0];
+            cmd.intValue = v;
+            break;
+        }
+        case Kind::Dump:
+            cmd.text = rest;
+            break;
+        default: break;
+        }
+        script.commands.push_back(std::move(cmd));
+    }
+    return script;
+}
+
+}  // namespace engine

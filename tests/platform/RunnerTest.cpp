@@ -1,0 +1,134 @@
+// The headless runner: script parsing, preferences before the start scene, determinism.
+#include "engine/platform/Runner.h"
+#include "support/Recorder.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readAll(const fs::path& p) {
+    std::ifstream in(p);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(RunnerScript, ParsesEveryCommand) {
+    std::string error;
+    auto script = engine::parseRunnerScript(R"js(# a comment
+wait 1.5
+frames 3
+press 10 20
+move 11 21
+release 12 22
+tap 100 200
+drag 0 0 300 0 0.5
+pinch 900 500 1000 500 200 0.5
+tap-object Stage1(Fake)/axe [big]
+click ZoomIn Button
+hold ZoomIn Button 1.25
+key D 0.5
+keydown Up
+keyup Up
+scroll -0.1
+pause
+resume
+prefs stage[1] 1
+dump /tmp/out.json
+dump
+quit
+)js", error);
+    ASSERT_TRUE(script) << error;
+    const auto& c = script->commands;
+    ASSERT_EQ(c.size(), 21u);
+    EXPECT_EQ(c[8].text, "Stage1(Fake)/axe [big]");
+    EXPECT_EQ(c[9].text, "ZoomIn Button");
+    EXPECT_EQ(c[10].text, "ZoomIn Button");
+    EXPECT_DOUBLE_EQ(c[10].numbers[0], 1.25);
+    EXPECT_EQ(c[17].text, "stage[1]");
+    EXPECT_EQ(c[17].intValue, 1);
+    EXPECT_EQ(c[17].line, 19);
+    EXPECT_FALSE(c[17].advancesTime());
+    EXPECT_EQ(c[19].text, "");
+}
+
+TEST(RunnerScript, BadLinesNameTheirLine) {
+    struct Case {
+        const char* script;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"wait 1\njump 3", "line 2: unknown command \"jump\""},
+        {"wait", "line 1: expected \"wait SECONDS\", found \"wait\""},
+        {"wait soon", "line 1: expected \"wait SECONDS\": \"soon\" is not a number"},
+        {"wait -1", "line 1: a duration cannot be negative"},
+        {"frames 1.5", "line 1: expected a whole number of frames, found \"1.5\""},
+        {"tap 1", "line 1: expected \"tap X Y\", found \"tap 1\""},
+        {"click", "line 1: expected \"click NAME\": the NAME is missing"},
+        {"hold Button", "line 1: expected \"hold NAME SECONDS\", found \"hold Button\""},
+        {"key F1 1", "line 1: unknown key \"F1\" (a letter, a digit, Up, Down, Left, Right, Escape or Space)"},
+        {"prefs stage[1] one", "line 1: expected a 32-bit integer VALUE, found \"one\""},
+        {"prefs stage[1] 4294967296", "line 1: expected a 32-bit integer VALUE, found \"4294967296\""},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_FALSE(engine::parseRunnerScript(c.script, error)) << c.script;
+        EXPECT_EQ(error, c.error);
+    }
+}
+
+struct Runner : ::testing::Test {
+    test::TempDir assets, data;
+    void SetUp() override {
+        fs::create_directories(assets.path / "Scenes");
+        std::ofstream(assets.path / "Scenes" / "scenes.json") << R"js({"scenes": ["Dice"]})js";
+        std::ofstream(assets.path / "Scenes" / "Dice.json")
+            << R"js({"name": "Dice", "objects": [{"name": "dice", "components": [{"type": "Dice", "every": 0.25, "readKey": "stage[1]"}]}]})js";
+    }
+    int run(const std::string& text, const fs::path& log, std::uint64_t seed = 7) {
+        std::string error;
+        auto script = engine::parseRunnerScript(text, error);
+        EXPECT_TRUE(script) << error;
+        engine::RunnerOptions o;
+        o.assetsDir = assets.path;
+        o.dataDir = data.path;
+        o.logFile = log;
+        o.seed = seed;
+        return engine::runScript(*script, o);
+    }
+};
+
+TEST_F(Runner, SameScriptSameSeedSameLog) {
+    const std::string script = "wait 2\ntap 10 10\nwait 1\n";
+    ASSERT_EQ(run(script, data.path / "a.log"), 0);
+    ASSERT_EQ(run(script, data.path / "b.log"), 0);
+    ASSERT_EQ(run(script, data.path / "c.log", 8), 0);
+    std::string a = readAll(data.path / "a.log");
+    EXPECT_EQ(a, readAll(data.path / "b.log"));
+    EXPECT_NE(a, readAll(data.path / "c.log"));
+    EXPECT_NE(a.find("0.267\tlog\troll "), std::string::npos) << a;  // TIME<TAB>KIND<TAB>TEXT
+}
+
+TEST_F(Runner, PrefsBeforeTheFirstFrameReachTheStartSceneAndTheStoreIsFlushedAtTheEnd) {
+    ASSERT_EQ(run("prefs stage[1] 1\nframes 1\nprefs soundmute 3939\n", data.path / "a.log"), 0);
+    EXPECT_NE(readAll(data.path / "a.log").find("\tlog\tstage[1]=1\n"), std::string::npos);
+    engine::Prefs stored(data.path);
+    EXPECT_EQ(stored.getInt("soundmute"), 3939);
+}
+
+TEST_F(Runner, RuntimeScriptErrorsNameTheLineAndExitWith2) {
+    EXPECT_EQ(run("frames 1\nclick Nothing Here\nframes 5\n", data.path / "a.log"), 2);
+    EXPECT_NE(readAll(data.path / "a.log").find("\terror\tscript line 2: no active on-screen control \"Nothing Here\""),
+              std::string::npos);
+    EXPECT_EQ(run("tap-object nobody\n", data.path / "b.log"), 2);
+    EXPECT_NE(readAll(data.path / "b.log").find("script line 1: tap-object: no object \"nobody\""), std::string::npos);
+}
+
+TEST_F(Runner, QuitEndsTheRunAfterTheQuitHook) {
+    ASSERT_EQ(run("frames 2\nquit\nframes 100\n", data.path / "a.log"), 0);
+    std::string log = readAll(data.path / "a.log");
+    EXPECT_EQ(log.find("roll"), std::string::npos);  // 3 frames: no roll due yet
+}
+
+}  // namespace
