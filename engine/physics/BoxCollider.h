@@ -12,16 +12,24 @@ namespace engine {
 class BoxCollider final : public Component {
     SPOTFAKE_TYPE(BoxCollider)
 public:
+    BoxCollider() = default;
+    // A copy (an instantiated object) was not there at the frame's snapshot: it starts
+    // with its own enabled flag.
+    BoxCollider(const BoxCollider& other) : Component(other), center(other.center), size(other.size) {}
+
     glm::vec3 center{0};  // local
     glm::vec3 size{1};    // local
 
-    // The enabled flag as this frame's ray casts see it.
-    bool enabledForQueries() const { return queryEnabled_; }
-    void snapshotEnabled() { queryEnabled_ = enabled(); }
+    // The enabled flag as this frame's ray casts see it: as it stood at the frame's
+    // snapshot, or the current flag for a collider made or loaded since.
+    bool enabledForQueries() const;
+    // Physics::beginFrame: records the enabled flag for this frame's casts.
+    void snapshotEnabled();
     glm::vec3 worldCenter() const;
 
 private:
     bool queryEnabled_ = true;
+    long snapshotFrame_ = -1;  // the frame whose snapshot queryEnabled_ is
 };
 
 }  // namespace engine

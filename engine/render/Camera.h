@@ -4,6 +4,13 @@
 // 0..1 screen units (x, y, width, height), origin bottom-left. Screen points are pixels,
 // origin bottom-left. A point outside the viewport still maps (extrapolated), as the game
 // relies on. A screen point's ray starts on the near plane and runs along the forward.
+// The camera's axes are its transform's rotation (scale is ignored).
+//
+// Matrices: viewMatrix() maps world to camera space, x right, y up, z forward (left-handed,
+// like the world: the camera looks along +Z). projectionMatrix() maps camera space straight to
+// GL clip space, which is left-handed too: x and y span -1..1 over the viewport, z runs from
+// -1 at the near plane to +1 at the far plane (GL's default depth range and GL_LESS test).
+// Nothing is mirrored, so a triangle keeps its on-screen winding (see Mesh.h).
 #pragma once
 
 #include "engine/core/Component.h"
