@@ -6,6 +6,8 @@
 // whether the pointer is over a control.
 #pragma once
 
+#include "engine/core/Ref.h"
+
 #include <glm/glm.hpp>
 #include <optional>
 #include <string>
@@ -32,9 +34,23 @@ public:
     std::optional<glm::vec2> controlCenter(const std::string& nameOrPath) const;
 
 private:
+    struct Control {
+        RectTransform* rectTransform = nullptr;
+        GameObject* object = nullptr;
+        glm::vec4 rect{0};          // screen pixels (x, y, width, height)
+        bool takesPointer = false;  // a raycast-target graphic, or a button or slider
+    };
+    // Every control of the active canvases with its rect, back to front.
+    void collectControls(std::vector<Control>& out) const;
+    void press(GameObject* hit);
+    void release(GameObject* hit);
+    void dragTo(const glm::vec2& pointer);
+
     Engine& engine_;
-    GameObject* pressed_ = nullptr;  // the control the current press began on
+    // The control the current press began on: a handle, since the press may outlive it.
+    Ref<GameObject> pressed_;
     bool dragging_ = false;
+    std::vector<Control> scratch_;  // reused each frame
 };
 
 }  // namespace engine
