@@ -183,7 +183,8 @@ TEST(AttributionKey, AFullRunNeverWritesTheKeyAnywhere) {
     }
     // After the engine is gone every file is on disk: check them again.
     for (auto& entry : std::filesystem::recursive_directory_iterator(dir.path)) {
-        if (entry.is_regular_file() && entry.path().filename() != "settings.json")
+        if (entry.is_regular_file() && entry.path().filename() != "settings.json") {
             EXPECT_EQ(readFile(entry.path()).find(kKey), std::string::npos) << entry.path();
+        }
     }
 }
