@@ -29,6 +29,7 @@ struct Voice {
     bool oneShot = false;
     float volume = 1;       // the source's volume, copied by the main thread
     float volumeScale = 1;  // a one-shot's own scale
+    bool finished = false;  // set by the device thread at the clip's end; dropped by advance()
 };
 
 class AudioMixer {
@@ -42,7 +43,7 @@ public:
     // Copies volumes from sources, drops voices of destroyed sources, and (headless)
     // advances playback by dt.
     void advance(double dt);
-    std::vector<Voice> voices() const;  // a copy, for tests
+    std::vector<Voice> voices() const;  // a copy of the voices still playing, for tests
 
     // Clips by the name scene files use, loaded once.
     void setAssetsDir(std::filesystem::path dir) { assetsDir_ = std::move(dir); }

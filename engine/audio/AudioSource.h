@@ -12,6 +12,10 @@ namespace engine {
 class AudioSource final : public Behaviour {
     SPOTFAKE_TYPE(AudioSource)
 public:
+    AudioSource() = default;
+    // A copy (an instantiated template) plays on awake afresh.
+    AudioSource(const AudioSource& other);
+
     std::shared_ptr<AudioClip> clip;
     bool loop = false;
     bool playOnAwake = false;
@@ -25,11 +29,12 @@ public:
     void playOneShot(const std::shared_ptr<AudioClip>& other, float volumeScale = 1);
     bool isPlaying() const;
 
-    void OnEnable() override;
-    void OnDisable() override;
+    void OnEnable() override;  // plays the clip on the first enable if playOnAwake
+    void OnDisable() override; // stops everything the source plays
 
 private:
     float volume_ = 1;
+    bool enabledBefore_ = false;
 };
 
 }  // namespace engine

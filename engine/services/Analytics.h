@@ -6,6 +6,7 @@
 // written when it happens (or at shutdown), never lost.
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -34,16 +35,33 @@ public:
     void setDependencyStatus(int status) { dependencyStatus_ = status; }
     // Waits for running checks (headless determinism, shutdown).
     void waitForWorkers();
+    // Joins the checks that have finished; running ones go on (main thread, every frame).
+    void joinFinishedWorkers();
+    // Writes the events still kept in memory, initialised or not (shutdown).
     void flushPending();
+    // The events kept in memory, not yet written (tests).
+    std::size_t pendingCount() const;
 
 private:
+    struct Worker {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+    // Appends the kept lines to the file; they stay kept if the file refuses them. Returns
+    // an error line to write once the lock is released, or "".
+    std::string writePendingLocked();
+    void reportError(const std::string& text);
+
     Engine& engine_;
     std::filesystem::path file_;
+    std::thread::id mainThread_;
     mutable std::mutex mutex_;
     bool initialised_ = false;
+    bool writeFailed_ = false;          // one error line per run of failed writes
     std::vector<std::string> pending_;  // JSON lines not yet written
-    std::vector<std::thread> workers_;
-    int dependencyStatus_ = 0;
+    std::mutex workersMutex_;
+    std::vector<Worker> workers_;
+    std::atomic<int> dependencyStatus_ = 0;
 };
 
 }  // namespace engine
