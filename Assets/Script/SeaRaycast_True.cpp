@@ -1,0 +1,84 @@
+#include "Script/SeaRaycast_True.h"
+
+#include "Script/GameManager.h"
+#include "Script/Highlight.h"
+#include "Script/LightManager.h"
+#include "Script/SceneLookup.h"
+
+#include "engine/core/Engine.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/Physics.h"
+#include "engine/scene/TypeRegistry.h"
+
+SeaRaycast_True::SeaRaycast_True()
+    : F_sea(5), F_sea2(5), F_sea3(5), F_sea4(5), F_sea5(5),
+      true_sea(5), true_sea2(5), true_sea3(5), true_sea4(5), true_sea5(5) {}
+
+void SeaRaycast_True::Start() {
+    engine::Scene& s = scene();
+    l_manager = script::findScript<LightManager>(s, "FT_lightManager", "l_manager");
+    manager = script::findScript<GameManager>(s, "GameManager", "manager");
+
+    true_sea = {"cloud", "swarm", "gull", "star", "Treasure"};
+    true_sea2 = {"buoy(True)", "lounger(True)", "surfingBoard(True)", "man-beach(True)", "cap-baseball(True)"};
+    true_sea3 = {"box-traingle(True)", "drink-coconut(True)", "guitar(True)", "lifeBuoy(True)", "package-box(True)"};
+    true_sea4 = {"boy-beach_Rig", "icon_anchor(true)", "gems_Pink(True)", "ball-beach(True)", "fish_intree(True)"};
+    true_sea5 = {"Bluefish(True)", "goblet(True)", "dagger(True)", "guidepost(True)", "wheel-wood(True)"};
+}
+
+// Picks in every frame of the scene: swipes, buttons and the play state never block it.
+void SeaRaycast_True::Update() {
+    engine::Input& input = engine().input();
+    if (!input.getMouseButtonUp(0)) return;
+    auto hit = engine().physics().raycast(T_camera->screenPointToRay(input.mousePosition()), 1000);
+    if (!hit) return;
+    engine::GameObject& object = *hit->gameObject;
+    if (!object.compareTag("True")) return;
+    const std::string name = object.name();
+    engine().log().debug(name + "はTrue");
+    object.getComponent<engine::BoxCollider>()->setEnabled(false);
+    script::paint(object, light_e);
+
+    const std::vector<std::string>* tables[5] = {&true_sea, &true_sea2, &true_sea3, &true_sea4, &true_sea5};
+    std::vector<bool>* flags[5] = {&manager->fake_Sea, &manager->fake_Sea2, &manager->fake_Sea3,
+                                   &manager->fake_Sea4, &manager->fake_Sea5};
+    std::vector<engine::Ref<engine::GameObject>>* markers[5] = {&l_manager->light_S, &l_manager->light_S2,
+                                                                &l_manager->light_S3, &l_manager->light_S4,
+                                                                &l_manager->light_S5};
+    std::vector<engine::Ref<engine::GameObject>>* counterparts[5] = {&F_sea, &F_sea2, &F_sea3, &F_sea4, &F_sea5};
+    // Per stage, the first matching entry only.
+    for (int s = 0; s < 5; ++s) {
+        const std::vector<std::string>& table = *tables[s];
+        for (std::size_t i = 0; i < table.size(); ++i) {
+            if (!script::nameHolds(name, table[i])) continue;
+            flags[s]->at(i) = true;
+            markers[s]->at(i)->setActive(true);
+            manager->find_true_inSea();
+            std::vector<engine::Ref<engine::GameObject>>& other = *counterparts[s];
+            if (i < other.size() && other[i]) {
+                script::paint(*other[i], light_e);
+                if (auto collider = other[i]->getComponent<engine::BoxCollider>()) collider->setEnabled(false);
+            }
+            break;
+        }
+    }
+}
+
+void SeaRaycast_True::describe(engine::TypeBuilder<SeaRaycast_True>& type) {
+    type.field("T_camera", &SeaRaycast_True::T_camera)
+        .field("l_manager", &SeaRaycast_True::l_manager)
+        .field("manager", &SeaRaycast_True::manager)
+        .field("F_sea", &SeaRaycast_True::F_sea)
+        .field("F_sea2", &SeaRaycast_True::F_sea2)
+        .field("F_sea3", &SeaRaycast_True::F_sea3)
+        .field("F_sea4", &SeaRaycast_True::F_sea4)
+        .field("F_sea5", &SeaRaycast_True::F_sea5)
+        .field("light_e", &SeaRaycast_True::light_e)
+        .state("true_sea", &SeaRaycast_True::true_sea)
+        .state("true_sea2", &SeaRaycast_True::true_sea2)
+        .state("true_sea3", &SeaRaycast_True::true_sea3)
+        .state("true_sea4", &SeaRaycast_True::true_sea4)
+        .state("true_sea5", &SeaRaycast_True::true_sea5);
+}
+
+SPOTFAKE_REGISTER(SeaRaycast_True)
