@@ -440,7 +440,7 @@ def obj(name, position=None, rotation=None, scale=None, components=(), children=
     if not active:
         o["active"] = False
     if position is not None and any(position):
-        o["position"] = vec(position)
+        o["position"] = vec(list(position) + [0] * (3 - len(position)))  # controls give (x, y)
     if rotation is not None and any(rotation):
         o["rotation"] = vec(rotation)
     if scale is not None and list(scale) != [1, 1, 1]:
