@@ -397,8 +397,10 @@ FOREST_EFFECT_TARGETS = {
                     "size": (3.2, 3.2), "color": [1.0, 0.95, 0.6, 0.8], "visible": True}),
     2: (4, "Fake", {"name": "Hidden Foliage(Fake)", "kind": "sprite", "position": (1, 1.4, -5),
                     "size": (1.4, 1.4), "color": [0.35, 0.65, 0.25, 1], "visible": False}),
-    3: (4, "True", {"name": "Hidden Foliage(True)", "kind": "sprite", "position": (1, 1.4, -5),
-                    "size": (1.4, 1.4), "color": [0.35, 0.65, 0.25, 1], "visible": False}),
+    # The game reveals only slot 2 when the leaf is found: the true view shows its sprite
+    # from the start, the fake view's appears once found, and both turn orange.
+    3: (4, "True", {"name": "Foliage Sprite(True)", "kind": "sprite", "position": (1, 1.4, -5),
+                    "size": (1.4, 1.4), "color": [0.35, 0.65, 0.25, 1], "visible": True}),
 }
 SEA_EFFECT_TARGETS = {
     0: (4, "Fake", {"name": "Anchor Emblem(Fake)", "kind": "sprite", "position": (3.2, 0.9, -1.5),
