@@ -2,7 +2,7 @@
 """Writes the game's scene files: the two play scenes and the placeholder select scene.
 
     python3 tools/scenegen/make_scenes.py            # writes Assets/Scenes/*.json
-    python3 tools/scenegen/make_scenes.py --check    # checks only, writes nothing
+    python3 tools/scenegen/make_scenes.py --check    # checks, and that the files are current
 
 Each play scene holds the five stages of its world, every stage twice: the fake view around
 the origin and the true view around (300, 0, 0). Stage content is data (the tables below);
@@ -1079,14 +1079,14 @@ def check_scene(scene, world):
 # ---------------------------------------------------------------------------------------
 
 
-def write(path, data):
-    text = json.dumps(data, indent=1, ensure_ascii=False) + "\n"
-    path.write_text(text, encoding="utf-8")
+def render(data):
+    return json.dumps(data, indent=1, ensure_ascii=False) + "\n"
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--check", action="store_true", help="check the scenes, write nothing")
+    parser.add_argument("--check", action="store_true",
+                        help="check the scenes and that the committed files are current; write nothing")
     args = parser.parse_args()
     scenes = [(play_scene("forest"), "forest"), (play_scene("sea"), "sea"), (select_scene(), None)]
     failed = False
@@ -1098,12 +1098,18 @@ def main():
             print(f"{scene['name']}:\n{e}", file=sys.stderr)
     if failed:
         return 1
-    if not args.check:
-        SCENES_DIR.mkdir(parents=True, exist_ok=True)
-        for scene, _ in scenes:
-            write(SCENES_DIR / f"{scene['name']}.json", scene)
-        write(SCENES_DIR / "scenes.json", {"scenes": SCENE_LIST})
-        print(f"wrote {len(scenes)} scenes and scenes.json to {SCENES_DIR.relative_to(ROOT)}")
+    files = {SCENES_DIR / f"{scene['name']}.json": render(scene) for scene, _ in scenes}
+    files[SCENES_DIR / "scenes.json"] = render({"scenes": SCENE_LIST})
+    if args.check:
+        # The committed files must be what this generator writes.
+        stale = [p.name for p, text in files.items() if not p.exists() or p.read_text(encoding="utf-8") != text]
+        for name in stale:
+            print(f"{name}: differs from the generator's output (run make_scenes.py)", file=sys.stderr)
+        return 1 if stale else 0
+    SCENES_DIR.mkdir(parents=True, exist_ok=True)
+    for path, text in files.items():
+        path.write_text(text, encoding="utf-8")
+    print(f"wrote {len(files) - 1} scenes and scenes.json to {SCENES_DIR.relative_to(ROOT)}")
     return 0
 
 
