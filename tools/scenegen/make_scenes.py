@@ -181,7 +181,7 @@ FOREST_STAGES = [
         "differences": [
             ((-2, None, -6), part("axe(Fake)", "box", "blue_paint", (0.5, 1.6, 0.9)),
              part("axe(True)", "box", "steel", (0.5, 1.6, 0.9))),
-            ((1, None, -2.5), part("banana(Fake)", "sphere", "banana_yellow", (1.8, 0.6, 0.6)),
+            ((1, None, -2.5), part("banana(Fake)", "sphere", "banana_yellow", (0.6, 0.6, 1.8)),
              part("mushroom(True)", "cone", "mushroom_red", (1.2, 1.2, 1.2))),
             ((-4, 2.5, 1), part("butterfly(Fake)", "box", "pink", (0.8, 0.1, 1.4)),
              part("butterfly(True)", "box", "sky_blue", (0.8, 0.1, 1.4))),
@@ -530,9 +530,9 @@ def placeholder(name, anchor, position, size):
 
 
 PANEL_ANCHOR = (1, 0.5)
-PANEL_SIZE = (250, 780)
+PANEL_SIZE = (210, 780)
 PANEL_SHOWN = (-16, -20)
-PANEL_HIDDEN = (290, -20)   # beyond the right edge
+PANEL_HIDDEN = (250, -20)   # beyond the right edge
 PANEL_CLEAR = (-16, -1000)  # below the screen
 HOME_SIZE = (900, 480)
 HOME_OPEN = (0, 0)
@@ -571,7 +571,7 @@ def marker_lists(world):
 def canvas(world):
     """Every on-screen control of a play scene, and the GameManager arrays that name them."""
     hold = lambda name, label, y, on, up: button(
-        name, label, (0.5, 1), (0, y), (210, 120), down=[call(on)], up=[call(up)], font=34)
+        name, label, (0.5, 1), (0, y), (180, 120), down=[call(on)], up=[call(up)], font=34)
     panel = obj("Control Panel", position=PANEL_HIDDEN,
                 components=[rect(PANEL_ANCHOR, PANEL_SIZE), image((0.15, 0.2, 0.25, 0.6), True)],
                 children=[
@@ -579,17 +579,17 @@ def canvas(world):
                     hold("ZoomOut Button", "Zoom -", -220, "ZoomOutBtn_On", "ZoomOutBtn_up"),
                     hold("RotateRight Button", "Turn >", -360, "R_roop_On", "R_roop_up"),
                     hold("RotateLeft Button", "< Turn", -500, "L_roop_On", "L_roop_up"),
-                    button("Hide Panel Button", "Hide", (0.5, 1), (0, -660), (210, 100),
+                    button("Hide Panel Button", "Hide", (0.5, 1), (0, -660), (180, 100),
                            color=(0.85, 0.88, 0.92, 0.95), click=[call("Hide_btn")], font=32),
                 ])
-    tab_size = (250, 80)
+    tab_size = (210, 80)
     panel_out = obj("Panel Out Tab", position=(-16, -16),
                     components=[rect((1, 1), tab_size), image((0.15, 0.2, 0.25, 0.6), False)],
                     children=[text("Panel Out Tab Label", "Controls", 34, (1, 1, 1, 1))])
     panel_hidden = obj("Panel Hidden Tab", position=(-16, -16), active=False,
                        components=[rect((1, 1), tab_size), image((0.15, 0.2, 0.25, 0.6), False)],
-                       children=[button("Show Panel Button", "Show controls", (0.5, 0.5), (0, 0),
-                                        (230, 64), click=[call("Hideback_btn")], font=30)])
+                       children=[button("Show Panel Button", "Show", (0.5, 0.5), (0, 0),
+                                        (196, 64), click=[call("Hideback_btn")], font=28)])
     hud = obj("Play HUD", position=(16, -16), active=False,
               components=[rect((0, 1), (260, 110)), image((0.15, 0.2, 0.25, 0.35), False)],
               children=[button("Home Open Button", "Home", (0.5, 0.5), (0, 0), (230, 90),
