@@ -2,8 +2,9 @@
 // (step 3 of the frame loop), so a handler's effects are seen by all of that frame's
 // scripts. It hit-tests the primary pointer against active controls, front-most first:
 // a press on a button runs its press bindings, a release runs its release bindings and,
-// over the same button, its click; a press on a slider drags it. It also tells Input
-// whether the pointer is over a control.
+// over the same button, its click; a press on a slider drags it. A press on an icon or
+// label inside a button reaches that button. It also tells Input whether the pointer is
+// over a control. Controls switched off while pressed hear nothing of the release.
 #pragma once
 
 #include "engine/core/Ref.h"

@@ -1,0 +1,126 @@
+// Frame time of the GL renderer with Mesa's software renderer, offscreen: two views of a
+// 500-object diorama against clearing the same two viewports. Counters: the ratio of the
+// two and the draw calls per frame.
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/platform/sdlOffscreen.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Renderers.h"
+#include "engine/render/glRenderer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int kW = 1280, kH = 720;
+
+struct Diorama {
+    std::unique_ptr<engine::Engine> engine;
+
+    explicit Diorama(int objects) {
+        engine::EngineConfig config;
+        config.screenWidth = kW;
+        config.screenHeight = kH;
+        engine = std::make_unique<engine::Engine>(config);
+        auto& scene = engine->scene();
+        const float xs[2] = {-50, 50};
+        for (int view = 0; view < 2; ++view) {
+            auto& cam = scene.createObject(view ? "Right Camera" : "Left Camera");
+            cam.transform().setPosition({xs[view] - 14, 12, -14});
+            cam.transform().lookAt(glm::vec3(xs[view], 0, 0));
+            auto& c = cam.addComponent<engine::Camera>();
+            c.rect = {0.5f * view, 0, 0.5f, 1};
+            c.orthographicSize = 8;
+        }
+        auto& sun = scene.createObject("Sun");
+        sun.transform().setEulerAngles({50, -30, 0});
+        sun.addComponent<engine::Light>();
+
+        const char* meshes[] = {"box", "sphere", "cylinder", "cone"};
+        std::vector<std::shared_ptr<engine::Material>> materials;
+        for (int i = 0; i < 6; ++i) {
+            auto m = std::make_shared<engine::Material>();
+            m->name = "m" + std::to_string(i);
+            m->color = {0.3f + 0.1f * i, 0.8f - 0.1f * i, 0.5f, 1};
+            materials.push_back(m);
+        }
+        for (int i = 0; i < objects; ++i) {
+            auto& go = scene.createObject("Prop" + std::to_string(i));
+            float x = xs[i % 2] + static_cast<float>((i / 2) % 16) - 8;
+            float z = static_cast<float>((i / 32) % 16) - 8;
+            go.transform().setPosition({x, 0.5f * static_cast<float>(i % 3), z});
+            go.transform().setLocalScale(glm::vec3(0.8f));
+            auto& r = go.addComponent<engine::MeshRenderer>();
+            r.mesh = meshes[i % 4];
+            r.setMaterial(materials[static_cast<std::size_t>(i) % materials.size()]);
+        }
+    }
+};
+
+struct Context {
+    std::unique_ptr<engine::OffscreenGl> gl;
+    std::unique_ptr<engine::GlRenderer> renderer;
+    std::string why;
+    Context() {
+        gl = engine::OffscreenGl::create(kW, kH, why);
+        if (!gl) return;
+        renderer = std::make_unique<engine::GlRenderer>();
+        if (!renderer->init(why)) renderer.reset();
+    }
+    static Context& get() {
+        static Context c;
+        return c;
+    }
+};
+
+// Seconds per frame of `objects` props, each frame finished (a pixel read waits for it).
+double frameSeconds(engine::GlRenderer& renderer, Diorama& d, int frames) {
+    renderer.render(*d.engine, kW, kH);
+    renderer.readPixels(1, 1);
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < frames; ++i) {
+        renderer.render(*d.engine, kW, kH);
+        renderer.readPixels(1, 1);
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / frames;
+}
+
+void BM_TwoViewsOf500Objects(benchmark::State& state) {
+    Context& c = Context::get();
+    if (!c.renderer) {
+        state.SkipWithError(("no GL context: " + c.why).c_str());
+        return;
+    }
+    Diorama full(500), empty(0);
+    for (auto _ : state) {
+        c.renderer->render(*full.engine, kW, kH);
+        c.renderer->readPixels(1, 1);
+    }
+    state.counters["draw_calls"] = c.renderer->drawCallsLastFrame();
+    double clear = frameSeconds(*c.renderer, empty, 20);
+    double draw = frameSeconds(*c.renderer, full, 20);
+    state.counters["ratio_to_clear"] = clear > 0 ? draw / clear : 0;
+}
+BENCHMARK(BM_TwoViewsOf500Objects)->Unit(benchmark::kMillisecond);
+
+void BM_ClearTwoViews(benchmark::State& state) {
+    Context& c = Context::get();
+    if (!c.renderer) {
+        state.SkipWithError(("no GL context: " + c.why).c_str());
+        return;
+    }
+    Diorama empty(0);
+    for (auto _ : state) {
+        c.renderer->render(*empty.engine, kW, kH);
+        c.renderer->readPixels(1, 1);
+    }
+    state.counters["draw_calls"] = c.renderer->drawCallsLastFrame();
+}
+BENCHMARK(BM_ClearTwoViews)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,34 @@
+// The game in a window: SDL2 window, GL renderer, input, sound and app lifecycle.
+//
+//   spotfake [play] [--data-dir DIR] [--scene NAME] [--screen WxH]
+//
+// The window opens at config.screenWidth x config.screenHeight points (the command line
+// gives kDefaultWindowWidth x kDefaultWindowHeight when no --screen is set); the engine's
+// screen is then the window's drawable size in pixels, kept up to date on resize.
+// F11 toggles fullscreen, F12 saves a screenshot PNG in the data folder.
+#pragma once
+
+#include "engine/core/Engine.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace engine {
+
+inline constexpr int kDefaultWindowWidth = 1280;
+inline constexpr int kDefaultWindowHeight = 720;
+
+struct DesktopOptions {
+    EngineConfig config;
+    std::string scene;  // empty: the start scene
+    bool fullscreen = false;
+    // Store writes made before the start scene loads (e.g. the stage to open).
+    std::vector<std::pair<std::string, int>> prefsBeforeStart;
+};
+
+// Runs until the window closes. Returns 0, or 2 if no window, GL context or start scene
+// can be had (a message on standard error says which).
+int runDesktop(const DesktopOptions& options);
+
+}  // namespace engine

@@ -1,0 +1,168 @@
+#include "engine/render/Mesh.h"
+
+#include <cmath>
+#include <map>
+#include <numbers>
+
+namespace engine {
+
+namespace {
+
+constexpr float kPi = std::numbers::pi_v<float>;
+constexpr int kSegments = 24;  // around round shapes
+constexpr int kRings = 12;     // pole to pole on the sphere
+
+class Builder {
+public:
+    std::uint32_t vertex(const glm::vec3& p, const glm::vec3& n) {
+        mesh_.positions.push_back(p);
+        mesh_.normals.push_back(glm::normalize(n));
+        return static_cast<std::uint32_t>(mesh_.positions.size() - 1);
+    }
+    // a, b, c with cross(b - a, c - a) along the outward normal; stored the other way round
+    // so that the front face is counter-clockwise on screen.
+    void triangle(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+        mesh_.indices.insert(mesh_.indices.end(), {a, c, b});
+    }
+    void quad(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) {
+        triangle(a, b, c);
+        triangle(a, c, d);
+    }
+    // A flat rectangle: centre, two half-edges u, v with cross(u, v) the normal.
+    void face(const glm::vec3& centre, const glm::vec3& u, const glm::vec3& v) {
+        glm::vec3 n = glm::cross(u, v);
+        quad(vertex(centre - u - v, n), vertex(centre + u - v, n), vertex(centre + u + v, n),
+             vertex(centre - u + v, n));
+    }
+    // A flat disc at height y facing up (+Y) or down.
+    void disc(float y, float radius, bool up) {
+        glm::vec3 n(0, up ? 1 : -1, 0);
+        std::uint32_t centre = vertex({0, y, 0}, n);
+        std::uint32_t first = static_cast<std::uint32_t>(mesh_.positions.size());
+        for (int i = 0; i <= kSegments; ++i) {
+            float a = 2 * kPi * static_cast<float>(i) / kSegments;
+            vertex({radius * std::cos(a), y, radius * std::sin(a)}, n);
+        }
+        for (std::uint32_t i = 0; i < kSegments; ++i) {
+            // Angles grow from +X towards +Z, so cross(p[i], p[i + 1]) points down.
+            if (up) triangle(centre, first + i + 1, first + i);
+            else triangle(centre, first + i, first + i + 1);
+        }
+    }
+    Mesh take() { return std::move(mesh_); }
+
+private:
+    Mesh mesh_;
+};
+
+Mesh box() {
+    Builder b;
+    const glm::vec3 x(0.5f, 0, 0), y(0, 0.5f, 0), z(0, 0, 0.5f);
+    b.face(x, y, z);   // +X
+    b.face(-x, z, y);  // -X
+    b.face(y, z, x);   // +Y
+    b.face(-y, x, z);  // -Y
+    b.face(z, x, y);   // +Z
+    b.face(-z, y, x);  // -Z
+    return b.take();
+}
+
+Mesh sphere() {
+    Builder b;
+    std::vector<std::uint32_t> rows;
+    for (int r = 0; r <= kRings; ++r) {
+        float polar = kPi * static_cast<float>(r) / kRings;  // 0 at the top
+        for (int s = 0; s <= kSegments; ++s) {
+            float a = 2 * kPi * static_cast<float>(s) / kSegments;
+            glm::vec3 n(std::sin(polar) * std::cos(a), std::cos(polar), std::sin(polar) * std::sin(a));
+            b.vertex(n * 0.5f, n);
+        }
+    }
+    auto at = [](int r, int s) { return static_cast<std::uint32_t>(r * (kSegments + 1) + s); };
+    for (int r = 0; r < kRings; ++r) {
+        for (int s = 0; s < kSegments; ++s) {
+            // Angles grow from +X towards +Z: outward is cross(along, down). The pole rows
+            // have one triangle per segment.
+            std::uint32_t a = at(r, s), below = at(r + 1, s), c = at(r + 1, s + 1), next = at(r, s + 1);
+            if (r != 0) b.triangle(a, next, below);
+            if (r != kRings - 1) b.triangle(below, next, c);
+        }
+    }
+    return b.take();
+}
+
+Mesh cylinder() {
+    Builder b;
+    std::uint32_t first = 0;
+    for (int s = 0; s <= kSegments; ++s) {
+        float a = 2 * kPi * static_cast<float>(s) / kSegments;
+        glm::vec3 n(std::cos(a), 0, std::sin(a));
+        std::uint32_t top = b.vertex(n * 0.5f + glm::vec3(0, 0.5f, 0), n);
+        b.vertex(n * 0.5f - glm::vec3(0, 0.5f, 0), n);
+        if (s == 0) first = top;
+    }
+    for (std::uint32_t s = 0; s < kSegments; ++s) {
+        std::uint32_t top = first + 2 * s, bottom = top + 1;
+        b.quad(top, top + 2, bottom + 2, bottom);
+    }
+    b.disc(0.5f, 0.5f, true);
+    b.disc(-0.5f, 0.5f, false);
+    return b.take();
+}
+
+Mesh cone() {
+    Builder b;
+    const float radius = 0.5f, height = 1;
+    std::uint32_t first = 0;
+    for (int s = 0; s <= kSegments; ++s) {
+        float a = 2 * kPi * static_cast<float>(s) / kSegments;
+        float mid = 2 * kPi * (static_cast<float>(s) + 0.5f) / kSegments;
+        // The slant's normal: outward by the height, up by the radius.
+        glm::vec3 n(std::cos(a) * height, radius, std::sin(a) * height);
+        glm::vec3 tipNormal(std::cos(mid) * height, radius, std::sin(mid) * height);
+        std::uint32_t base = b.vertex({radius * std::cos(a), -0.5f, radius * std::sin(a)}, n);
+        b.vertex({0, 0.5f, 0}, tipNormal);  // one tip per segment, for smooth shading
+        if (s == 0) first = base;
+    }
+    for (std::uint32_t s = 0; s < kSegments; ++s) {
+        std::uint32_t base = first + 2 * s, tip = base + 1;
+        b.triangle(tip, base + 2, base);
+    }
+    b.disc(-0.5f, radius, false);
+    return b.take();
+}
+
+Mesh plane() {
+    Builder b;
+    b.face({0, 0, 0}, {0, 0, 5}, {5, 0, 0});
+    return b.take();
+}
+
+Mesh quad() {
+    Builder b;
+    b.face({0, 0, 0}, {0, 0.5f, 0}, {0.5f, 0, 0});
+    return b.take();
+}
+
+const std::map<std::string, Mesh>& primitives() {
+    static const std::map<std::string, Mesh> all{
+        {"box", box()},   {"sphere", sphere()}, {"cylinder", cylinder()},
+        {"cone", cone()}, {"plane", plane()},   {"quad", quad()},
+    };
+    return all;
+}
+
+}  // namespace
+
+const Mesh* meshByName(const std::string& name) {
+    const auto& all = primitives();
+    auto it = all.find(name);
+    return it == all.end() ? nullptr : &it->second;
+}
+
+const std::vector<std::string>& primitiveMeshNames() {
+    static const std::vector<std::string> names{"box", "sphere", "cylinder", "cone", "plane", "quad"};
+    return names;
+}
+
+}  // namespace engine

@@ -1,0 +1,33 @@
+// Mesh: triangles on the CPU, for the renderer to upload. The primitives are built once
+// and shared; each is about unit size, centred on the origin:
+//   "box"      1 x 1 x 1
+//   "sphere"   diameter 1
+//   "cylinder" diameter 1, height 1 along Y
+//   "cone"     base diameter 1 at y = -0.5, tip at y = +0.5
+//   "plane"    10 x 10 on XZ, facing +Y
+//   "quad"     1 x 1 on XY, facing -Z (towards a camera looking along +Z)
+// Winding: triangles run counter-clockwise on screen when seen from the side they face,
+// GL's default front face (see Camera.h: nothing is mirrored on the way to the screen). In
+// the engine's left-handed coordinates that means cross(b - a, c - a) points against the
+// normal.
+#pragma once
+
+#include <cstdint>
+#include <glm/glm.hpp>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+struct Mesh {
+    std::vector<glm::vec3> positions;
+    std::vector<glm::vec3> normals;     // unit length, one per position
+    std::vector<std::uint32_t> indices; // three per triangle
+};
+
+// A primitive by name, or nullptr for any other name. Safe from any thread.
+const Mesh* meshByName(const std::string& name);
+// The primitives' names.
+const std::vector<std::string>& primitiveMeshNames();
+
+}  // namespace engine

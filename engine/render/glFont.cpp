@@ -1,0 +1,222 @@
+#include "engine/render/glFont.h"
+
+#include "engine/render/glFunctions.h"
+
+// Third-party code: its own warnings are not ours to fix.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#define STB_TRUETYPE_IMPLEMENTATION
+#define STBTT_STATIC
+#include <stb_truetype.h>
+#pragma GCC diagnostic pop
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+
+namespace engine {
+
+struct GlFont::Impl {
+    stbtt_fontinfo info;
+};
+
+namespace {
+constexpr int kWhiteBlock = 4;  // texels of the white corner block
+constexpr int kPadding = 1;
+}  // namespace
+
+GlFont::GlFont() : pixels_(static_cast<std::size_t>(kAtlasSize) * kAtlasSize * 4, 0) { resetAtlas(); }
+
+GlFont::~GlFont() { delete impl_; }
+
+std::filesystem::path GlFont::defaultFontFile() {
+    const char* candidates[] = {
+        "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf",
+        "/usr/share/fonts/truetype/fonts-japanese-gothic.ttf",
+        "/usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf",
+    };
+    std::error_code ec;
+    for (const char* c : candidates)
+        if (std::filesystem::exists(c, ec)) return c;
+    return candidates[0];
+}
+
+bool GlFont::load(const std::filesystem::path& file, std::string& why) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        why = "cannot open font " + file.string();
+        return false;
+    }
+    std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto* impl = new Impl;
+    int offset = data.empty() ? -1 : stbtt_GetFontOffsetForIndex(data.data(), 0);
+    if (offset < 0) {
+        delete impl;
+        why = "not a TrueType font: " + file.string();
+        return false;
+    }
+    fontData_ = std::move(data);
+    if (!stbtt_InitFont(&impl->info, fontData_.data(), offset)) {
+        delete impl;
+        fontData_.clear();
+        why = "not a TrueType font: " + file.string();
+        return false;
+    }
+    delete impl_;
+    impl_ = impl;
+    resetAtlas();
+    return true;
+}
+
+void GlFont::resetAtlas() {
+    std::fill(pixels_.begin(), pixels_.end(), 0);
+    for (int y = 0; y < kWhiteBlock; ++y)
+        for (int x = 0; x < kWhiteBlock; ++x) {
+            auto* p = &pixels_[(static_cast<std::size_t>(y) * kAtlasSize + x) * 4];
+            p[0] = p[1] = p[2] = p[3] = 255;
+        }
+    whiteUv_ = (kWhiteBlock * 0.5f) / kAtlasSize;
+    glyphs_.clear();
+    penX_ = kWhiteBlock + kPadding;
+    penY_ = 0;
+    rowHeight_ = kWhiteBlock;
+    full_ = false;
+    dirty_ = true;
+}
+
+void GlFont::beginFrame() {
+    if (full_) resetAtlas();
+}
+
+GlFont::LineMetrics GlFont::metrics(int pixelSize) const {
+    LineMetrics m;
+    if (!impl_) return m;
+    float scale = stbtt_ScaleForMappingEmToPixels(&impl_->info, static_cast<float>(pixelSize));
+    int ascent = 0, descent = 0, gap = 0;
+    stbtt_GetFontVMetrics(&impl_->info, &ascent, &descent, &gap);
+    m.ascent = ascent * scale;
+    m.descent = descent * scale;
+    m.lineHeight = (ascent - descent + gap) * scale;
+    return m;
+}
+
+float GlFont::kerning(std::uint32_t a, std::uint32_t b, int pixelSize) const {
+    if (!impl_) return 0;
+    float scale = stbtt_ScaleForMappingEmToPixels(&impl_->info, static_cast<float>(pixelSize));
+    return stbtt_GetCodepointKernAdvance(&impl_->info, static_cast<int>(a), static_cast<int>(b)) * scale;
+}
+
+const GlFont::Glyph* GlFont::glyph(std::uint32_t codepoint, int pixelSize) {
+    if (!impl_ || pixelSize <= 0) return nullptr;
+    auto key = std::make_pair(codepoint, pixelSize);
+    if (auto it = glyphs_.find(key); it != glyphs_.end()) return &it->second;
+    if (full_) return nullptr;
+
+    const stbtt_fontinfo& info = impl_->info;
+    float scale = stbtt_ScaleForMappingEmToPixels(&info, static_cast<float>(pixelSize));
+    int index = stbtt_FindGlyphIndex(&info, static_cast<int>(codepoint));
+    Glyph g;
+    int advance = 0, bearing = 0;
+    stbtt_GetGlyphHMetrics(&info, index, &advance, &bearing);
+    g.advance = advance * scale;
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    stbtt_GetGlyphBitmapBox(&info, index, scale, scale, &x0, &y0, &x1, &y1);
+    int w = x1 - x0, h = y1 - y0;
+    if (w > 0 && h > 0 && !stbtt_IsGlyphEmpty(&info, index)) {
+        if (w + 2 * kPadding > kAtlasSize || h + 2 * kPadding > kAtlasSize) return nullptr;
+        if (penX_ + w + kPadding > kAtlasSize) {  // next shelf
+            penX_ = kPadding;
+            penY_ += rowHeight_ + kPadding;
+            rowHeight_ = 0;
+        }
+        if (penY_ + h + kPadding > kAtlasSize) {
+            full_ = true;
+            return nullptr;
+        }
+        std::vector<unsigned char> coverage(static_cast<std::size_t>(w) * h);
+        stbtt_MakeGlyphBitmap(&info, coverage.data(), w, h, w, scale, scale, index);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                auto* p = &pixels_[(static_cast<std::size_t>(penY_ + y) * kAtlasSize + penX_ + x) * 4];
+                p[0] = p[1] = p[2] = 255;
+                p[3] = coverage[static_cast<std::size_t>(y) * w + x];
+            }
+        // stb's box is y down from the baseline; the quad is y up.
+        g.x0 = static_cast<float>(x0);
+        g.x1 = static_cast<float>(x1);
+        g.y0 = static_cast<float>(-y1);
+        g.y1 = static_cast<float>(-y0);
+        g.u0 = static_cast<float>(penX_) / kAtlasSize;
+        g.u1 = static_cast<float>(penX_ + w) / kAtlasSize;
+        g.v0 = static_cast<float>(penY_) / kAtlasSize;
+        g.v1 = static_cast<float>(penY_ + h) / kAtlasSize;
+        g.empty = false;
+        penX_ += w + kPadding;
+        rowHeight_ = std::max(rowHeight_, h);
+        dirty_ = true;
+    }
+    return &glyphs_.emplace(key, g).first->second;
+}
+
+void GlFont::upload() {
+    if (!texture_) {
+        gl::GenTextures(1, &texture_);
+        gl::BindTexture(GL_TEXTURE_2D, texture_);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kAtlasSize, kAtlasSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels_.data());
+        dirty_ = false;
+        return;
+    }
+    if (!dirty_) return;
+    gl::BindTexture(GL_TEXTURE_2D, texture_);
+    gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    gl::TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kAtlasSize, kAtlasSize, GL_RGBA, GL_UNSIGNED_BYTE, pixels_.data());
+    dirty_ = false;
+}
+
+void GlFont::releaseGl() {
+    if (texture_) gl::DeleteTextures(1, &texture_);
+    texture_ = 0;
+    dirty_ = true;
+}
+
+std::vector<std::uint32_t> decodeUtf8(const std::string& text) {
+    std::vector<std::uint32_t> out;
+    out.reserve(text.size());
+    std::size_t i = 0, n = text.size();
+    auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    while (i < n) {
+        unsigned char c = byte(i);
+        int extra = c < 0x80 ? 0 : (c >> 5) == 0x6 ? 1 : (c >> 4) == 0xE ? 2 : (c >> 3) == 0x1E ? 3 : -1;
+        if (extra < 0) {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        std::uint32_t cp = extra == 0 ? c : extra == 1 ? (c & 0x1F) : extra == 2 ? (c & 0x0F) : (c & 0x07);
+        bool ok = true;
+        for (int k = 1; k <= extra; ++k) {
+            if (i + k >= n || (byte(i + k) & 0xC0) != 0x80) {
+                ok = false;
+                break;
+            }
+            cp = (cp << 6) | (byte(i + k) & 0x3F);
+        }
+        if (!ok) {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        out.push_back(cp);
+        i += static_cast<std::size_t>(extra) + 1;
+    }
+    return out;
+}
+
+}  // namespace engine

@@ -1,0 +1,41 @@
+#include "engine/render/glFunctions.h"
+
+#include <SDL.h>
+
+#include <cstring>
+
+namespace engine::gl {
+
+#define SPOTFAKE_GL_DEFINE(type, name) type name = nullptr;
+SPOTFAKE_GL_FUNCTIONS(SPOTFAKE_GL_DEFINE)
+#undef SPOTFAKE_GL_DEFINE
+
+namespace {
+bool es = true;
+}
+
+bool load(std::string& why) {
+    if (!SDL_GL_GetCurrentContext()) {
+        why = "no current GL context";
+        return false;
+    }
+#define SPOTFAKE_GL_LOAD(type, name)                                              \
+    name = reinterpret_cast<type>(SDL_GL_GetProcAddress("gl" #name));           \
+    if (!name) {                                                                \
+        why = "GL function gl" #name " is missing";                              \
+        return false;                                                           \
+    }
+    SPOTFAKE_GL_FUNCTIONS(SPOTFAKE_GL_LOAD)
+#undef SPOTFAKE_GL_LOAD
+    const char* version = reinterpret_cast<const char*>(GetString(GL_VERSION));
+    if (!version) {
+        why = "the GL context gives no version";
+        return false;
+    }
+    es = std::strstr(version, "OpenGL ES") != nullptr;
+    return true;
+}
+
+bool isEs() { return es; }
+
+}  // namespace engine::gl

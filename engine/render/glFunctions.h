@@ -1,0 +1,80 @@
+// The GL entry points the renderer uses, loaded at run time from the current context.
+// Nothing links a GL library: the same code runs on GL ES 3.0 (GLX or EGL) and desktop GL
+// 3.3 core. Call them as gl::Clear(...), gl::DrawArrays(...).
+#pragma once
+
+#ifndef GL_GLES_PROTOTYPES
+#define GL_GLES_PROTOTYPES 0
+#endif
+#include <GLES3/gl3.h>
+
+#include <string>
+
+namespace engine::gl {
+
+#define SPOTFAKE_GL_FUNCTIONS(X)                                                          \
+    X(PFNGLGETSTRINGPROC, GetString)                                                      \
+    X(PFNGLGETERRORPROC, GetError)                                                        \
+    X(PFNGLGETINTEGERVPROC, GetIntegerv)                                                  \
+    X(PFNGLVIEWPORTPROC, Viewport)                                                        \
+    X(PFNGLSCISSORPROC, Scissor)                                                          \
+    X(PFNGLENABLEPROC, Enable)                                                            \
+    X(PFNGLDISABLEPROC, Disable)                                                          \
+    X(PFNGLCLEARCOLORPROC, ClearColor)                                                    \
+    X(PFNGLCLEARPROC, Clear)                                                              \
+    X(PFNGLBLENDFUNCSEPARATEPROC, BlendFuncSeparate)                                      \
+    X(PFNGLDEPTHFUNCPROC, DepthFunc)                                                      \
+    X(PFNGLDEPTHMASKPROC, DepthMask)                                                      \
+    X(PFNGLCREATESHADERPROC, CreateShader)                                                \
+    X(PFNGLSHADERSOURCEPROC, ShaderSource)                                                \
+    X(PFNGLCOMPILESHADERPROC, CompileShader)                                              \
+    X(PFNGLGETSHADERIVPROC, GetShaderiv)                                                  \
+    X(PFNGLGETSHADERINFOLOGPROC, GetShaderInfoLog)                                        \
+    X(PFNGLDELETESHADERPROC, DeleteShader)                                                \
+    X(PFNGLCREATEPROGRAMPROC, CreateProgram)                                              \
+    X(PFNGLATTACHSHADERPROC, AttachShader)                                                \
+    X(PFNGLBINDATTRIBLOCATIONPROC, BindAttribLocation)                                    \
+    X(PFNGLLINKPROGRAMPROC, LinkProgram)                                                  \
+    X(PFNGLGETPROGRAMIVPROC, GetProgramiv)                                                \
+    X(PFNGLGETPROGRAMINFOLOGPROC, GetProgramInfoLog)                                      \
+    X(PFNGLDELETEPROGRAMPROC, DeleteProgram)                                              \
+    X(PFNGLUSEPROGRAMPROC, UseProgram)                                                    \
+    X(PFNGLGETUNIFORMLOCATIONPROC, GetUniformLocation)                                    \
+    X(PFNGLUNIFORMMATRIX4FVPROC, UniformMatrix4fv)                                        \
+    X(PFNGLUNIFORM3FVPROC, Uniform3fv)                                                    \
+    X(PFNGLUNIFORM1IPROC, Uniform1i)                                                      \
+    X(PFNGLGENBUFFERSPROC, GenBuffers)                                                    \
+    X(PFNGLDELETEBUFFERSPROC, DeleteBuffers)                                              \
+    X(PFNGLBINDBUFFERPROC, BindBuffer)                                                    \
+    X(PFNGLBUFFERDATAPROC, BufferData)                                                    \
+    X(PFNGLGENVERTEXARRAYSPROC, GenVertexArrays)                                          \
+    X(PFNGLDELETEVERTEXARRAYSPROC, DeleteVertexArrays)                                    \
+    X(PFNGLBINDVERTEXARRAYPROC, BindVertexArray)                                          \
+    X(PFNGLENABLEVERTEXATTRIBARRAYPROC, EnableVertexAttribArray)                          \
+    X(PFNGLVERTEXATTRIBPOINTERPROC, VertexAttribPointer)                                  \
+    X(PFNGLVERTEXATTRIBDIVISORPROC, VertexAttribDivisor)                                  \
+    X(PFNGLDRAWARRAYSPROC, DrawArrays)                                                    \
+    X(PFNGLDRAWELEMENTSINSTANCEDPROC, DrawElementsInstanced)                              \
+    X(PFNGLGENTEXTURESPROC, GenTextures)                                                  \
+    X(PFNGLDELETETEXTURESPROC, DeleteTextures)                                            \
+    X(PFNGLBINDTEXTUREPROC, BindTexture)                                                  \
+    X(PFNGLTEXIMAGE2DPROC, TexImage2D)                                                    \
+    X(PFNGLTEXSUBIMAGE2DPROC, TexSubImage2D)                                              \
+    X(PFNGLTEXPARAMETERIPROC, TexParameteri)                                              \
+    X(PFNGLACTIVETEXTUREPROC, ActiveTexture)                                              \
+    X(PFNGLPIXELSTOREIPROC, PixelStorei)                                                  \
+    X(PFNGLREADPIXELSPROC, ReadPixels)                                                    \
+    X(PFNGLFINISHPROC, Finish)                                                            \
+    X(PFNGLBINDFRAMEBUFFERPROC, BindFramebuffer)
+
+#define SPOTFAKE_GL_DECLARE(type, name) extern type name;
+SPOTFAKE_GL_FUNCTIONS(SPOTFAKE_GL_DECLARE)
+#undef SPOTFAKE_GL_DECLARE
+
+// Loads every entry point from the current context. On failure `why` names the first
+// missing function.
+bool load(std::string& why);
+// Whether the current context is GL ES (else desktop GL core); valid after load().
+bool isEs();
+
+}  // namespace engine::gl

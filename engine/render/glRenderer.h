@@ -1,0 +1,80 @@
+// GlRenderer: draws a frame of the engine with GL ES 3.0 (or desktop GL 3.3 core).
+//
+// Cameras by depth, each into its viewport (cleared to its background colour): meshes lit
+// by the scene's first light plus ambient, material emission added; sprites as unlit
+// quads; then the on-screen controls in draw order. Meshes are batched by instancing, one
+// draw call per mesh per camera, whatever the number of objects.
+// Needs a current GL context for init(), render() and readPixels().
+#pragma once
+
+#include <cstdint>
+#include <glm/glm.hpp>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class Camera;
+class Engine;
+class GlFont;
+struct Mesh;
+
+class GlRenderer {
+public:
+    GlRenderer();
+    ~GlRenderer();  // frees GL objects: the context must still be current
+    GlRenderer(const GlRenderer&) = delete;
+    GlRenderer& operator=(const GlRenderer&) = delete;
+
+    // Loads GL functions from the current context, builds shaders; false with `why`.
+    bool init(std::string& why);
+    // Draws the engine's scene into the bound framebuffer of `width` x `height` pixels.
+    void render(Engine& engine, int width, int height);
+    // The framebuffer's pixels, RGBA, top row first (as PNG files store them).
+    std::vector<std::uint8_t> readPixels(int width, int height) const;
+    int drawCallsLastFrame() const { return drawCalls_; }
+
+private:
+    struct GpuMesh {
+        unsigned vao = 0, vertexBuffer = 0, indexBuffer = 0, instanceBuffer = 0;
+        int indexCount = 0;
+        float radius = 0;  // bounding sphere about the mesh's origin
+    };
+    struct Batch {
+        GpuMesh* mesh = nullptr;
+        std::vector<float> instances;  // kInstanceFloats per instance
+        std::vector<glm::vec4> bounds;  // world bounding sphere per instance (centre, radius)
+        std::vector<float> visible;     // this camera's instances
+        int count = 0;
+    };
+    GpuMesh* gpuMesh(const Mesh* mesh);
+    GpuMesh* makeGpuMesh(const std::vector<float>& vertices, const std::vector<std::uint32_t>& indices);
+    // Uploads the instances of `b` inside the camera's view volume; returns their number.
+    int cullForCamera(Batch& b, const glm::mat4& viewProj);
+    void collectScene(Engine& engine);
+    void drawCamera(Engine& engine, Camera& camera, int width, int height);
+    void drawControls(Engine& engine, int width, int height);
+    void flushQuads();
+    void releaseGl();
+
+    bool ready_ = false;
+    unsigned meshProgram_ = 0, uiProgram_ = 0;
+    int uViewProj_ = -1, uLightDir_ = -1, uLightColor_ = -1, uAmbient_ = -1;
+    int uUiProjection_ = -1, uUiTexture_ = -1;
+    std::map<const Mesh*, std::unique_ptr<GpuMesh>> meshes_;
+    std::unique_ptr<GpuMesh> spriteQuad_;
+    std::vector<Batch> batches_;
+    std::map<GpuMesh*, std::size_t> batchIndex_;
+    unsigned uiVao_ = 0, uiBuffer_ = 0;
+    std::size_t uiCapacity_ = 0;
+    std::vector<float> quads_;  // control-layer vertices
+    std::unique_ptr<GlFont> font_;
+    bool fontTried_ = false;
+    int drawCalls_ = 0;
+    // The frame's light, shared by every camera.
+    float lightDir_[3] = {0, 0, 1}, lightColor_[3] = {0, 0, 0}, ambient_[3] = {0.35f, 0.35f, 0.4f};
+};
+
+}  // namespace engine

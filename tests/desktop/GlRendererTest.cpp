@@ -1,0 +1,275 @@
+// The GL renderer drawing scenes built in code, offscreen (SDL's offscreen driver, Mesa's
+// software renderer). Pixels are read back top row first, as screenshots store them.
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/platform/sdlOffscreen.h"
+#include "engine/platform/sdlScreenshot.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Renderers.h"
+#include "engine/render/glRenderer.h"
+#include "engine/ui/Controls.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace {
+
+using engine::Engine;
+using engine::GameObject;
+
+constexpr int kW = 320, kH = 180;
+
+struct Rgba {
+    int r, g, b, a;
+};
+
+class GlRendererTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        context_ = engine::OffscreenGl::create(kW, kH, why_).release();
+        if (!context_) return;
+        renderer_ = new engine::GlRenderer;
+        if (!renderer_->init(why_)) {
+            delete renderer_;
+            renderer_ = nullptr;
+        }
+    }
+    static void TearDownTestSuite() {
+        delete renderer_;
+        renderer_ = nullptr;
+        delete context_;
+        context_ = nullptr;
+    }
+    void SetUp() override {
+        if (!context_) GTEST_SKIP() << "no GL context: " << why_;
+        ASSERT_NE(renderer_, nullptr) << "renderer init failed: " << why_;
+        engine::EngineConfig config;
+        config.screenWidth = kW;
+        config.screenHeight = kH;
+        engine_ = std::make_unique<Engine>(config);
+    }
+
+    // A camera at `position` looking along +Z, over `rect` of the screen.
+    engine::Camera& camera(const std::string& name, glm::vec3 position, glm::vec4 rect, glm::vec4 background, float depth = 0) {
+        GameObject& go = engine_->scene().createObject(name);
+        go.transform().setPosition(position);
+        auto& cam = go.addComponent<engine::Camera>();
+        cam.rect = rect;
+        cam.backgroundColor = background;
+        cam.orthographicSize = 2;
+        cam.depth = depth;
+        return cam;
+    }
+    engine::MeshRenderer& box(const std::string& name, glm::vec3 position, glm::vec4 color, glm::vec3 emission = glm::vec3(0)) {
+        GameObject& go = engine_->scene().createObject(name);
+        go.transform().setPosition(position);
+        go.transform().setLocalScale(glm::vec3(2));
+        auto& r = go.addComponent<engine::MeshRenderer>();
+        r.mesh = "box";
+        auto m = std::make_shared<engine::Material>();
+        m->name = name + "-material";
+        m->color = color;
+        m->emission = emission;
+        r.setMaterial(m);
+        return r;
+    }
+    engine::Light& light(glm::vec3 eulerDegrees) {
+        GameObject& go = engine_->scene().createObject("Sun");
+        go.transform().setEulerAngles(eulerDegrees);
+        auto& l = go.addComponent<engine::Light>();
+        l.color = glm::vec3(1);
+        l.intensity = 0.6f;
+        l.ambient = glm::vec3(0.3f);
+        return l;
+    }
+
+    // Renders and reads back; (x, y) with y counted from the top row.
+    void render() {
+        renderer_->render(*engine_, kW, kH);
+        pixels_ = renderer_->readPixels(kW, kH);
+        ASSERT_EQ(pixels_.size(), static_cast<std::size_t>(kW) * kH * 4);
+        // SPOTFAKE_TEST_SHOTS=DIR keeps each frame as a PNG, to look at.
+        if (const char* dir = std::getenv("SPOTFAKE_TEST_SHOTS")) {
+            std::string why;
+            auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+            engine::writePng(std::filesystem::path(dir) / (std::string(info->name()) + "-" + std::to_string(++shots_) + ".png"),
+                             kW, kH, pixels_, why);
+        }
+    }
+    Rgba at(int x, int yFromTop) const {
+        const std::uint8_t* p = &pixels_[(static_cast<std::size_t>(yFromTop) * kW + x) * 4];
+        return {p[0], p[1], p[2], p[3]};
+    }
+
+    static engine::OffscreenGl* context_;
+    static engine::GlRenderer* renderer_;
+    static std::string why_;
+    std::unique_ptr<Engine> engine_;
+    std::vector<std::uint8_t> pixels_;
+    int shots_ = 0;
+};
+
+engine::OffscreenGl* GlRendererTest::context_ = nullptr;
+engine::GlRenderer* GlRendererTest::renderer_ = nullptr;
+std::string GlRendererTest::why_;
+
+void expectNear(const Rgba& got, const Rgba& want, int tolerance, const char* what) {
+    EXPECT_NEAR(got.r, want.r, tolerance) << what;
+    EXPECT_NEAR(got.g, want.g, tolerance) << what;
+    EXPECT_NEAR(got.b, want.b, tolerance) << what;
+}
+
+int to255(float v) { return static_cast<int>(v * 255.0f + 0.5f); }
+
+// Two views of two dioramas far apart, side by side: each viewport holds its own
+// background and its own camera's geometry, lit by the light's direction.
+TEST_F(GlRendererTest, TwoCamerasDrawTheirOwnViewportsAndGeometry) {
+    camera("Left", {-100, 0, -10}, {0, 0, 0.5f, 1}, {0.8f, 0.1f, 0.1f, 1});
+    camera("Right", {100, 0, -10}, {0.5f, 0, 0.5f, 1}, {0.1f, 0.1f, 0.8f, 1});
+    box("LeftBox", {-100, 0, 0}, {0.2f, 1.0f, 0.2f, 1});
+    box("RightBox", {100, 0, 0}, {1.0f, 1.0f, 0.2f, 1});
+    light({0, 0, 0});  // shines along +Z: straight onto the faces the cameras see
+    render();
+
+    expectNear(at(4, 4), {204, 26, 26, 255}, 2, "left background");
+    expectNear(at(kW - 5, kH - 5), {26, 26, 204, 255}, 2, "right background");
+    // Fully lit face: albedo * (ambient 0.3 + 0.6 * 1).
+    expectNear(at(kW / 4, kH / 2), {to255(0.2f * 0.9f), to255(0.9f), to255(0.2f * 0.9f), 255}, 3, "left box");
+    expectNear(at(3 * kW / 4, kH / 2), {to255(0.9f), to255(0.9f), to255(0.2f * 0.9f), 255}, 3, "right box");
+    // The box is 2 units tall in a 4-unit view: a quarter of the height above the centre
+    // is its edge; beyond lies background.
+    expectNear(at(kW / 4, kH / 2 - kH / 4 - 4), {204, 26, 26, 255}, 2, "above the left box");
+    // Batched: one draw per mesh per camera, one for the controls layer at most.
+    EXPECT_LE(renderer_->drawCallsLastFrame(), 3);
+}
+
+// Turning the light changes the look; emission adds to the lit colour; hidden renderers
+// do not draw.
+TEST_F(GlRendererTest, LightDirectionEmissionAndVisibility) {
+    struct Case {
+        const char* name;
+        glm::vec3 lightEuler;
+        glm::vec3 emission;
+        bool visible;
+        Rgba want;
+    };
+    const Case cases[] = {
+        {"lit face", {0, 0, 0}, {0, 0, 0}, true, {to255(0.45f), to255(0.45f), to255(0.45f), 255}},
+        {"light from behind: ambient only", {0, 180, 0}, {0, 0, 0}, true, {to255(0.15f), to255(0.15f), to255(0.15f), 255}},
+        {"grazing light", {0, 60, 0}, {0, 0, 0}, true, {to255(0.5f * 0.6f), to255(0.5f * 0.6f), to255(0.5f * 0.6f), 255}},
+        {"glowing highlight", {0, 180, 0}, {0.5f, 0.4f, 0}, true, {to255(0.65f), to255(0.55f), to255(0.15f), 255}},
+        {"hidden", {0, 0, 0}, {0, 0, 0}, false, {0, 0, 0, 255}},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        camera("Cam", {0, 0, -10}, {0, 0, 1, 1}, {0, 0, 0, 1});
+        auto& r = box("Box", {0, 0, 0}, {0.5f, 0.5f, 0.5f, 1}, c.emission);
+        r.setVisible(c.visible);
+        light(c.lightEuler);
+        render();
+        expectNear(at(kW / 2, kH / 2), c.want, 3, c.name);
+    }
+}
+
+// Sprite colours are stored as given and clamped only when drawn: an orange tint of
+// (255, 100, 0, 1) shows as yellow (1, 1, 0).
+TEST_F(GlRendererTest, SpriteTintAboveOneDrawsClamped) {
+    camera("Cam", {0, 0, -10}, {0, 0, 1, 1}, {0, 0, 0, 1});
+    GameObject& go = engine_->scene().createObject("Element");
+    auto& sprite = go.addComponent<engine::SpriteRenderer>();
+    sprite.color = {255, 100, 0, 1};
+    sprite.size = {2, 2};
+    render();
+    expectNear(at(kW / 2, kH / 2), {255, 255, 0, 255}, 1, "tinted sprite");
+    EXPECT_EQ(sprite.color, glm::vec4(255, 100, 0, 1));
+    expectNear(at(2, 2), {0, 0, 0, 255}, 1, "outside the sprite");
+}
+
+// Rows come back top first, whatever GL's bottom-up order: the top viewport's colour is
+// in the first row.
+TEST_F(GlRendererTest, ReadPixelsPutsTheTopRowFirst) {
+    camera("Bottom", {0, 0, -10}, {0, 0, 1, 0.5f}, {1, 0, 0, 1});
+    camera("Top", {0, 0, -10}, {0, 0.5f, 1, 0.5f}, {0, 0, 1, 1});
+    render();
+    expectNear(at(kW / 2, 0), {0, 0, 255, 255}, 1, "first row");
+    expectNear(at(kW / 2, kH - 1), {255, 0, 0, 255}, 1, "last row");
+}
+
+// A later camera by depth draws over an earlier one where their viewports overlap.
+TEST_F(GlRendererTest, CamerasDrawInDepthOrder) {
+    camera("Front", {0, 0, -10}, {0.25f, 0.25f, 0.5f, 0.5f}, {0, 1, 0, 1}, 5);
+    camera("Back", {0, 0, -10}, {0, 0, 1, 1}, {1, 0, 0, 1}, -1);
+    render();
+    expectNear(at(kW / 2, kH / 2), {0, 255, 0, 255}, 1, "overlap: the deeper camera");
+    expectNear(at(2, 2), {255, 0, 0, 255}, 1, "outside the front camera");
+}
+
+// Five hundred objects in two views still take a handful of draw calls.
+TEST_F(GlRendererTest, ManyObjectsAreBatched) {
+    camera("Left", {0, 0, -10}, {0, 0, 0.5f, 1}, {0, 0, 0, 1});
+    camera("Right", {0, 0, -10}, {0.5f, 0, 0.5f, 1}, {0, 0, 0, 1});
+    for (int i = 0; i < 500; ++i) {
+        auto& r = box("B" + std::to_string(i), {(i % 25) * 0.2f - 2.5f, (i / 25) * 0.2f - 2, 0}, {i % 2, 0.5f, 1, 1});
+        if (i % 3 == 0) r.mesh = "sphere";
+    }
+    render();
+    EXPECT_LE(renderer_->drawCallsLastFrame(), 4);
+}
+
+// On-screen controls: text draws glyph pixels inside its rect; images blend by alpha;
+// a slider fills to its value.
+TEST_F(GlRendererTest, ControlsDrawTextImagesAndSliders) {
+    camera("Cam", {0, 0, -10}, {0, 0, 1, 1}, {1, 1, 1, 1});
+    GameObject& canvasObject = engine_->scene().createObject("Canvas");
+    canvasObject.addComponent<engine::Canvas>();  // 1920x1080 reference: 1/6 scale here
+
+    auto control = [&](const std::string& name, glm::vec2 anchor, glm::vec2 size) -> GameObject& {
+        GameObject& go = engine_->scene().createObject(name, &canvasObject.transform());
+        auto& rt = go.addComponent<engine::RectTransform>();
+        rt.anchorMin = rt.anchorMax = anchor;
+        rt.sizeDelta = size;
+        return go;
+    };
+    // Text: a 200x50 px rect at the top, 30 px glyphs, black.
+    GameObject& label = control("Label", {0.5f, 0.8f}, {1200, 300});
+    auto& text = label.addComponent<engine::Text>();
+    text.text = "Spot 123 間違い";
+    text.fontSize = 180;
+    text.color = {0, 0, 0, 1};
+    // Image: half-transparent red, 60x30 px at the bottom left.
+    GameObject& image = control("Panel", {0.2f, 0.2f}, {360, 180});
+    image.addComponent<engine::Image>().color = {1, 0, 0, 0.5f};
+    // Slider: 120x20 px at the bottom right, a quarter full.
+    GameObject& sliderObject = control("Volume", {0.75f, 0.2f}, {720, 120});
+    auto& slider = sliderObject.addComponent<engine::Slider>();
+    slider.fillColor = {0, 0, 1, 1};
+    slider.trackColor = {0, 0, 0, 1};
+    slider.setValueWithoutNotify(0.25f);
+    render();
+
+    int dark = 0, darkOutside = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            Rgba p = at(x, y);
+            if (p.r > 100 || p.g > 100 || p.b > 100) continue;
+            // The label's rect: x 60..260, y from the top 11..61.
+            bool inLabel = x >= 60 && x < 260 && y >= 11 && y < 61;
+            (inLabel ? dark : darkOutside)++;
+        }
+    EXPECT_GT(dark, 300) << "the text drew glyph pixels";
+    // Outside the label only the slider's track is dark.
+    const int sliderTrack = 120 * 10;
+    EXPECT_LE(darkOutside, sliderTrack + 200);
+
+    expectNear(at(64, kH - 36), {255, 128, 128, 255}, 2, "half-transparent image over white");
+    // Slider rect: x 180..300, y from the top 134..154; fill ends at x 210.
+    expectNear(at(185, kH - 36), {0, 0, 255, 255}, 1, "slider fill");
+    expectNear(at(290, kH - 36), {0, 0, 0, 255}, 1, "slider track");
+}
+
+}  // namespace
