@@ -48,15 +48,22 @@ inline constexpr float kViewSize = 10;       // orthographic size of both views:
 // An assets folder whose scene list holds the three game scenes as empty files, so a
 // requested load really happens and the active scene's name tells which one it was.
 inline std::filesystem::path emptyScenesDir() {
-    static const std::filesystem::path dir = [] {
+    struct TempDir {
+        std::filesystem::path path;
+        ~TempDir() {
+            std::error_code ec;
+            std::filesystem::remove_all(path, ec);
+        }
+    };
+    static const TempDir dir{[] {
         auto d = std::filesystem::temp_directory_path() / ("spotfake-game-tests-" + std::to_string(::getpid()));
         std::filesystem::create_directories(d / "Scenes");
         std::ofstream(d / "Scenes" / "scenes.json") << R"JSON({"scenes": ["Select(Test)", "F_Stage1(Test)", "Sea_Stage(Test)"]})JSON";
         for (const char* name : {kSelect, kForest, kSea})
             std::ofstream(d / "Scenes" / (std::string(name) + ".json")) << "{\"name\": \"" << name << "\", \"objects\": []}";
         return d;
-    }();
-    return dir;
+    }()};
+    return dir.path;
 }
 
 enum class World { Forest, Sea };
@@ -91,18 +98,21 @@ struct PlayWorld {
     std::vector<std::vector<engine::Ref<engine::GameObject>>> stagePairs;  // [1..5] this world's pairs
     engine::GameObject* sun = nullptr;
 
-    // `stage` 0 writes no stage key; `pickers` false leaves the world's pickers out.
-    explicit PlayWorld(World world, int stage = 1, bool pickers = true, bool gmFirst = true)
+    // `stage` 0 writes no stage key; `pickers` false leaves the world's pickers out;
+    // `pickersFirst` puts them before the rigs in scene order, so they run first.
+    explicit PlayWorld(World world, int stage = 1, bool pickers = true, bool pickersFirst = false)
         : e(config()), s(e.scene()) {
         s.setName(world == World::Forest ? kForest : kSea);
         for (int n = 1; n <= 5; ++n) e.prefs().setInt("stage[" + std::to_string(n) + "]", n == stage ? n : 0);
         light_e->name = "light_e";
         plain->name = "plain";
-        if (gmFirst) buildManager();
+        buildManager();
+        if (pickers && pickersFirst) buildPickers(world);
         buildRigs();
-        if (!gmFirst) buildManager();
         buildStage(world);
-        if (pickers) buildPickers(world);
+        if (pickers && !pickersFirst) buildPickers(world);
+        if (trueCam) trueCam->T_camera = engine::Ref<engine::Camera>(camT);
+        if (seaT) seaT->T_camera = engine::Ref<engine::Camera>(camT);
     }
 
     // A script that failed in a hook wrote an error line: no test expects one unless it
@@ -312,7 +322,6 @@ private:
         if (world == World::Forest) {
             engine::GameObject& o = s.createObject("TrueRay");
             trueCam = &o.addComponent<True_Camera>();
-            trueCam->T_camera = engine::Ref<engine::Camera>(camT);
             trueCam->light_e = light_e;
         } else {
             engine::GameObject& a = s.createObject("SeaRay");
@@ -320,7 +329,6 @@ private:
             seaF->light_e = light_e;
             engine::GameObject& b = s.createObject("SeaRayTrue");
             seaT = &b.addComponent<SeaRaycast_True>();
-            seaT->T_camera = engine::Ref<engine::Camera>(camT);
             seaT->light_e = light_e;
         }
     }
