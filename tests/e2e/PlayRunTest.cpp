@@ -1,0 +1,145 @@
+// End-to-end runs of the real game files, headless, as a player would play them: the five
+// differences of a stage tapped in the views, the clear, and the advance 7.5 s later.
+#include "engine/platform/Runner.h"
+#include "support/Recorder.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct RunResult {
+    int status = 0;
+    std::vector<engine::LogLine> lines;
+    std::map<std::string, std::int32_t> prefs;
+};
+
+RunResult play(const std::string& scriptText, const std::string& scene, const fs::path& dataDir) {
+    std::string error;
+    auto script = engine::parseRunnerScript(scriptText, error);
+    EXPECT_TRUE(script) << error;
+    engine::RunnerOptions o;
+    o.assetsDir = SPOTFAKE_SOURCE_ASSETS;
+    o.dataDir = dataDir;
+    o.scene = scene;
+    o.logFile = dataDir / "run.log";
+    RunResult r;
+    r.status = engine::runScript(*script, o);
+    std::ifstream in(o.logFile);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream fields(line);
+        std::string time, kind, text;
+        std::getline(fields, time, '\t');
+        std::getline(fields, kind, '\t');
+        std::getline(fields, text);
+        r.lines.push_back({std::stod(time), kind == "error" ? engine::LogKind::Error
+                                            : kind == "event" ? engine::LogKind::Event : engine::LogKind::Log, text});
+    }
+    r.prefs = engine::Prefs(dataDir).values();
+    return r;
+}
+
+const engine::LogLine* find(const RunResult& r, const std::string& text) {
+    for (auto& l : r.lines)
+        if (l.text == text) return &l;
+    return nullptr;
+}
+
+int count(const RunResult& r, const std::string& text) {
+    return static_cast<int>(std::count_if(r.lines.begin(), r.lines.end(), [&](auto& l) { return l.text == text; }));
+}
+
+std::string counterText(const fs::path& dump) {
+    std::ifstream in(dump);
+    auto doc = nlohmann::json::parse(in);
+    for (auto& o : doc["objects"])
+        if (o["path"] == "Canvas/Count Text")
+            for (auto& c : o["components"])
+                if (c["type"] == "Text") return c["fields"]["text"];
+    return "(no counter)";
+}
+
+struct StageRun {
+    const char* name;
+    const char* scene;
+    int stage;
+    // The five differences; "(True)" ones are tapped in the true view.
+    std::vector<std::string> taps;
+    const char* clearLine;
+    const char* nextScene;
+    std::map<std::string, std::int32_t> keys;  // expected in the store afterwards
+};
+
+class PlayRun : public ::testing::TestWithParam<StageRun> {};
+
+TEST_P(PlayRun, FiveFindsClearTheStageAndTheGameMovesOn) {
+    const StageRun& s = GetParam();
+    test::TempDir data;
+    std::string script;
+    for (int k = 1; k <= 5; ++k) script += "prefs stage[" + std::to_string(k) + "] " + std::to_string(k == s.stage ? k : 0) + "\n";
+    script += "wait 5\n";  // the intro: pickers in the forest wait for play to begin
+    for (auto& name : s.taps) script += "tap-object " + name + "\nwait 0.6\n";
+    script += "dump " + (data.path / "cleared.json").string() + "\n";
+    script += "wait 7.5\ndump " + (data.path / "after.json").string() + "\n";
+    RunResult r = play(script, s.scene, data.path);
+    ASSERT_EQ(r.status, 0);
+    for (auto& l : r.lines) EXPECT_NE(l.kind, engine::LogKind::Error) << l.text;
+
+    EXPECT_EQ(counterText(data.path / "cleared.json"), "5/5");
+    const engine::LogLine* clear = find(r, s.clearLine);
+    const engine::LogLine* back = find(r, "Back");
+    ASSERT_TRUE(clear && back);
+    EXPECT_EQ(count(r, s.clearLine), 1);
+    EXPECT_NEAR(back->time - clear->time, 7.5, 1.0 / 60 + 1e-6);
+    // The next scene started: its first frame logs the play-scene event again.
+    EXPECT_EQ(count(r, "プレイシーン開始"), std::string(s.nextScene) == s.scene ? 2 : 1);
+    std::ifstream after(data.path / "after.json");
+    EXPECT_EQ(nlohmann::json::parse(after)["name"], s.nextScene);
+    for (auto& [key, value] : s.keys) {
+        auto it = r.prefs.find(key);
+        ASSERT_NE(it, r.prefs.end()) << key;
+        EXPECT_EQ(it->second, value) << key;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stages, PlayRun,
+    ::testing::Values(
+        StageRun{"Forest1", "F_Stage1(Test)", 1,
+                 {"axe(Fake)", "banana(Fake)", "butterfly(True)", "pigeon(Fake)", "shovel(True)"},
+                 "F1クリア", "F_Stage1(Test)",
+                 {{"stage[1]", 0}, {"stage[2]", 2}, {"stage[3]", 0}, {"f_clear[1]", 11}, {"f_clear[0]", 10}}},
+        StageRun{"Sea1", "Sea_Stage(Test)", 1,
+                 {"cloud(Fake)", "swarm(True)", "seagull(Fake)", "sea-star(Fake)", "Treasure-chest(True)"},
+                 "Sea_1クリア", "Sea_Stage(Test)",
+                 {{"stage[1]", 0}, {"stage[2]", 2}, {"sea_clear[1]", 21}}},
+        StageRun{"Forest5", "F_Stage1(Test)", 5,
+                 {"Cactus(Fake)", "Face-stone(Fake)", "elephant(True)", "lotus(Fake)", "skull(True)"},
+                 "F5クリア", "Select(Test)",
+                 {{"stage[5]", 5}, {"f_clear[5]", 15}, {"f_clear[0]", 10}, {"sea_clear[0]", 0}}},
+        StageRun{"Sea5", "Sea_Stage(Test)", 5,
+                 {"Bluefish(Fake)", "goblet(True)", "khopesh(Fake)", "guidepost(True)", "Wheel(Fake)"},
+                 "Sea_5クリア", "Select(Test)",
+                 {{"stage[5]", 5}, {"sea_clear[5]", 25}, {"f_clear[0]", 0}, {"sea_clear[0]", 20}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Every scene of the game loads and plays for some seconds, with taps and drags, and writes
+// no error line.
+TEST(EveryScene, LoadsAndPlaysWithoutErrors) {
+    std::ifstream list(fs::path(SPOTFAKE_SOURCE_ASSETS) / "Scenes" / "scenes.json");
+    auto names = nlohmann::json::parse(list)["scenes"];
+    ASSERT_FALSE(names.empty());
+    for (auto& name : names) {
+        test::TempDir data;
+        RunResult r = play("prefs stage[3] 3\nwait 4.5\ntap 480 540\ndrag 400 500 700 500 0.3\nwait 1\ntap 1440 540\n"
+                           "key D 0.5\nkey W 0.5\nscroll 0.1\npause\nresume\nwait 2\n",
+                           name.get<std::string>(), data.path);
+        for (auto& l : r.lines) EXPECT_NE(l.kind, engine::LogKind::Error) << name << ": " << l.text;
+    }
+}
+
+}  // namespace
