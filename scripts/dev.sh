@@ -49,6 +49,8 @@ case "$command" in
   play)
     setup
     build build
+    # With no arguments, start on forest stage 1: the menu scene is a placeholder for now.
+    if [ $# -eq 0 ]; then set -- --stage forest:1; fi
     exec ./build/spotfake play "$@"
     ;;
   test)
