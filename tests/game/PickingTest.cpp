@@ -201,16 +201,23 @@ TEST(Picking, Counterparts) {
         auto& other = w.pickable("counterpart", c.trueView ? "Fake" : "True", glm::vec3(500, 0, 0));
         engine::Ref<engine::GameObject> ref(&other);
         int idx = c.world == World::Forest ? (c.stage == 1 ? 0 : 1) : 2;
-        std::vector<engine::Ref<engine::GameObject>>* arrays[2][2][5] = {
-            {{&w.moveF->T_forest1, &w.moveF->T_forest2, &w.moveF->T_forest3, &w.moveF->T_forest4, &w.moveF->T_forest5},
-             {&w.trueCam->F_forest1, &w.trueCam->F_forest2, &w.trueCam->F_forest3, &w.trueCam->F_forest4, &w.trueCam->F_forest5}},
-            {{}, {}}};
-        if (c.world == World::Sea) {
-            std::vector<engine::Ref<engine::GameObject>>* sf[5] = {&w.seaF->T_sea, &w.seaF->T_sea2, &w.seaF->T_sea3, &w.seaF->T_sea4, &w.seaF->T_sea5};
-            std::vector<engine::Ref<engine::GameObject>>* st[5] = {&w.seaT->F_sea, &w.seaT->F_sea2, &w.seaT->F_sea3, &w.seaT->F_sea4, &w.seaT->F_sea5};
-            for (int i = 0; i < 5; ++i) arrays[1][0][i] = sf[i], arrays[1][1][i] = st[i];
+        // Only the pickers of the case's world exist: take the array from the one that does.
+        using Slots = std::vector<engine::Ref<engine::GameObject>>;
+        Slots* arrays[5] = {};
+        if (c.world == World::Forest && !c.trueView) {
+            Slots* a[5] = {&w.moveF->T_forest1, &w.moveF->T_forest2, &w.moveF->T_forest3, &w.moveF->T_forest4, &w.moveF->T_forest5};
+            std::copy(a, a + 5, arrays);
+        } else if (c.world == World::Forest) {
+            Slots* a[5] = {&w.trueCam->F_forest1, &w.trueCam->F_forest2, &w.trueCam->F_forest3, &w.trueCam->F_forest4, &w.trueCam->F_forest5};
+            std::copy(a, a + 5, arrays);
+        } else if (!c.trueView) {
+            Slots* a[5] = {&w.seaF->T_sea, &w.seaF->T_sea2, &w.seaF->T_sea3, &w.seaF->T_sea4, &w.seaF->T_sea5};
+            std::copy(a, a + 5, arrays);
+        } else {
+            Slots* a[5] = {&w.seaT->F_sea, &w.seaT->F_sea2, &w.seaT->F_sea3, &w.seaT->F_sea4, &w.seaT->F_sea5};
+            std::copy(a, a + 5, arrays);
         }
-        (*arrays[c.world == World::Sea][c.trueView][c.stage - 1])[idx] = ref;
+        (*arrays[c.stage - 1])[idx] = ref;
         w.tap();
         EXPECT_TRUE(allMaterials(other, w.light_e));
         EXPECT_EQ(!colliderOn(other), c.colliderOff);
