@@ -1,7 +1,7 @@
 #include "Script/SeaRaycast.h"
 
 #include "Script/GameManager.h"
-#include "Script/Highlight.h"
+#include "Script/Pick.h"
 #include "Script/LightManager.h"
 #include "Script/SceneLookup.h"
 
@@ -37,34 +37,16 @@ void SeaRaycast::Update() {
     if (!hit) return;
     engine::GameObject& object = *hit->gameObject;
     if (!object.compareTag("Fake")) return;
-    const std::string name = object.name();
-    engine().log().debug(name + "はFake");
-    object.getComponent<engine::BoxCollider>()->setEnabled(false);
-    script::paint(object, light_e);
-
-    const std::vector<std::string>* tables[5] = {&fake_sea, &fake_sea2, &fake_sea3, &fake_sea4, &fake_sea5};
-    std::vector<bool>* flags[5] = {&manager->fake_Sea, &manager->fake_Sea2, &manager->fake_Sea3,
-                                   &manager->fake_Sea4, &manager->fake_Sea5};
-    std::vector<engine::Ref<engine::GameObject>>* markers[5] = {&l_manager->light_S, &l_manager->light_S2,
-                                                                &l_manager->light_S3, &l_manager->light_S4,
-                                                                &l_manager->light_S5};
-    std::vector<engine::Ref<engine::GameObject>>* counterparts[5] = {&T_sea, &T_sea2, &T_sea3, &T_sea4, &T_sea5};
-    // Per stage, the first matching entry only.
-    for (int s = 0; s < 5; ++s) {
-        const std::vector<std::string>& table = *tables[s];
-        for (std::size_t i = 0; i < table.size(); ++i) {
-            if (!script::nameHolds(name, table[i])) continue;
-            flags[s]->at(i) = true;
-            markers[s]->at(i)->setActive(true);
-            manager->find_true_inSea();
-            std::vector<engine::Ref<engine::GameObject>>& other = *counterparts[s];
-            if (i < other.size() && other[i]) {
-                script::paint(*other[i], light_e);
-                if (auto collider = other[i]->getComponent<engine::BoxCollider>()) collider->setEnabled(false);
-            }
-            break;
-        }
-    }
+    script::markHit(engine(), object, "はFake", light_e);
+    const script::PickStages stages = {{
+        {&fake_sea, &manager->fake_Sea, &l_manager->light_S, &T_sea},
+        {&fake_sea2, &manager->fake_Sea2, &l_manager->light_S2, &T_sea2},
+        {&fake_sea3, &manager->fake_Sea3, &l_manager->light_S3, &T_sea3},
+        {&fake_sea4, &manager->fake_Sea4, &l_manager->light_S4, &T_sea4},
+        {&fake_sea5, &manager->fake_Sea5, &l_manager->light_S5, &T_sea5},
+    }};
+    script::scanFirstMatchPerStage(object.name(), stages, [this] { manager->find_true_inSea(); }, light_e,
+                                   [](int) { return true; });
 }
 
 void SeaRaycast::describe(engine::TypeBuilder<SeaRaycast>& type) {

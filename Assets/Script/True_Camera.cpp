@@ -1,7 +1,7 @@
 #include "Script/True_Camera.h"
 
 #include "Script/GameManager.h"
-#include "Script/Highlight.h"
+#include "Script/Pick.h"
 #include "Script/LightManager.h"
 #include "Script/SceneLookup.h"
 #include "Script/boxmove.h"
@@ -37,37 +37,17 @@ void True_Camera::Update() {
     engine::GameObject& object = *hit->gameObject;
     if (!object.compareTag("True")) return;
     if (c_move->chill) return;
-    const std::string name = object.name();
-    engine().log().debug(name + "はTrue");
-    object.getComponent<engine::BoxCollider>()->setEnabled(false);
-    script::paint(object, light_e);
-
-    const std::vector<std::string>* tables[5] = {&True_f, &True_f2, &True_f3, &True_f4, &True_f5};
-    std::vector<bool>* flags[5] = {&manager->Fake_F, &manager->Fake_F2, &manager->Fake_F3, &manager->Fake_F4,
-                                   &manager->Fake_F5};
-    std::vector<engine::Ref<engine::GameObject>>* markers[5] = {&l_manager->light_F, &l_manager->light_F2,
-                                                                &l_manager->light_F3, &l_manager->light_F4,
-                                                                &l_manager->light_F5};
-    std::vector<engine::Ref<engine::GameObject>>* counterparts[5] = {&F_forest1, &F_forest2, &F_forest3,
-                                                                     &F_forest4, &F_forest5};
-    // Per stage, the first matching entry only.
-    for (int s = 0; s < 5; ++s) {
-        const std::vector<std::string>& table = *tables[s];
-        for (std::size_t i = 0; i < table.size(); ++i) {
-            if (!script::nameHolds(name, table[i])) continue;
-            flags[s]->at(i) = true;
-            markers[s]->at(i)->setActive(true);
-            manager->find_true();
-            std::vector<engine::Ref<engine::GameObject>>& other = *counterparts[s];
-            if (i < other.size() && other[i]) {
-                script::paint(*other[i], light_e);
-                // Only stage 1's fake-view object stops taking taps.
-                if (s == 0)
-                    if (auto collider = other[i]->getComponent<engine::BoxCollider>()) collider->setEnabled(false);
-            }
-            break;
-        }
-    }
+    script::markHit(engine(), object, "はTrue", light_e);
+    const script::PickStages stages = {{
+        {&True_f, &manager->Fake_F, &l_manager->light_F, &F_forest1},
+        {&True_f2, &manager->Fake_F2, &l_manager->light_F2, &F_forest2},
+        {&True_f3, &manager->Fake_F3, &l_manager->light_F3, &F_forest3},
+        {&True_f4, &manager->Fake_F4, &l_manager->light_F4, &F_forest4},
+        {&True_f5, &manager->Fake_F5, &l_manager->light_F5, &F_forest5},
+    }};
+    // Only stage 1's fake-view object stops taking taps.
+    script::scanFirstMatchPerStage(object.name(), stages, [this] { manager->find_true(); }, light_e,
+                                   [](int stage) { return stage == 1; });
 }
 
 void True_Camera::describe(engine::TypeBuilder<True_Camera>& type) {

@@ -1,7 +1,7 @@
 #include "Script/boxmove.h"
 
 #include "Script/GameManager.h"
-#include "Script/Highlight.h"
+#include "Script/Pick.h"
 #include "Script/LightManager.h"
 #include "Script/SceneLookup.h"
 #include "Script/spin1.h"
@@ -206,33 +206,20 @@ void boxmove::pick() {
     engine::GameObject& object = *hit->gameObject;
     if (!object.compareTag("Fake")) return;
     if (chill) return;
+    script::markHit(engine(), object, "はFake", light_e);
     const std::string name = object.name();
-    engine().log().debug(name + "はFake");
-    object.getComponent<engine::BoxCollider>()->setEnabled(false);
-    script::paint(object, light_e);
-
-    const std::vector<std::string>* tables[5] = {&Fake_f, &Fake_f2, &Fake_f3, &Fake_f4, &Fake_f5};
-    std::vector<bool>* flags[5] = {&manager->Fake_F, &manager->Fake_F2, &manager->Fake_F3, &manager->Fake_F4,
-                                   &manager->Fake_F5};
-    std::vector<engine::Ref<engine::GameObject>>* markers[5] = {&l_manager->light_F, &l_manager->light_F2,
-                                                                &l_manager->light_F3, &l_manager->light_F4,
-                                                                &l_manager->light_F5};
-    std::vector<engine::Ref<engine::GameObject>>* counterparts[5] = {&T_forest1, &T_forest2, &T_forest3,
-                                                                     &T_forest4, &T_forest5};
+    const script::PickStages stages = {{
+        {&Fake_f, &manager->Fake_F, &l_manager->light_F, &T_forest1},
+        {&Fake_f2, &manager->Fake_F2, &l_manager->light_F2, &T_forest2},
+        {&Fake_f3, &manager->Fake_F3, &l_manager->light_F3, &T_forest3},
+        {&Fake_f4, &manager->Fake_F4, &l_manager->light_F4, &T_forest4},
+        {&Fake_f5, &manager->Fake_F5, &l_manager->light_F5, &T_forest5},
+    }};
     // Every matching pair of index and stage, index first.
-    for (std::size_t i = 0; i < Fake_f.size(); ++i) {
-        for (int s = 0; s < 5; ++s) {
-            if (!script::nameHolds(name, tables[s]->at(i))) continue;
-            flags[s]->at(i) = true;
-            markers[s]->at(i)->setActive(true);
-            manager->find_true();
-            std::vector<engine::Ref<engine::GameObject>>& other = *counterparts[s];
-            if (i < other.size() && other[i]) {
-                script::paint(*other[i], light_e);
-                if (auto collider = other[i]->getComponent<engine::BoxCollider>()) collider->setEnabled(false);
-            }
-        }
-    }
+    for (std::size_t i = 0; i < Fake_f.size(); ++i)
+        for (const script::PickStage& stage : stages)
+            if (script::nameHolds(name, stage.keywords->at(i)))
+                script::actOnMatch(stage, i, [this] { manager->find_true(); }, light_e, true);
 }
 
 void boxmove::setDirection(bool r, bool l, bool t, bool d) {
