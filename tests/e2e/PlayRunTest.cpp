@@ -127,6 +127,61 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"stage[5]", 5}, {"sea_clear[5]", 25}, {"f_clear[0]", 0}, {"sea_clear[0]", 20}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+nlohmann::json readDump(const fs::path& file) {
+    std::ifstream in(file);
+    return nlohmann::json::parse(in);
+}
+
+// A field of the first component of `type` on the object at `path` in a dump.
+nlohmann::json field(const nlohmann::json& dump, const std::string& path, const std::string& type,
+                     const std::string& name) {
+    for (auto& o : dump["objects"])
+        if (o["path"] == path)
+            for (auto& c : o["components"])
+                if (c["type"] == type) return c["fields"][name];
+    ADD_FAILURE() << "no " << type << " on " << path;
+    return nullptr;
+}
+
+// The on-screen buttons, keys and swipes reach both views' rigs and pan cameras through
+// the runner, the event system and the scripts, and keep the two views in step.
+TEST(PlayControls, ButtonsKeysAndSwipesMoveBothViewsTogether) {
+    test::TempDir data;
+    auto dump = [&](const char* name) { return "dump " + (data.path / name).string() + "\n"; };
+    std::string script = "prefs stage[1] 1\nwait 5.5\n" + dump("start.json") +
+                         "hold ZoomIn Button 1\n" + dump("zoomed.json") +
+                         "key D 1\n" + dump("turned.json") +
+                         "drag 480 300 700 300 0.3\nwait 0.5\n" + dump("panned.json") +
+                         "click Reset Button\nwait 0.1\n";
+    RunResult r = play(script, "F_Stage1(Test)", data.path);
+    ASSERT_EQ(r.status, 0);
+    for (auto& l : r.lines) EXPECT_NE(l.kind, engine::LogKind::Error) << l.text;
+    const std::string fakeCam = "Camerabox(Fake)left/Main Camera", trueCam = "Camerabox(True)right/Main Camera(True)";
+
+    auto start = readDump(data.path / "start.json");
+    // The intro zoom-out ran at 2.3 a second from the scene's 10 until play began at 4 s.
+    EXPECT_NEAR(field(start, fakeCam, "Camera", "orthographicSize").get<float>(), 10 + 2.3 * 4, 0.05);
+
+    auto zoomed = readDump(data.path / "zoomed.json");
+    float size = field(zoomed, fakeCam, "Camera", "orthographicSize");
+    // The first zoom step starts from the rig's 25; then a fixed step a frame while held.
+    EXPECT_NEAR(size, 25 - 0.08 * 60, 0.2);
+    EXPECT_EQ(size, field(zoomed, trueCam, "Camera", "orthographicSize").get<float>());
+
+    auto turned = readDump(data.path / "turned.json");
+    float angle = field(turned, "Camerabox(Fake)left", "spin1", "currentAngle");
+    EXPECT_NEAR(angle, 15, 0.5);  // 15 degrees a second at normal speed
+    EXPECT_EQ(angle, field(turned, "Camerabox(True)right", "spin1", "currentAngle").get<float>());
+
+    auto panned = readDump(data.path / "panned.json");
+    float limit = field(panned, fakeCam, "boxmove", "limit");
+    EXPECT_GT(limit, 0);  // a swipe to the right pans right, and goes on after the release
+    EXPECT_EQ(limit, field(panned, trueCam, "boxmove", "limit").get<float>());
+
+    EXPECT_TRUE(find(r, "リセット"));
+    EXPECT_EQ(count(r, "リセットボタン"), 1);
+}
+
 // Every scene of the game loads and plays for some seconds, with taps and drags, and writes
 // no error line.
 TEST(EveryScene, LoadsAndPlaysWithoutErrors) {

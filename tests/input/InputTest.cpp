@@ -1,0 +1,96 @@
+// One frame's input: edges last exactly the frame they happen in; held state carries over.
+#include "engine/input/Input.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(Input, PointerAndKeyEdgesWithinOneFrame) {
+    engine::Input in;
+    in.beginFrame();
+    in.setPointer(true, {10, 20});
+    in.setKey(engine::Key::D, true);
+    EXPECT_TRUE(in.getMouseButtonDown(0));
+    EXPECT_TRUE(in.getMouseButton(0));
+    EXPECT_FALSE(in.getMouseButtonUp(0));
+    EXPECT_TRUE(in.getKeyDown(engine::Key::D));
+    EXPECT_FALSE(in.getMouseButton(1));  // only the primary pointer
+
+    in.beginFrame();  // next frame: still held, no edges
+    EXPECT_FALSE(in.getMouseButtonDown(0));
+    EXPECT_TRUE(in.getMouseButton(0));
+    EXPECT_TRUE(in.getKey(engine::Key::D));
+    EXPECT_FALSE(in.getKeyDown(engine::Key::D));
+
+    in.beginFrame();
+    in.setPointer(false, {30, 40});
+    in.setKey(engine::Key::D, false);
+    EXPECT_TRUE(in.getMouseButtonUp(0));
+    EXPECT_FALSE(in.getMouseButton(0));
+    EXPECT_EQ(in.mousePosition(), glm::vec2(30, 40));
+    EXPECT_TRUE(in.getKeyUp(engine::Key::D));
+
+    // A press and release inside one frame shows both edges.
+    in.beginFrame();
+    in.setKey(engine::Key::Z, true);
+    in.setKey(engine::Key::Z, false);
+    EXPECT_TRUE(in.getKeyDown(engine::Key::Z));
+    EXPECT_TRUE(in.getKeyUp(engine::Key::Z));
+    EXPECT_FALSE(in.getKey(engine::Key::Z));
+}
+
+TEST(Input, AxesFromKeysAndTheWheel) {
+    engine::Input in;
+    struct Case {
+        std::vector<engine::Key> held;
+        const char* axis;
+        float value;
+    };
+    const Case cases[] = {
+        {{engine::Key::D}, "Horizontal", 1},   {{engine::Key::Left}, "Horizontal", -1},
+        {{engine::Key::A, engine::Key::D}, "Horizontal", 0}, {{engine::Key::D, engine::Key::Right}, "Horizontal", 1},
+        {{engine::Key::W}, "Vertical", 1},     {{engine::Key::Down}, "Vertical", -1},
+        {{engine::Key::L}, "Rotation", 1},     {{engine::Key::J}, "Rotation", -1},
+        {{}, "No Such Axis", 0},
+    };
+    for (const auto& c : cases) {
+        for (int k = 0; k < static_cast<int>(engine::Key::Count); ++k) in.setKey(static_cast<engine::Key>(k), false);
+        for (auto k : c.held) in.setKey(k, true);
+        EXPECT_EQ(in.getAxis(c.axis), c.value) << c.axis;
+    }
+    in.beginFrame();
+    in.addScroll(0.1f);
+    EXPECT_FLOAT_EQ(in.getAxis("Mouse ScrollWheel"), 0.1f);
+    in.beginFrame();
+    EXPECT_EQ(in.getAxis("Mouse ScrollWheel"), 0.0f);  // one frame only
+}
+
+TEST(Input, TouchDeltasAreTheMovementSinceTheLastFrame) {
+    engine::Input in;
+    in.beginFrame();
+    in.setTouches({{0, {100, 100}}, {1, {200, 100}}});
+    EXPECT_EQ(in.touchCount(), 2);
+    EXPECT_EQ(in.getTouch(1).phase, engine::TouchPhase::Began);
+    in.beginFrame();
+    in.setTouches({{0, {90, 100}}, {1, {215, 100}}});
+    EXPECT_EQ(in.getTouch(0).deltaPosition, glm::vec2(-10, 0));
+    EXPECT_EQ(in.getTouch(1).deltaPosition, glm::vec2(15, 0));
+    EXPECT_EQ(in.getTouch(1).phase, engine::TouchPhase::Moved);
+    in.beginFrame();
+    in.setTouches({{1, {215, 100}}});  // finger 0 lifted
+    EXPECT_EQ(in.touchCount(), 1);
+    EXPECT_EQ(in.getTouch(0).fingerId, 1);
+    EXPECT_EQ(in.getTouch(0).phase, engine::TouchPhase::Stationary);
+}
+
+TEST(Input, KeyNames) {
+    EXPECT_EQ(engine::keyFromName("d"), engine::Key::D);
+    EXPECT_EQ(engine::keyFromName("Up"), engine::Key::Up);
+    EXPECT_EQ(engine::keyFromName("7"), engine::Key::Alpha7);
+    EXPECT_EQ(engine::keyFromName("Escape"), engine::Key::Escape);
+    EXPECT_FALSE(engine::keyFromName("up"));
+    EXPECT_FALSE(engine::keyFromName("Tab"));
+    EXPECT_STREQ(engine::keyName(engine::Key::Space), "Space");
+}
+
+}  // namespace
