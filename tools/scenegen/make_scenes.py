@@ -664,13 +664,13 @@ def view_suffix(view):
     return "F" if view == "Fake" else "T"
 
 
-def effect_target(spec, name):
-    kind = spec["kind"]
+def effect_target(target, name):
+    kind = target["kind"]
     if kind == "sprite":
-        comp = sprite(spec["color"], spec["size"], spec.get("visible", True))
-        return obj(name, position=spec["position"], rotation=FACING, components=[comp])
-    comp = mesh_renderer(spec["mesh"], spec["materials"], spec.get("visible", True), skinned=(kind == "skinned"))
-    return obj(name, position=spec["position"], scale=spec["scale"], components=[comp])
+        comp = sprite(target["color"], target["size"], target.get("visible", True))
+        return obj(name, position=target["position"], rotation=FACING, components=[comp])
+    comp = mesh_renderer(target["mesh"], target["materials"], target.get("visible", True), skinned=(kind == "skinned"))
+    return obj(name, position=target["position"], scale=target["scale"], components=[comp])
 
 
 def difference_object(spot, p, view, effects, ft_image):
