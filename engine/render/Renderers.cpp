@@ -1,5 +1,7 @@
 #include "engine/render/Renderers.h"
 
+#include "engine/render/Mesh.h"
+
 #include "engine/scene/TypeRegistry.h"
 
 namespace engine {
@@ -7,7 +9,13 @@ namespace engine {
 template <class C>
 void Renderer::describeRenderer(TypeBuilder<C>& type) {
     // Materials are written by name in scene files and in the dump.
-    type.field("mesh", &Renderer::mesh).field("materials", &Renderer::materials_);
+    // A mesh name the renderer does not know would draw nothing: refuse it at load.
+    type.checkedField("mesh", &Renderer::mesh,
+                      [](const std::string& mesh, const nlohmann::json& found, LoadContext& ctx) {
+                          if (found.is_string() && !meshByName(mesh))
+                              ctx.error("a mesh: box, sphere, cylinder, cone, plane or quad", found);
+                      })
+        .field("materials", &Renderer::materials_);
 }
 
 void MeshRenderer::describe(TypeBuilder<MeshRenderer>& type) { describeRenderer(type); }

@@ -76,6 +76,18 @@ public:
         add(name, member, true);
         return *this;
     }
+    // A field whose loaded value must pass `check`, which reports through ctx.error.
+    template <class F, class B, class Check>
+    TypeBuilder& checkedField(const char* name, F B::*member, Check check) {
+        static_assert(std::is_base_of_v<B, C>);
+        add(name, member, true);
+        auto read = std::move(info_.fields.back().read);
+        info_.fields.back().read = [read, member, check](Component& c, const nlohmann::json& j, LoadContext& ctx) {
+            read(c, j, ctx);
+            check(static_cast<const C&>(c).*member, j, ctx);
+        };
+        return *this;
+    }
     // Run-time state: shown by the dump, refused in scene files.
     template <class F, class B>
     TypeBuilder& state(const char* name, F B::*member) {
