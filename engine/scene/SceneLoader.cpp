@@ -37,26 +37,26 @@ void readComponent(const nlohmann::json& j, GameObject& object, LoadContext& ctx
         return ctx.errorMessage("an object can carry only one " + typeName);
     }
     Component& c = object.attach(info->create());
+    if (j.contains("enabled")) {
+        PathScope scope(ctx, "enabled");
+        bool enabled = true;
+        Codec<bool>::read(j["enabled"], enabled, ctx);
+        c.setEnabled(enabled);
+    }
     for (auto& [key, value] : j.items()) {
-        if (key == "type") continue;
-        PathScope scope(ctx, key);
-        if (key == "enabled") {
-            bool enabled = true;
-            Codec<bool>::read(value, enabled, ctx);
-            c.setEnabled(enabled);
-            continue;
-        }
+        if (key == "type" || key == "enabled") continue;
         const FieldInfo* field = info->field(key);
-        if (!field) {
-            ctx.errorMessage("expected a field of " + typeName + ", found \"" + key + "\" (no such field)");
-            continue;
-        }
-        if (!field->loadable) {
-            ctx.errorMessage("expected a field of " + typeName + ", found \"" + key +
-                             "\" (run-time state, not set in scene files)");
-            continue;
-        }
-        field->read(c, value, ctx);
+        if (field && field->loadable) continue;
+        PathScope scope(ctx, key);
+        ctx.errorMessage("expected a field of " + typeName + ", found \"" + key + "\" (" +
+                         (field ? "run-time state, not set in scene files" : "no such field") + ")");
+    }
+    // Fields are read in the order the type declares them, whatever the file's key order, so
+    // a field may rely on the ones before it (a slider's range before its value).
+    for (const FieldInfo& field : info->fields) {
+        if (!field.loadable || !j.contains(field.name)) continue;
+        PathScope scope(ctx, field.name);
+        field.read(c, j[field.name], ctx);
     }
 }
 

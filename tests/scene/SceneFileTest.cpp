@@ -4,6 +4,7 @@
 
 #include "engine/scene/SceneDump.h"
 #include "engine/scene/TypeRegistry.h"
+#include "engine/ui/Controls.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -52,6 +53,15 @@ TEST(SceneFile, EachBadFileGivesItsError) {
         ASSERT_FALSE(errors.empty()) << c.name;
         EXPECT_EQ(errors[0].text(), c.error) << c.name;
     }
+}
+
+TEST(SceneFile, FieldsLoadInTheOrderTheTypeDeclaresThem) {
+    // "value" sorts before "wholeNumbers" and "maxValue" in the file; the range and the
+    // rounding still apply to it.
+    engine::Engine e{engine::EngineConfig{}};
+    test::adoptJson(e, R"js({"name": "T", "objects": [{"name": "s", "components": [
+        {"type": "Slider", "value": 2.6, "wholeNumbers": true, "maxValue": 5}]}]})js"_json);
+    EXPECT_EQ(e.scene().find("s")->getComponent<engine::Slider>()->value(), 3.0f);
 }
 
 TEST(SceneFile, ABadFileBuildsNothingAndAllErrorsAreListed) {
