@@ -366,15 +366,11 @@ void GameManager::Reset() {
 void GameManager::ZoomInBtn_On() {
     nospin = true;
     nosride = true;
-    if (!nozoom) {
-        c_spin->zoomin = true;
-        c_spinT->zoomin = true;
-    }
+    if (!nozoom) setOnBothRigs(&spin1::zoomin, true);
 }
 
 void GameManager::ZoomInBtn_up() {
-    c_spin->zoomin = false;
-    c_spinT->zoomin = false;
+    setOnBothRigs(&spin1::zoomin, false);
     nospin = false;
     nosride = false;
     Chill();
@@ -383,15 +379,11 @@ void GameManager::ZoomInBtn_up() {
 void GameManager::ZoomOutBtn_On() {
     nospin = true;
     nosride = true;
-    if (!nozoom) {
-        c_spin->zoomout = true;
-        c_spinT->zoomout = true;
-    }
+    if (!nozoom) setOnBothRigs(&spin1::zoomout, true);
 }
 
 void GameManager::ZoomOutBtn_up() {
-    c_spin->zoomout = false;
-    c_spinT->zoomout = false;
+    setOnBothRigs(&spin1::zoomout, false);
     nospin = false;
     nosride = false;
     Chill();
@@ -400,16 +392,12 @@ void GameManager::ZoomOutBtn_up() {
 void GameManager::R_roop_On() {
     nosride = true;
     nozoom = true;
-    if (!nospin) {
-        c_spin->r_roop = true;
-        c_spinT->r_roop = true;
-    }
+    if (!nospin) setOnBothRigs(&spin1::r_roop, true);
     Chill();
 }
 
 void GameManager::R_roop_up() {
-    c_spin->r_roop = false;
-    c_spinT->r_roop = false;
+    setOnBothRigs(&spin1::r_roop, false);
     nosride = false;
     nozoom = false;
     Chill();
@@ -418,16 +406,12 @@ void GameManager::R_roop_up() {
 void GameManager::L_roop_On() {
     nosride = true;
     nozoom = true;
-    if (!nospin) {
-        c_spin->l_roop = true;
-        c_spinT->l_roop = true;
-    }
+    if (!nospin) setOnBothRigs(&spin1::l_roop, true);
     Chill();
 }
 
 void GameManager::L_roop_up() {
-    c_spin->l_roop = false;
-    c_spinT->l_roop = false;
+    setOnBothRigs(&spin1::l_roop, false);
     nosride = false;
     nozoom = false;
     Chill();
@@ -502,6 +486,11 @@ void GameManager::btn_up() {
 void GameManager::moveTo(const engine::Ref<engine::GameObject>& object, const engine::Ref<engine::GameObject>& target,
                          float seconds) {
     engine().tweens().moveTo(object->transform(), target->transform().position(), seconds);
+}
+
+void GameManager::setOnBothRigs(bool spin1::*flag, bool value) {
+    (*c_spin).*flag = value;
+    (*c_spinT).*flag = value;
 }
 
 void GameManager::playClip() { audioSource->playOneShot(); }

@@ -103,6 +103,8 @@ public:
 private:
     void moveTo(const engine::Ref<engine::GameObject>& object, const engine::Ref<engine::GameObject>& target,
                 float seconds);
+    // The on-screen buttons always write a rig flag on both rigs together.
+    void setOnBothRigs(bool spin1::*flag, bool value);
     void playClip();
     void tintOrange(int a, int b);
     void writeKey(const std::string& key, int value);
