@@ -1,8 +1,8 @@
 // Small helpers for the audio tests: a temporary folder and WAV bytes built in memory.
 #pragma once
 
-#include <atomic>
-#include <chrono>
+#include "support/TempDir.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -11,21 +11,7 @@
 
 namespace audiotest {
 
-// A fresh folder under the system's temporary folder, removed with the object.
-struct TempDir {
-    std::filesystem::path path;
-    TempDir() {
-        static std::atomic<int> counter{0};
-        auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-        path = std::filesystem::temp_directory_path() /
-               ("spotfake-audio-" + std::to_string(stamp) + "-" + std::to_string(counter++));
-        std::filesystem::create_directories(path);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-};
+using TempDir = test::TempDir;
 
 inline void put16(std::vector<std::uint8_t>& b, unsigned v) {
     b.push_back(v & 0xff);

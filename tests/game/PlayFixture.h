@@ -5,6 +5,8 @@
 // view around x = 1000, so one screen point reaches an object in each view.
 #pragma once
 
+#include "support/TempDir.h"
+
 #include "Script/GameManager.h"
 #include "Script/LightManager.h"
 #include "Script/SeaRaycast.h"
@@ -48,21 +50,16 @@ inline constexpr float kViewSize = 10;       // orthographic size of both views:
 // An assets folder whose scene list holds the three game scenes as empty files, so a
 // requested load really happens and the active scene's name tells which one it was.
 inline std::filesystem::path emptyScenesDir() {
-    struct TempDir {
-        std::filesystem::path path;
-        ~TempDir() {
-            std::error_code ec;
-            std::filesystem::remove_all(path, ec);
-        }
-    };
-    static const TempDir dir{[] {
-        auto d = std::filesystem::temp_directory_path() / ("spotfake-game-tests-" + std::to_string(::getpid()));
+    static const test::TempDir dir;
+    static const bool written = [] {
+        const auto& d = dir.path;
         std::filesystem::create_directories(d / "Scenes");
         std::ofstream(d / "Scenes" / "scenes.json") << R"JSON({"scenes": ["Select(Test)", "F_Stage1(Test)", "Sea_Stage(Test)"]})JSON";
         for (const char* name : {kSelect, kForest, kSea})
             std::ofstream(d / "Scenes" / (std::string(name) + ".json")) << "{\"name\": \"" << name << "\", \"objects\": []}";
-        return d;
-    }()};
+        return true;
+    }();
+    (void)written;
     return dir.path;
 }
 

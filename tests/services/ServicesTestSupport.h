@@ -1,8 +1,8 @@
 // Helpers for the services tests: a temporary data folder and file reading.
 #pragma once
 
-#include <atomic>
-#include <chrono>
+#include "support/TempDir.h"
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -11,21 +11,7 @@
 
 namespace servicestest {
 
-// A fresh data folder under the system's temporary folder, removed with the object.
-struct TempDir {
-    std::filesystem::path path;
-    TempDir() {
-        static std::atomic<int> counter{0};
-        auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-        path = std::filesystem::temp_directory_path() /
-               ("spotfake-services-" + std::to_string(stamp) + "-" + std::to_string(counter++));
-        std::filesystem::create_directories(path);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-};
+using TempDir = test::TempDir;
 
 inline std::string readFile(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);

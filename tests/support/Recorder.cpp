@@ -3,7 +3,6 @@
 #include "engine/scene/TypeRegistry.h"
 
 #include <gtest/gtest.h>
-#include <random>
 
 namespace test {
 
@@ -39,16 +38,6 @@ void Dice::describe(engine::TypeBuilder<Dice>& type) {
     type.field("every", &Dice::every).field("readKey", &Dice::readKey).op("Roll", &Dice::Roll);
 }
 SPOTFAKE_REGISTER(Dice)
-
-TempDir::TempDir() {
-    std::random_device rd;
-    path = std::filesystem::temp_directory_path() / ("spotfake-test-" + std::to_string(rd()) + std::to_string(rd()));
-    std::filesystem::create_directories(path);
-}
-TempDir::~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-}
 
 void adoptJson(engine::Engine& engine, const nlohmann::json& doc) {
     engine::Scene staging(&engine);

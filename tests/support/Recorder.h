@@ -4,6 +4,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Engine.h"
 #include "engine/scene/SceneLoader.h"
+#include "support/TempDir.h"
 
 #include <filesystem>
 #include <functional>
@@ -72,13 +73,6 @@ public:
     std::string readKey;  // logged on the first frame as KEY=VALUE
     void Start() override;
     void Roll();
-};
-
-// A temporary folder removed at the end of the test.
-struct TempDir {
-    TempDir();
-    ~TempDir();
-    std::filesystem::path path;
 };
 
 // Builds the scene of `doc` into the engine's running scene; fails the test on errors.
