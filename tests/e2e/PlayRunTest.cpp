@@ -182,6 +182,22 @@ TEST(PlayControls, ButtonsKeysAndSwipesMoveBothViewsTogether) {
     EXPECT_EQ(count(r, "リセットボタン"), 1);
 }
 
+// A run is a pure function of the files, the store, the script and the seed: the same
+// play of a stage twice writes the same log, line for line.
+TEST(PlayDeterminism, TheSameRunTwiceWritesTheSameLog) {
+    const std::string script = "prefs stage[1] 1\nwait 4.5\ntap-object axe(Fake)\ndrag 300 500 700 520 0.4\n"
+                               "key D 0.7\ntap-object butterfly(True)\nwait 3\n";
+    std::string logs[2];
+    for (auto& log : logs) {
+        test::TempDir data;
+        ASSERT_EQ(play(script, "F_Stage1(Test)", data.path).status, 0);
+        std::ifstream in(data.path / "run.log");
+        log.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    EXPECT_FALSE(logs[0].empty());
+    EXPECT_EQ(logs[0], logs[1]);
+}
+
 // Every scene of the game loads and plays for some seconds, with taps and drags, and writes
 // no error line.
 TEST(EveryScene, LoadsAndPlaysWithoutErrors) {
