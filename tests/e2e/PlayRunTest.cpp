@@ -6,6 +6,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <random>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -196,6 +197,36 @@ TEST(PlayDeterminism, TheSameRunTwiceWritesTheSameLog) {
     }
     EXPECT_FALSE(logs[0].empty());
     EXPECT_EQ(logs[0], logs[1]);
+}
+
+// A long, seeded run of random taps, drags, pinches, wheel turns and keys over every stage of
+// both worlds, buttons included: the game writes no error line whatever the player does.
+TEST(RandomPlay, NothingThePlayerDoesGivesAnError) {
+    std::mt19937 rng(20261223);
+    auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    const char* keys[] = {"D", "A", "W", "S", "Q", "E", "Z", "Up", "Down", "R", "X"};
+    for (const char* scene : {"F_Stage1(Test)", "Sea_Stage(Test)"}) {
+        for (int stage = 1; stage <= 5; ++stage) {
+            std::string script;
+            for (int k = 1; k <= 5; ++k) script += "prefs stage[" + std::to_string(k) + "] " + std::to_string(k == stage ? k : 0) + "\n";
+            for (int i = 0; i < 120; ++i) {
+                int x = uniform(0, 1919), y = uniform(0, 1079);
+                switch (uniform(0, 6)) {
+                case 0: case 1: script += "tap " + std::to_string(x) + " " + std::to_string(y) + "\n"; break;
+                case 2: script += "drag " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(uniform(0, 1919)) + " " +
+                                  std::to_string(uniform(0, 1079)) + " 0.2\n"; break;
+                case 3: script += std::string("key ") + keys[uniform(0, 10)] + " 0.3\n"; break;
+                case 4: script += "pinch 800 500 1100 500 " + std::to_string(uniform(-200, 200)) + " 0.2\n"; break;
+                case 5: script += "scroll 0.1\n"; break;
+                default: script += "wait 0.4\n"; break;
+                }
+            }
+            test::TempDir data;
+            RunResult r = play(script, scene, data.path);
+            EXPECT_EQ(r.status, 0) << scene << " stage " << stage;
+            for (auto& l : r.lines) EXPECT_NE(l.kind, engine::LogKind::Error) << scene << " stage " << stage << ": " << l.text;
+        }
+    }
 }
 
 // Every scene of the game loads and plays for some seconds, with taps and drags, and writes
