@@ -20,6 +20,8 @@ namespace engine::gl {
     X(PFNGLSCISSORPROC, Scissor)                                                          \
     X(PFNGLENABLEPROC, Enable)                                                            \
     X(PFNGLDISABLEPROC, Disable)                                                          \
+    X(PFNGLCULLFACEPROC, CullFace)                                                        \
+    X(PFNGLFRONTFACEPROC, FrontFace)                                                      \
     X(PFNGLCLEARCOLORPROC, ClearColor)                                                    \
     X(PFNGLCLEARPROC, Clear)                                                              \
     X(PFNGLBLENDFUNCSEPARATEPROC, BlendFuncSeparate)                                      \

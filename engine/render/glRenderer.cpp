@@ -310,8 +310,10 @@ void GlRenderer::collectScene(Engine& engine) {
         b.count = 0;
     }
     auto add = [this](GpuMesh* mesh, const glm::mat4& model, const glm::vec4& color, const glm::vec3& emission, bool lit) {
-        auto [it, fresh] = batchIndex_.try_emplace(mesh, batches_.size());
-        if (fresh) batches_.push_back(Batch{mesh, {}, {}, {}, 0});
+        // Sprites are seen from both sides; meshes from the front only.
+        Faces faces = !lit ? Faces::Both : glm::determinant(glm::mat3(model)) < 0 ? Faces::FrontMirrored : Faces::Front;
+        auto [it, fresh] = batchIndex_.try_emplace({mesh, faces}, batches_.size());
+        if (fresh) batches_.push_back(Batch{mesh, faces, {}, {}, {}, 0});
         Batch& b = batches_[it->second];
         glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(model)));
         const float* m = glm::value_ptr(model);
@@ -388,10 +390,18 @@ void GlRenderer::drawCamera(Engine&, Camera& camera, int width, int height) {
     for (Batch& b : batches_) {
         int count = cullForCamera(b, viewProj);
         if (!count) continue;
+        if (b.faces == Faces::Both) {
+            gl::Disable(GL_CULL_FACE);
+        } else {
+            gl::Enable(GL_CULL_FACE);
+            gl::CullFace(GL_BACK);
+            gl::FrontFace(b.faces == Faces::Front ? GL_CCW : GL_CW);
+        }
         gl::BindVertexArray(b.mesh->vao);
         gl::DrawElementsInstanced(GL_TRIANGLES, b.mesh->indexCount, GL_UNSIGNED_INT, nullptr, count);
         ++drawCalls_;
     }
+    gl::Disable(GL_CULL_FACE);
     gl::Disable(GL_DEPTH_TEST);
 }
 

@@ -42,8 +42,12 @@ private:
         int indexCount = 0;
         float radius = 0;  // bounding sphere about the mesh's origin
     };
+    // Instances of one mesh drawn alike. Meshes are drawn one-sided (back faces culled); a
+    // mirrored transform turns its triangles around, so mirrored instances batch apart.
+    enum class Faces { Front, FrontMirrored, Both };
     struct Batch {
         GpuMesh* mesh = nullptr;
+        Faces faces = Faces::Front;
         std::vector<float> instances;  // kInstanceFloats per instance
         std::vector<glm::vec4> bounds;  // world bounding sphere per instance (centre, radius)
         std::vector<float> visible;     // this camera's instances
@@ -66,7 +70,7 @@ private:
     std::map<const Mesh*, std::unique_ptr<GpuMesh>> meshes_;
     std::unique_ptr<GpuMesh> spriteQuad_;
     std::vector<Batch> batches_;
-    std::map<GpuMesh*, std::size_t> batchIndex_;
+    std::map<std::pair<GpuMesh*, Faces>, std::size_t> batchIndex_;
     unsigned uiVao_ = 0, uiBuffer_ = 0;
     std::size_t uiCapacity_ = 0;
     std::vector<float> quads_;  // control-layer vertices

@@ -176,6 +176,20 @@ TEST_F(GlRendererTest, LightDirectionEmissionAndVisibility) {
     }
 }
 
+// Meshes are drawn one-sided; a mirrored (negative-scale) object still shows its front
+// faces, lit as the plain one is, not the inside of its far faces.
+TEST_F(GlRendererTest, MirroredObjectsShowTheirFrontFaces) {
+    for (glm::vec3 scale : {glm::vec3(2), glm::vec3(-2, 2, 2), glm::vec3(-2, -2, 2)}) {
+        SetUp();
+        camera("Cam", {0, 0, -10}, {0, 0, 1, 1}, {0, 0, 0, 1});
+        auto& r = box("Box", {0, 0, 0}, {0.5f, 0.5f, 0.5f, 1});
+        r.transform().setLocalScale(scale);
+        light({0, 0, 0});
+        render();
+        expectNear(at(kW / 2, kH / 2), {to255(0.45f), to255(0.45f), to255(0.45f), 255}, 3, "front face");
+    }
+}
+
 // Sprite colours are stored as given and clamped only when drawn: an orange tint of
 // (255, 100, 0, 1) shows as yellow (1, 1, 0).
 TEST_F(GlRendererTest, SpriteTintAboveOneDrawsClamped) {
