@@ -80,6 +80,9 @@ public:
     bool operator==(std::nullptr_t) const { return get() == nullptr; }
 
     void reset() { block_.reset(); }
+    // Engine use: points the handle at another object's block (instantiation remaps
+    // references inside a copied template to the copy).
+    void setBlock(std::shared_ptr<HandleBlock> block) { block_ = std::move(block); }
     // The field name used in a missing-reference error line.
     void setLabel(const std::string* label) { label_ = label; }
     const std::string* label() const { return label_; }

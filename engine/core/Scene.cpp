@@ -110,7 +110,8 @@ void Scene::onBehaviourEnabledChanged(Behaviour& b) {
     if (b.gameObject().activeInHierarchy()) setEnabledState(b, b.enabled());
 }
 
-GameObject& Scene::cloneTree(const GameObject& original, Transform* parent, bool asTemplate) {
+GameObject& Scene::cloneTree(const GameObject& original, Transform* parent, bool asTemplate,
+                             std::unordered_map<const HandleBlock*, std::shared_ptr<HandleBlock>>& copies) {
     // Built detached, so no hook runs before the whole copy exists.
     auto copy = std::make_unique<GameObject>(original.name_);
     copy->tag_ = original.tag_;
@@ -120,26 +121,39 @@ GameObject& Scene::cloneTree(const GameObject& original, Transform* parent, bool
     t.setLocalPosition(original.transform().localPosition());
     t.setLocalRotation(original.transform().localRotation());
     t.setLocalScale(original.transform().localScale());
+    copies[original.handle().get()] = copy->handle();
+    copies[original.transform().handle().get()] = t.handle();
     for (auto& c : original.components_) {
         if (dynamic_cast<Transform*>(c.get())) continue;
         auto cloned = c->clone();
         if (!cloned) continue;
         cloned->owner_ = copy.get();
+        copies[c->handle().get()] = cloned->handle();
         copy->components_.push_back(std::move(cloned));
     }
     if (parent) t.setParent(parent, false);
     GameObject& ref = *copy;
     copy->scene_ = this;
     (asTemplate ? templates_ : objects_).push_back(std::move(copy));
-    for (Transform* child : original.transform().children()) cloneTree(child->gameObject(), &t, asTemplate);
+    for (Transform* child : original.transform().children()) cloneTree(child->gameObject(), &t, asTemplate, copies);
     return ref;
 }
 
 GameObject& Scene::instantiate(const GameObject& original, Transform* parent, const glm::vec3& position,
                                const glm::quat& rotation) {
     std::size_t first = objects_.size();
-    GameObject& root = cloneTree(original, parent, false);
+    std::unordered_map<const HandleBlock*, std::shared_ptr<HandleBlock>> copies;
+    GameObject& root = cloneTree(original, parent, false, copies);
     root.name_ = original.name_ + "(Clone)";
+    // References from the copy into the template now point into the copy; others stay.
+    RefRemap remap = [&copies](const std::shared_ptr<HandleBlock>& block) {
+        auto it = copies.find(block.get());
+        return it == copies.end() ? block : it->second;
+    };
+    for (std::size_t i = first; i < objects_.size(); ++i)
+        for (auto& c : objects_[i]->components_)
+            for (const FieldInfo& f : c->typeInfo().fields)
+                if (f.remapRefs) f.remapRefs(*c, remap);
     root.transform().setPosition(position);
     root.transform().setRotation(rotation);
     for (std::size_t i = first; i < objects_.size(); ++i)
@@ -387,9 +401,14 @@ GameObject* Scene::findAny(const std::string& nameOrPath, bool* unique) const {
     return found;
 }
 
-GameObject* Scene::findTemplate(const std::string& name) const {
-    for (auto& t : templates_)
-        if (t->name_ == name && !t->transform().parent()) return t.get();
+GameObject* Scene::findTemplate(const std::string& nameOrPath) const {
+    auto slash = nameOrPath.find('/');
+    std::string head = nameOrPath.substr(0, slash);
+    for (auto& t : templates_) {
+        if (t->name_ != head || t->transform().parent()) continue;
+        if (slash == std::string::npos) return t.get();
+        if (Transform* child = t->transform().find(nameOrPath.substr(slash + 1))) return &child->gameObject();
+    }
     return nullptr;
 }
 

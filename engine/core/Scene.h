@@ -12,6 +12,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -52,7 +53,8 @@ public:
     GameObject* find(const std::string& nameOrPath) const;
     // As find, but inactive objects too; `unique` set when exactly one has the name.
     GameObject* findAny(const std::string& nameOrPath, bool* unique = nullptr) const;
-    GameObject* findTemplate(const std::string& name) const;
+    // A template by name, or an object inside one by path ("Effect/Glow").
+    GameObject* findTemplate(const std::string& nameOrPath) const;
     std::vector<GameObject*> findWithTag(const std::string& tag) const;
     GameObject* findWithTagFirst(const std::string& tag) const;
 
@@ -98,7 +100,10 @@ private:
     void setEnabledState(Behaviour& b, bool shouldBeEnabled);
     void markDestroy(GameObject& object);
     void destroyNow(GameObject& object);
-    GameObject& cloneTree(const GameObject& original, Transform* parent, bool asTemplate);
+    // Copies `original` and its children; `copies` maps each original object's and
+    // component's handle block to its copy's.
+    GameObject& cloneTree(const GameObject& original, Transform* parent, bool asTemplate,
+                          std::unordered_map<const HandleBlock*, std::shared_ptr<HandleBlock>>& copies);
     void registerBehaviour(Behaviour& b);
     void compactLists();
 

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <limits>
@@ -159,6 +160,22 @@ GameObject* readObjectReference(const nlohmann::json& j, LoadContext& ctx, const
 nlohmann::json writeObjectReference(const GameObject* object);
 const std::string* currentFieldLabel(const LoadContext& ctx);
 }  // namespace detail
+
+// Instantiation: a copied template's references to objects inside the template are moved to
+// the copy's objects; `remap` gives the block to use for a block (the same one if outside).
+using RefRemap = std::function<std::shared_ptr<HandleBlock>(const std::shared_ptr<HandleBlock>&)>;
+
+template <class T>
+void remapRefs(T&, const RefRemap&) {}  // most fields hold no reference
+template <class T>
+void remapRefs(Ref<T>& ref, const RefRemap& remap) {
+    if (ref.block()) ref.setBlock(remap(ref.block()));
+}
+inline void remapRefs(std::vector<bool>&, const RefRemap&) {}
+template <class T>
+void remapRefs(std::vector<T>& list, const RefRemap& remap) {
+    for (auto& element : list) remapRefs(element, remap);
+}
 
 // References, typed by the field: a GameObject, or one of its components.
 template <class T>

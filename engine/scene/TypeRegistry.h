@@ -31,6 +31,7 @@ struct FieldInfo {
     bool loadable = true;  // false: run-time state shown by the dump only
     std::function<void(Component&, const nlohmann::json&, LoadContext&)> read;
     std::function<nlohmann::json(const Component&)> write;
+    std::function<void(Component&, const RefRemap&)> remapRefs;  // null: holds no reference
 };
 
 struct OperationInfo {
@@ -134,6 +135,10 @@ private:
         };
         f.write = [member](const Component& c) {
             return Codec<F>::write(static_cast<const C&>(c).*member);
+        };
+        f.remapRefs = [member](Component& c, const RefRemap& remap) {
+            using engine::remapRefs;
+            remapRefs(static_cast<C&>(c).*member, remap);
         };
         info_.fields.push_back(std::move(f));
     }

@@ -52,6 +52,8 @@ struct Binding {
     void call(Engine& engine) const;
 };
 
+inline void remapRefs(Binding& b, const RefRemap& remap) { remapRefs(b.target, remap); }
+
 template <>
 struct Codec<Binding> {
     static void read(const nlohmann::json& j, Binding& b, LoadContext& ctx);

@@ -36,6 +36,21 @@ TEST(Scene, InstantiateCopiesTheTemplateAsItIsNow) {
     EXPECT_EQ(a.getComponent<Recorder>()->updates, 1);
 }
 
+TEST(Scene, ACopysReferencesIntoItsTemplatePointIntoTheCopy) {
+    engine::Engine e{engine::EngineConfig{}};
+    test::adoptJson(e, R"js({"name": "T",
+        "templates": [{"name": "Effect", "components": [{"type": "Recorder", "other": {"template": "Effect/Glow"}}],
+                       "children": [{"name": "Glow", "components": [{"type": "Recorder", "other": "Main Camera"}]}]}],
+        "objects": [{"name": "Main Camera"}]})js"_json);
+    engine::GameObject* templ = e.scene().findTemplate("Effect");
+    ASSERT_NE(templ, nullptr);
+    engine::GameObject& copy = e.scene().instantiate(*templ);
+    engine::GameObject& glow = copy.transform().child(0)->gameObject();
+    EXPECT_EQ(copy.getComponent<Recorder>()->other.get(), &glow);
+    EXPECT_EQ(glow.getComponent<Recorder>()->other.get(), e.scene().find("Main Camera"));  // outside: kept
+    EXPECT_EQ(templ->getComponent<Recorder>()->other.get(), &templ->transform().child(0)->gameObject());
+}
+
 TEST(Scene, FindByNamePathAndTag) {
     engine::Engine e{engine::EngineConfig{}};
     test::adoptJson(e, R"js({"name": "T", "objects": [
