@@ -1,0 +1,146 @@
+#!/usr/bin/env python3
+"""Synthesises the game's sounds into Assets/Sounds/*.wav.
+
+    tools/sounds/make_sounds.py          write every sound
+    tools/sounds/make_sounds.py --check  fail if a committed sound is out of date
+
+Every sound is made from sine partials with soft envelopes, so the output is the same bytes on
+every machine: no time stamps, no unseeded noise. The two tunes loop without a seam: each note's
+tail that runs past the end of the loop is folded back onto its start.
+"""
+
+import io
+import math
+import struct
+import sys
+import wave
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parents[2]
+SOUNDS_DIR = ROOT / "Assets" / "Sounds"
+RATE = 22050
+
+
+def note_hz(name):
+    """'A4' -> 440 Hz; sharps as 'C#5'."""
+    steps = {"C": -9, "D": -7, "E": -5, "F": -4, "G": -2, "A": 0, "B": 2}
+    semis = steps[name[0]] + (1 if "#" in name else 0)
+    octave = int(name[-1])
+    return 440.0 * 2 ** ((semis + 12 * (octave - 4)) / 12)
+
+
+def tone(buf, start, hz, length, gain, attack=0.005, partials=((1, 1.0), (2, 0.3), (3, 0.08)), wrap=False):
+    """Adds a plucked tone: fast attack, exponential decay over `length` seconds."""
+    first = int(start * RATE)
+    count = int(length * RATE)
+    decay = 5.0 / length
+    for i in range(count):
+        t = i / RATE
+        env = min(1.0, t / attack) * math.exp(-decay * t)
+        s = sum(a * math.sin(2 * math.pi * hz * k * t) for k, a in partials)
+        j = first + i
+        if wrap:
+            j %= len(buf)
+        elif j >= len(buf):
+            break
+        buf[j] += gain * env * s
+
+
+def silence(seconds):
+    return [0.0] * int(seconds * RATE)
+
+
+def click():
+    buf = silence(0.06)
+    tone(buf, 0, 1400, 0.05, 0.5, attack=0.001, partials=((1, 1.0), (2.7, 0.25)))
+    tone(buf, 0, 420, 0.04, 0.3, attack=0.001, partials=((1, 1.0),))
+    return buf
+
+
+def chime():
+    """A bright two-note chime for a find: a fifth up."""
+    buf = silence(0.9)
+    tone(buf, 0.0, note_hz("E6"), 0.5, 0.45, partials=((1, 1.0), (2, 0.2), (4.2, 0.05)))
+    tone(buf, 0.11, note_hz("B6"), 0.75, 0.45, partials=((1, 1.0), (2, 0.2), (4.2, 0.05)))
+    return buf
+
+
+def jingle():
+    """A rising jingle for a clear, ending on a held chord."""
+    buf = silence(2.0)
+    for i, n in enumerate(["C5", "E5", "G5", "C6"]):
+        tone(buf, i * 0.12, note_hz(n), 0.5, 0.3)
+    for n in ["C5", "E5", "G5", "C6"]:
+        tone(buf, 0.5, note_hz(n), 1.5, 0.16)
+    return buf
+
+
+def tune(melody, bass, beat, bars_beats):
+    """A looping tune: melody and bass as (beat, note, beats long) lists."""
+    length = bars_beats * beat
+    buf = silence(length)
+    for at, n, beats in melody:
+        tone(buf, at * beat, note_hz(n), max(0.3, beats * beat * 1.6), 0.22, wrap=True)
+    for at, n, beats in bass:
+        tone(buf, at * beat, note_hz(n), beats * beat * 1.8, 0.2, attack=0.02,
+             partials=((1, 1.0), (2, 0.15)), wrap=True)
+    return buf
+
+
+def menu_music():
+    # 16 beats at 96 bpm: a gentle four-bar tune in C major.
+    m = ["E5", "G5", "C6", "G5", "A5", "G5", "E5", "D5", "E5", "G5", "A5", "C6", "B5", "G5", "D5", "C5"]
+    melody = [(i, n, 1) for i, n in enumerate(m)]
+    bass = [(0, "C3", 4), (4, "A2", 4), (8, "F2", 4), (12, "G2", 4)]
+    return tune(melody, bass, 60 / 96, 16)
+
+
+def play_music():
+    # 16 beats at 84 bpm: calmer, a pentatonic line over a slow bass, quieter than the effects.
+    m = [(0, "D5", 1.5), (1.5, "E5", 0.5), (2, "G5", 2), (4, "A5", 1.5), (5.5, "G5", 0.5), (6, "E5", 2),
+         (8, "D5", 1.5), (9.5, "E5", 0.5), (10, "G5", 1), (11, "B5", 1), (12, "A5", 2), (14, "G5", 2)]
+    bass = [(0, "G2", 4), (4, "E2", 4), (8, "C3", 4), (12, "D3", 4)]
+    return tune(m, bass, 60 / 84, 16)
+
+
+SOUNDS = {
+    "click": click,
+    "chime": chime,
+    "jingle": jingle,
+    "menu_music": menu_music,
+    "play_music": play_music,
+}
+
+
+def encode(samples):
+    peak = max(1e-9, max(abs(s) for s in samples))
+    scale = min(1.0, 0.9 / peak)
+    out = io.BytesIO()
+    with wave.open(out, "wb") as w:
+        w.setnchannels(1)
+        w.setsampwidth(2)
+        w.setframerate(RATE)
+        w.writeframes(b"".join(struct.pack("<h", int(round(s * scale * 32767))) for s in samples))
+    return out.getvalue()
+
+
+def main(argv):
+    check = "--check" in argv
+    stale = []
+    for name, make in SOUNDS.items():
+        data = encode(make())
+        path = SOUNDS_DIR / f"{name}.wav"
+        if check:
+            if not path.exists() or path.read_bytes() != data:
+                stale.append(path.name)
+        else:
+            SOUNDS_DIR.mkdir(parents=True, exist_ok=True)
+            path.write_bytes(data)
+    if stale:
+        print("out of date (run tools/sounds/make_sounds.py): " + ", ".join(stale), file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
