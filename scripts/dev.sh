@@ -41,6 +41,11 @@ build() {  # build DIR [cmake options...]
   cmake --build "$dir" -j"$jobs"
 }
 
+build_game() {  # only the game binary, for play
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build build -j"$jobs" --target spotfake
+}
+
 command="${1:-play}"
 [ $# -gt 0 ] && shift
 case "$command" in
@@ -48,9 +53,8 @@ case "$command" in
   build) setup; build build ;;
   play)
     setup
-    build build
-    # With no arguments, start on forest stage 1: the menu scene is a placeholder for now.
-    if [ $# -eq 0 ]; then set -- --stage forest:1; fi
+    build_game
+    # With no arguments the game opens the start scene and then the menu, with saved progress.
     exec ./build/spotfake play "$@"
     ;;
   test)

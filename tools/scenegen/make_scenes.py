@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the game's scene files: the two play scenes and the placeholder select scene.
+"""Writes the game's scene files: the start scene, the stage select menu and the two play scenes.
 
     python3 tools/scenegen/make_scenes.py            # writes Assets/Scenes/*.json
     python3 tools/scenegen/make_scenes.py --check    # checks, and that the files are current
@@ -25,7 +25,8 @@ SCENES_DIR = ROOT / "Assets" / "Scenes"
 FOREST_SCENE = "F_Stage1(Test)"
 SEA_SCENE = "Sea_Stage(Test)"
 SELECT_SCENE = "Select(Test)"
-SCENE_LIST = [SELECT_SCENE, FOREST_SCENE, SEA_SCENE, "EngineDemo"]
+START_SCENE = "Start"
+SCENE_LIST = [START_SCENE, SELECT_SCENE, FOREST_SCENE, SEA_SCENE, "EngineDemo"]
 
 FAKE_CENTRE = (0.0, 0.0, 0.0)
 TRUE_CENTRE = (300.0, 0.0, 0.0)
@@ -473,6 +474,10 @@ def sprite(color, size, enabled=True):
     return c
 
 
+def audio_source(clip, volume=1.0, loop=False, play_on_awake=False):
+    return {"type": "AudioSource", "clip": clip, "volume": num(volume), "loop": loop, "playOnAwake": play_on_awake}
+
+
 def call(op, target="GameManager", component="GameManager"):
     return {"target": target, "component": component, "op": op}
 
@@ -553,7 +558,9 @@ def markers(world):
         for i in range(5):
             stars.append(obj(f"Marker {s}-{i + 1}", position=(40 + i * step, 0), active=False,
                              components=[rect((0, 0.5), (52, 52), (0.5, 0.5)),
-                                         image((1.0, 0.86, 0.2, 1), False)]))
+                                         image((1.0, 0.86, 0.2, 1), False),
+                                         # A marker lights up on a find: its chime plays then.
+                                         audio_source("chime", play_on_awake=True)]))
         groups.append(obj(f"Stage{s} Markers", components=[stretch()], children=stars))
     return obj("Markers", position=(0, -118), components=[rect((0.5, 1), (5 * step, 70))],
                children=row + groups)
@@ -613,20 +620,31 @@ def canvas(world):
                    button("Home Cancel Button", "No", (0.5, 0), (190, 60), (300, 120),
                           color=(0.95, 0.88, 0.85, 1), click=[call("NoHomeback_btn")]),
                ])
+    # The volume panel: the backdrop with its close button is Audiomanager's `btn`; the slider
+    # is its own object above it, since Audiomanager shows and hides the two one by one.
     volume = obj("Volume Panel", active=False,
-                 components=[rect((0.5, 0.5), (760, 260)), image((0.98, 0.97, 0.94, 0.97), True)],
+                 components=[rect((0.5, 0.5), (760, 300)), image((0.98, 0.97, 0.94, 0.97), True)],
                  children=[
                      text("Volume Panel Title", "Volume", 44, rt=rect((0.5, 1), (600, 90)), position=(0, -20)),
-                     obj("Volume Slider", position=(0, 60),
-                         components=[rect((0.5, 0), (600, 60)),
-                                     {"type": "Slider", "minValue": 0, "maxValue": 1, "value": 0.4}]),
+                     button("Volume Close Button", "Close", (0.5, 0), (0, 24), (220, 80),
+                            color=(0.85, 0.88, 0.92, 1), click=[call("volumeOff", "Audiomanager", "Audiomanager")],
+                            font=32),
                  ])
+    slider = obj("Volume Slider", active=False, position=(0, 10),
+                 components=[rect((0.5, 0.5), (600, 60)),
+                             {"type": "Slider", "minValue": 0, "maxValue": 1, "value": 0.4}])
+    sound = button("Sound Button", "", (0, 1), (16, -142), (260, 90),
+                   click=[call("volumeOn", "Audiomanager", "Audiomanager")])
+    sound["children"] = [
+        text("Sound On Icon", "Sound: on", 34),
+        dict(text("Sound Off Icon", "Sound: off", 34), active=False),
+    ]
     start_fade = obj("Start fade", components=[stretch(), image((1, 1, 1, 0.8), False),
                                               {"type": "UI_manager", "fadeDuration": 4}])
     whiteout = obj("Clear_whiteout_image", components=[
         stretch(), image((1, 1, 1, 0), False),
         {"type": "Whiteout", "enabled": False, "fadeDuration": 3,
-         "sound_slider": "Canvas/Volume Panel/Volume Slider"}])
+         "sound_slider": "Canvas/Volume Slider"}])
     counter = obj("Count Text", position=(0, -16), components=[
         rect((0.5, 1), (320, 96)),
         {"type": "Text", "text": "0/5", "fontSize": 72, "alignment": "center", "color": [1, 1, 1, 1]}])
@@ -638,8 +656,8 @@ def canvas(world):
         placeholder("Panel Clear Position", PANEL_ANCHOR, PANEL_CLEAR, PANEL_SIZE),
     ]
     root = obj("Canvas", components=[{"type": "Canvas"}], children=[
-        counter, markers(world), reset, speed, hud, panel_out, panel_hidden, panel, *slots,
-        home, volume, start_fade, whiteout])
+        counter, markers(world), reset, speed, hud, sound, panel_out, panel_hidden, panel, *slots,
+        home, volume, slider, start_fade, whiteout])
     p = "Canvas/Control Panel/"
     wiring = {
         "btns": [p + "ZoomIn Button", p + "ZoomOut Button", p + "RotateRight Button",
@@ -741,6 +759,22 @@ def counterparts(stages, field, target_view):
     return arrays
 
 
+def sound_objects():
+    """The play scene's music, its volume settings and the clear jingle."""
+    groups = {("F1_se" if s == 1 else f"F{s}_se"): [f"Canvas/Markers/Stage{s} Markers/Marker {s}-{i + 1}"
+                                                   for i in range(5)] for s in range(1, 6)}
+    manager = {"type": "Audiomanager", "bgm": ["Play Music"], "se": ["GameManager"], **groups,
+               "btn": "Canvas/Volume Panel",
+               "S_images": ["Canvas/Sound Button/Sound On Icon", "Canvas/Sound Button/Sound Off Icon"],
+               "slider": "Canvas/Volume Slider", "maxVolume": 0.4}
+    return [
+        obj("Audiomanager", components=[manager]),
+        obj("Play Music", components=[audio_source("play_music", 0.4, loop=True, play_on_awake=True)]),
+        obj("Clear Jingle", components=[audio_source("jingle"),
+                                        {"type": "ClearJingle", "volumeSlider": "Canvas/Volume Slider"}]),
+    ]
+
+
 def play_scene(world):
     forest = world == "forest"
     name = FOREST_SCENE if forest else SEA_SCENE
@@ -771,8 +805,7 @@ def play_scene(world):
         sm.update(stage_arrays(world, "F_stage"))
     else:
         sm.update(stage_arrays(world, "S_stage"))
-    gm_components = [gm, sm, {"type": "AudioSource", "clip": "synth:click", "volume": 1, "loop": False,
-                              "playOnAwake": False}]
+    gm_components = [gm, sm, audio_source("click")]
 
     t_forest = counterparts(stages, lambda s: f"T_forest{s}", "True") if forest else {}
     if not forest:
@@ -802,7 +835,9 @@ def play_scene(world):
              "initialPosition": vec(start), "radius": RIG_RADIUS, "speed": 10, "height": RIG_HEIGHT,
              "rotationSpeed": 30}], children=[cam["object"]])
 
-    main_camera = obj("Main Camera", tag="MainCamera", components=[camera(0), pan(fake_cam)])
+    # Mouse wheel and pinch zoom act on the main camera, the fake view's.
+    main_camera = obj("Main Camera", tag="MainCamera",
+                      components=[camera(0), pan(fake_cam), {"type": "Zoom", "T_camera": fake_cam}])
     true_camera = obj("Main Camera(True)", components=[camera(0.5), pan(true_cam), true_picker])
 
     lm = {"type": "LightManager"}
@@ -811,6 +846,7 @@ def play_scene(world):
     objects = [
         obj("GameManager", components=gm_components),
         obj("FT_lightManager", components=[lm]),
+        *sound_objects(),
         obj("Directional Light", position=(0, 20, 0), rotation=light_rotation, components=[
             {"type": "Light", "color": [1, 0.96, 0.9] if forest else [1, 0.98, 0.95],
              "intensity": 1.0, "ambient": [0.38, 0.40, 0.38] if forest else [0.40, 0.42, 0.48]}]),
@@ -825,16 +861,117 @@ def play_scene(world):
     return {"name": name, "materials": material_table(colours), "objects": objects, "templates": templates()}
 
 
+# The menu's colours: the camera's background shows the open world around the cards.
+MENU_SKY = [0.93, 0.90, 0.82, 1]
+MENU_FOREST = [0.36, 0.62, 0.34, 1]
+MENU_SEA = [0.22, 0.52, 0.86, 1]
+CARD = (0.99, 0.98, 0.95, 0.97)
+CARD_SIZE = (1500, 860)
+
+
+def start_scene():
+    """The first scene: connects attribution, keeps the services object, opens the menu."""
+    cam = obj("Main Camera", tag="MainCamera", position=(0, 1, -10), components=[
+        {"type": "Camera", "orthographicSize": 5, "rect": [0, 0, 1, 1], "backgroundColor": MENU_SKY,
+         "depth": 0, "nearClipPlane": 0.3, "farClipPlane": 1000}])
+    # On an object of its own, so it unloads with this scene: an app resume in mid-stage
+    # must not reload the menu.
+    attribution = obj("AttributionConnector", components=[{"type": "AttributionConnector"}])
+    services = obj("Services", components=[{"type": "DontDestroySingleObject"}, {"type": "AnalyticsBootstrap"}])
+    return {"name": START_SCENE, "materials": {}, "objects": [cam, attribution, services], "templates": []}
+
+
+def menu_card(name, children, active=True, color=CARD):
+    return obj(name, active=active, components=[rect((0.5, 0.5), CARD_SIZE), image(color, True)],
+               children=children)
+
+
+def title(name, words, y=-70, size=80):
+    return text(name, words, size, rt=rect((0.5, 1), (1300, 130)), position=(0, y))
+
+
+def menu_call(op):
+    return call(op, "BtnManager", "BtnManager")
+
+
+def stage_list(world, label, ops, back_op, tint):
+    """A world's five stage buttons, a clear badge on each, and the all-clear badge."""
+    key = "Forest" if world == "forest" else "Sea"
+    buttons = []
+    for k, op in enumerate(ops, start=1):
+        b = button(f"{key} Stage {k} Button", f"Stage {k}", (0.5, 0.5), (-520 + (k - 1) * 260, -20), (220, 220),
+                   color=tint, click=[menu_call(op)], font=44)
+        b["children"].append(obj(f"{key} Badge {k}", active=False, position=(0, -70), components=[
+            rect((0.5, 0.5), (160, 56)), image((1.0, 0.84, 0.25, 1), False)],
+            children=[text(f"{key} Badge {k} Label", "CLEAR", 34, (0.25, 0.16, 0.02, 1))]))
+        buttons.append(b)
+    all_clear = obj(f"{key} All Clear Badge", active=False, position=(0, -300), components=[
+        rect((0.5, 0.5), (640, 90)), image((1.0, 0.84, 0.25, 1), False)],
+        children=[text(f"{key} All Clear Label", "All five cleared!", 46, (0.25, 0.16, 0.02, 1))])
+    back = button(f"{key} Back Button", "Back", (0, 1), (40, -40), (240, 100),
+                  color=(0.9, 0.9, 0.9, 1), click=[menu_call(back_op)], font=40)
+    return menu_card(f"{key} Stage List", [title(f"{key} Title", label), *buttons, all_clear, back], active=False)
+
+
 def select_scene():
     cam = obj("Main Camera", tag="MainCamera", position=(0, 1, -10), components=[
-        {"type": "Camera", "orthographicSize": 5, "rect": [0, 0, 1, 1], "backgroundColor": [0.85, 0.92, 0.85, 1],
+        {"type": "Camera", "orthographicSize": 5, "rect": [0, 0, 1, 1], "backgroundColor": MENU_SKY,
          "depth": 0, "nearClipPlane": 0.3, "farClipPlane": 1000}])
-    ui = obj("Canvas", components=[{"type": "Canvas"}], children=[
-        text("Title Text", "Spot the Fake", 96, rt=rect((0.5, 0.5), (1400, 160)), position=(0, 120)),
-        text("Coming Soon Text", "The stage select screen comes later.", 48,
-             rt=rect((0.5, 0.5), (1400, 100)), position=(0, -40)),
+    start_menu = menu_card("Start Menu", [
+        title("Start Title", "Spot the Fake", -150, 120),
+        text("Start Subtitle", "Two views, five differences. Tap what is fake.", 44,
+             rt=rect((0.5, 1), (1300, 80)), position=(0, -300)),
+        button("Start Button", "Start", (0.5, 0.5), (0, -170), (420, 150), color=(0.85, 0.95, 0.85, 1),
+               click=[menu_call("stage_select_Set")], font=60),
     ])
-    return {"name": SELECT_SCENE, "materials": {}, "objects": [cam, ui], "templates": []}
+    # The stage select screen: its title and the way back; the world choice is a layer of
+    # its own, hidden while a world's list is open.
+    stage_select = menu_card("Stage Select", [
+        title("Stage Select Title", "Choose a world"),
+        button("Select Back Button", "Back", (0, 1), (40, -40), (240, 100), color=(0.9, 0.9, 0.9, 1),
+               click=[menu_call("Smenu_Set")], font=40),
+    ], active=False)
+    world_choice = obj("World Choice", active=False, components=[rect((0.5, 0.5), (1200, 400))], children=[
+        button("Forest Button", "Forest", (0.5, 0.5), (-300, -20), (500, 300), color=MENU_FOREST,
+               click=[menu_call("Forest_Set")], font=64),
+        button("Sea Button", "Sea", (0.5, 0.5), (300, -20), (500, 300), color=MENU_SEA,
+               click=[menu_call("Sea_Set")], font=64),
+    ])
+    forest = stage_list("forest", "Forest", ["F1_btn", "F2_btn", "F3_btn", "F4_btn", "F5_btn"], "Ftoselect_btn",
+                        (0.80, 0.92, 0.78, 1))
+    sea = stage_list("sea", "Sea", ["Sea_btn", "Sea2_btn", "Sea3_btn", "Sea4_btn", "Sea5_btn"], "Seato_select_btn",
+                     (0.78, 0.88, 0.98, 1))
+    # The music switch, always on screen: element 0 shows while the music is off.
+    music = obj("Music Switch", position=(-30, -30), components=[rect((1, 1), (260, 100))], children=[
+        button("Music Off Icon", "Music: off", (0.5, 0.5), (0, 0), (260, 100), color=(0.9, 0.88, 0.86, 1),
+               click=[call("BGM_on", "GameManager", "HomeAudio")], active=False, font=36),
+        button("Music On Icon", "Music: on", (0.5, 0.5), (0, 0), (260, 100), color=(0.86, 0.95, 0.86, 1),
+               click=[call("BGM_off", "GameManager", "HomeAudio")], font=36),
+    ])
+    ui = obj("Canvas", components=[{"type": "Canvas"}],
+             children=[start_menu, stage_select, world_choice, forest, sea, music])
+
+    def badges(key):
+        base = f"Canvas/{key} Stage List"
+        return [f"{base}/{key} Title"] + [f"{base}/{key} Stage {k} Button/{key} Badge {k}" for k in range(1, 6)] + \
+            [f"{base}/{key} All Clear Badge"]
+
+    btn_manager = {"type": "BtnManager", "f_clear": [False] * 6, "sea_clear": [False] * 6,
+                   "camera": "Main Camera", "backgroundColor": MENU_SEA, "foregroundColor": MENU_FOREST,
+                   "fclear_I": badges("Forest"), "sclear_I": badges("Sea"),
+                   "menu": ["Canvas/Start Menu", "Canvas/Stage Select", "Canvas/World Choice"],
+                   "sample": ["Canvas/Forest Stage List", "Canvas/Sea Stage List"],
+                   "texts": ["Canvas/Forest Stage List/Forest Title", "Canvas/Sea Stage List/Sea Title"]}
+    home_audio = {"type": "HomeAudio", "btn": ["Canvas/Music Switch/Music Off Icon",
+                                               "Canvas/Music Switch/Music On Icon"]}
+    objects = [
+        cam,
+        obj("GameManager", components=[home_audio, audio_source("menu_music", 0.4, loop=True, play_on_awake=True)]),
+        # The click has a source of its own, so it still sounds while the music is off.
+        obj("BtnManager", components=[btn_manager, audio_source("click")]),
+        ui,
+    ]
+    return {"name": SELECT_SCENE, "materials": {}, "objects": objects, "templates": []}
 
 
 # ---------------------------------------------------------------------------------------
@@ -1088,7 +1225,8 @@ def main():
     parser.add_argument("--check", action="store_true",
                         help="check the scenes and that the committed files are current; write nothing")
     args = parser.parse_args()
-    scenes = [(play_scene("forest"), "forest"), (play_scene("sea"), "sea"), (select_scene(), None)]
+    scenes = [(start_scene(), None), (select_scene(), None), (play_scene("forest"), "forest"),
+              (play_scene("sea"), "sea")]
     failed = False
     for scene, world in scenes:
         try:
