@@ -18,9 +18,9 @@ class BtnManager : public engine::Behaviour {
 public:
     // Progress as read on the first frame: [0] reopen this world's list, [k] stage k cleared.
     std::vector<bool> f_clear, sea_clear;
-    engine::Ref<engine::Camera> camera;        // its background tells the open world
-    glm::vec4 backgroundColor{0, 0, 1, 1};     // background of the sea world
-    glm::vec4 foregroundColor{0, 1, 0, 1};     // background of the forest world
+    engine::Ref<engine::Camera> camera;     // its background tells the open world
+    glm::vec4 backgroundColor{0, 0, 1, 1};  // background of the sea world
+    glm::vec4 foregroundColor{0, 1, 0, 1};  // background of the forest world
     // Badges: [1..5] stages 1 to 5, [6] the world's all-clear badge; [0] unused.
     std::vector<engine::Ref<engine::GameObject>> fclear_I, sclear_I;
     // [0] start menu, [1] stage select screen, [2] the world choice on it.

@@ -12,7 +12,7 @@
 class HomeAudio : public engine::Behaviour {
     SPOTFAKE_TYPE(HomeAudio)
 public:
-    engine::Ref<engine::AudioSource> bgm;             // the menu music, taken on the first frame
+    engine::Ref<engine::AudioSource> bgm;              // the menu music, taken on the first frame
     std::vector<engine::Ref<engine::GameObject>> btn;  // [0] shown while muted, [1] while playing
     bool soundmute = false;                            // the menu music is switched off
 
