@@ -91,6 +91,9 @@ bool Engine::loadSceneNow(const std::string& name) {
     scene_->setName(staging->name());
     levelJustLoaded_ = true;
     scene_->adopt(*staging);
+    // A copy that destroyed itself in Awake (a single-instance object) goes now: it never
+    // starts and is never found.
+    scene_->flushDestroys();
     return true;
 }
 

@@ -40,6 +40,14 @@ std::string Services::attributionKeyFromSettings() const {
     return it->get<std::string>();
 }
 
+const std::string& Services::attributionKey() {
+    if (!attributionKey_) {
+        attributionKey_ = attributionKeyFromSettings();
+        if (attributionKey_->empty()) engine_.log().debug("attribution off: no SDK key set");
+    }
+    return *attributionKey_;
+}
+
 void Services::poll() {
     if (waitForWorkers_)
         analytics_->waitForWorkers();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace engine {
@@ -21,6 +22,9 @@ public:
     // The attribution SDK key from the settings: $SPOTFAKE_ATTRIBUTION_KEY, else
     // "attribution_key" in settings.json of the data folder; empty when neither is set.
     std::string attributionKeyFromSettings() const;
+    // The attribution key for this run, read from the settings on first use and kept. When
+    // none is set, the first use writes one line saying attribution is off.
+    const std::string& attributionKey();
 
     // Main-thread work each frame: hands worker completions' log lines to the log. When
     // `waitForWorkers` (headless runs), first waits for running checks to finish, so a
@@ -33,6 +37,7 @@ private:
     Engine& engine_;
     std::unique_ptr<Analytics> analytics_;
     bool waitForWorkers_ = false;
+    std::optional<std::string> attributionKey_;
 };
 
 }  // namespace engine

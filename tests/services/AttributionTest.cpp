@@ -11,6 +11,7 @@
 
 using engine::AppStore;
 using engine::Attribution;
+using servicestest::EnvKey;
 using servicestest::readFile;
 using servicestest::readLines;
 using servicestest::TempDir;
@@ -25,24 +26,6 @@ engine::EngineConfig configFor(const TempDir& dir) {
     c.dataDir = dir.path;
     return c;
 }
-
-// Sets (or clears) the key variable for one test and puts the old value back.
-class EnvKey {
-public:
-    explicit EnvKey(const char* value) {
-        if (const char* old = std::getenv(kName)) old_ = old;
-        if (value) ::setenv(kName, value, 1);
-        else ::unsetenv(kName);
-    }
-    ~EnvKey() {
-        if (old_) ::setenv(kName, old_->c_str(), 1);
-        else ::unsetenv(kName);
-    }
-
-private:
-    static constexpr const char* kName = "SPOTFAKE_ATTRIBUTION_KEY";
-    std::optional<std::string> old_;
-};
 
 // Every file of the data folder but the settings that hold the key, and every log line.
 void expectKeyNowhere(engine::Engine& e, const TempDir& dir, const std::string& key) {

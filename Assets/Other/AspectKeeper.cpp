@@ -1,0 +1,25 @@
+#include "Other/AspectKeeper.h"
+
+#include "engine/core/Engine.h"
+#include "engine/scene/TypeRegistry.h"
+
+void AspectKeeper::Update() {
+    const float screen = static_cast<float>(engine().screenWidth()) / static_cast<float>(engine().screenHeight());
+    const float m = (aspectVec.x / aspectVec.y) / screen;
+    if (m < 1)
+        targetCamera->rect = {0.5f - m / 2, 0, m, 1};  // bars left and right
+    else
+        targetCamera->rect = {0, 0.5f - 1 / (2 * m), 1, 1 / m};  // bars above and below
+}
+
+void AspectKeeper::describe(engine::TypeBuilder<AspectKeeper>& type) {
+    // A zero or negative side would give an empty or inverted view: refuse it at load.
+    type.checkedField("aspectVec", &AspectKeeper::aspectVec,
+                      [](const glm::vec2& v, const nlohmann::json& found, engine::LoadContext& ctx) {
+                          if (found.is_array() && !(v.x > 0 && v.y > 0))
+                              ctx.error("a width and a height both above 0", found);
+                      })
+        .field("targetCamera", &AspectKeeper::targetCamera);
+}
+
+SPOTFAKE_REGISTER(AspectKeeper)

@@ -1,0 +1,28 @@
+// SdkKey: a service's secret key, held in memory only. Its one text form is its short tag
+// (Attribution::keyTag), so a dump of a script that holds one never shows the key, and a
+// scene file can never set it: keys come from the settings (Services).
+#pragma once
+
+#include "engine/scene/FieldCodec.h"
+#include "engine/services/Attribution.h"
+
+#include <string>
+
+namespace engine {
+
+struct SdkKey {
+    std::string value;
+    bool empty() const { return value.empty(); }
+    std::string tag() const { return Attribution::keyTag(value); }
+};
+
+template <>
+struct Codec<SdkKey> {
+    // Never echoes what was found: it may be a key pasted into the file.
+    static void read(const nlohmann::json&, SdkKey&, LoadContext& ctx) {
+        ctx.errorMessage("expected no SDK key here, found one (keys come from the settings)");
+    }
+    static nlohmann::json write(const SdkKey& key) { return key.tag(); }
+};
+
+}  // namespace engine
