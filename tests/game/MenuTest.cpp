@@ -1,6 +1,7 @@
 // The stage select menu: the first frame from stored progress, the screens, the stage
 // buttons with the music on and off, and the app hooks.
 #include "MenuFixture.h"
+#include "support/Recorder.h"
 
 #include <map>
 
@@ -176,4 +177,85 @@ TEST(Menu, QuitClearsTheReopenKeysWithoutSaving) {
     q.step();
     EXPECT_EQ(q.countLine("stop"), 1);
     EXPECT_EQ(q.key("f_clear[0]"), 0);
+}
+
+// The menu as a scene file writes it: every field by its name, the controls bound to the
+// operations by name, clicked with the pointer.
+TEST(Menu, RunsFromASceneFile) {
+    using nlohmann::json;
+    auto names = [](const char* prefix, int n) {
+        json out = json::array();
+        for (int i = 0; i < n; ++i) out.push_back(std::string(prefix) + std::to_string(i));
+        return out;
+    };
+    json objects = json::array();
+    for (const char* prefix : {"fclear", "sclear"})
+        for (auto& n : names(prefix, 7)) objects.push_back({{"name", n}, {"active", false}});
+    for (auto& n : names("menu", 3)) objects.push_back({{"name", n}});
+    for (auto& n : names("sample", 2)) objects.push_back({{"name", n}, {"active", false}});
+    for (auto& n : names("icon", 2)) objects.push_back({{"name", n}});
+    objects.push_back({{"name", "Main Camera"}, {"components", {{{"type", "Camera"}}}}});
+    objects.push_back({{"name", "GameManager"},
+                       {"components",
+                        {{{"type", "HomeAudio"}, {"btn", names("icon", 2)}},
+                         {{"type", "AudioSource"}, {"clip", "synth:music"}, {"volume", 0.4}}}}});
+    objects.push_back({{"name", "Menu"},
+                       {"components",
+                        {{{"type", "BtnManager"},
+                          {"f_clear", json::array({false, false, false, false, false, false})},
+                          {"sea_clear", json::array({false, false, false, false, false, false})},
+                          {"camera", "Main Camera"},
+                          {"backgroundColor", {0, 0, 0.8, 1}},
+                          {"foregroundColor", {0, 0.8, 0, 1}},
+                          {"fclear_I", names("fclear", 7)},
+                          {"sclear_I", names("sclear", 7)},
+                          {"menu", names("menu", 3)},
+                          {"sample", names("sample", 2)},
+                          {"texts", json::array()}},
+                         {{"type", "AudioSource"}, {"clip", "synth:click"}}}}});
+    auto button = [](const char* name, float x, const char* target, const char* type, const char* op) {
+        return json{{"name", name},
+                    {"position", {x, 0, 0}},
+                    {"components",
+                     {{{"type", "RectTransform"}, {"sizeDelta", {100, 100}}},
+                      {{"type", "Image"}},
+                      {{"type", "Button"}, {"onClick", {{{"target", target}, {"component", type}, {"op", op}}}}}}}};
+    };
+    objects.push_back({{"name", "Canvas"},
+                       {"components", {{{"type", "Canvas"}}, {{"type", "RectTransform"}}}},
+                       {"children",
+                        {button("MuteBtn", -300, "GameManager", "HomeAudio", "BGM_off"),
+                         button("ForestBtn", 0, "Menu", "BtnManager", "Forest_Set"),
+                         button("F1", 300, "Menu", "BtnManager", "F1_btn")}}});
+
+    engine::Engine e(PlayWorld::config());
+    e.prefs().setInt("f_clear[2]", 12);
+    test::adoptJson(e, {{"name", kSelect}, {"objects", objects}});
+    ASSERT_NE(e.scene().find("Menu"), nullptr);
+    auto click = [&](const char* name) {
+        glm::vec2 at = e.scene().find(std::string("Canvas/") + name)->getComponent<engine::RectTransform>()->screenCenter();
+        e.input().setPointer(true, at);
+        e.frame(kFrame);
+        e.input().beginFrame();
+        e.input().setPointer(false, at);
+        e.frame(kFrame);
+        e.input().beginFrame();
+    };
+    e.frame(kFrame);
+    e.input().beginFrame();
+    EXPECT_TRUE(e.scene().findAny("fclear2")->activeSelf());
+    EXPECT_FALSE(e.scene().findAny("fclear6")->activeSelf());
+
+    click("MuteBtn");
+    click("ForestBtn");
+    EXPECT_TRUE(e.scene().findAny("sample0")->activeSelf());
+    EXPECT_EQ(e.scene().find("Main Camera")->getComponent<engine::Camera>()->backgroundColor,
+              glm::vec4(0, 0.8f, 0, 1));
+    auto* menuSource = e.scene().find("Menu")->getComponent<engine::AudioSource>().get();
+    EXPECT_EQ(oneShotsOn(e, *menuSource), 1);
+    click("F1");
+    EXPECT_EQ(e.activeSceneName(), kForest);
+    EXPECT_EQ(e.prefs().getInt("stage[1]"), 1);
+    EXPECT_EQ(e.prefs().getInt("otomute"), 39);
+    EXPECT_EQ(test::errorLines(e), std::vector<std::string>{});
 }

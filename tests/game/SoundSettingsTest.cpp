@@ -3,6 +3,7 @@
 #include "MenuFixture.h"
 
 #include "Script/Audiomanager.h"
+#include "support/Recorder.h"
 
 using namespace gametest;
 
@@ -219,4 +220,40 @@ TEST(SoundSettings, MenuMusicSwitch) {
     EXPECT_EQ(v.key("otomute"), 39);
     EXPECT_EQ(v.key("soundmute"), 0) << "the switch is held in memory only";
     EXPECT_FALSE(v.e.prefs().hasKey("soundmute"));
+}
+
+// Every field as a scene file names it; a group the file leaves out keeps its empty slots.
+TEST(SoundSettings, AudiomanagerLoadsFromASceneFile) {
+    engine::Engine e(PlayWorld::config());
+    auto source = [](const char* name) {
+        return nlohmann::json{{"name", name}, {"components", {{{"type", "AudioSource"}}}}};
+    };
+    nlohmann::json objects = {
+        source("BGM"), source("SE"), source("Chime"),
+        {{"name", "Slider"}, {"components", {{{"type", "Slider"}, {"value", 0.5}}}}},
+        {{"name", "Panel"}}, {{"name", "On"}}, {{"name", "Off"}},
+        {{"name", "Audio"},
+         {"components",
+          {{{"type", "Audiomanager"},
+            {"bgm", {"BGM"}},
+            {"se", {"SE"}},
+            {"F1_se", {"Chime", nullptr}},
+            {"btn", "Panel"},
+            {"S_images", {"On", "Off"}},
+            {"slider", "Slider"},
+            {"maxVolume", 0.5}}}}}};
+    test::adoptJson(e, {{"name", kForest}, {"objects", objects}});
+    ASSERT_NE(e.scene().find("Audio"), nullptr);
+    auto& am = *e.scene().find("Audio")->getComponent<Audiomanager>();
+    EXPECT_EQ(am.bgm.at(0).get(), e.scene().find("BGM")->getComponent<engine::AudioSource>().get());
+    EXPECT_EQ(am.F1_se.size(), 2u);
+    EXPECT_EQ(am.F1_se[0].get(), e.scene().find("Chime")->getComponent<engine::AudioSource>().get());
+    EXPECT_TRUE(am.F1_se[1].empty());
+    EXPECT_EQ(am.F2_se.size(), 5u);
+    EXPECT_EQ(am.btn.get(), e.scene().find("Panel"));
+    EXPECT_EQ(am.S_images.at(1).get(), e.scene().find("Off"));
+    EXPECT_EQ(am.slider.get(), e.scene().find("Slider")->getComponent<engine::Slider>().get());
+    EXPECT_FLOAT_EQ(am.maxVolume, 0.5f);
+    EXPECT_NE(am.typeInfo().operation("volumeOn"), nullptr);
+    EXPECT_NE(am.typeInfo().operation("volumeOff"), nullptr);
 }
