@@ -40,7 +40,7 @@ std::string everyFile(const fs::path& dir) {
     return all;
 }
 
-TEST(AttributionKey, ConnectsFromTheStartSceneAndIsWrittenNowhere) {
+TEST(AttributionRun, ConnectsFromTheStartSceneAndIsWrittenNowhere) {
     test::TempDir data;
     std::string output = runBinary("SPOTFAKE_ATTRIBUTION_KEY='" + kKey + "'", data.path,
                                    "wait 1\npause\nresume\nwait 0.5\ndump " + (data.path / "dump.json").string() +
@@ -56,7 +56,7 @@ TEST(AttributionKey, ConnectsFromTheStartSceneAndIsWrittenNowhere) {
     EXPECT_EQ(output.find("\terror\t"), std::string::npos) << output;
 }
 
-TEST(AttributionKey, ABrokenSettingsFileGetsOneErrorThatDoesNotEchoIt) {
+TEST(AttributionRun, ABrokenSettingsFileGetsOneErrorThatDoesNotEchoIt) {
     test::TempDir data;
     std::ofstream(data.path / "settings.json") << "{\"attribution_key\": \"" << kKey << "\", oops";
     std::string output = runBinary("env -u SPOTFAKE_ATTRIBUTION_KEY", data.path, "wait 0.5\n");

@@ -15,12 +15,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Run {
+struct RunOutput {
     int status = 0;
     std::string log;
 };
 
-Run run(const std::string& scriptText, const fs::path& dataDir, const std::string& scene = "") {
+RunOutput run(const std::string& scriptText, const fs::path& dataDir, const std::string& scene = "") {
     std::string error;
     auto script = engine::parseRunnerScript(scriptText, error);
     EXPECT_TRUE(script) << error;
@@ -30,7 +30,7 @@ Run run(const std::string& scriptText, const fs::path& dataDir, const std::strin
     o.dataDir = dataDir;
     o.scene = scene;  // empty: the start scene
     o.logFile = dataDir / "run.log";
-    Run r;
+    RunOutput r;
     r.status = engine::runScript(*script, o);
     std::ifstream in(o.logFile);
     r.log.assign(std::istreambuf_iterator<char>(in), {});
@@ -74,8 +74,9 @@ nlohmann::json field(const nlohmann::json& dump, const std::string& path, const 
 // The scene file's component of `type`, searched through the object tree.
 const nlohmann::json* findComponent(const nlohmann::json& objects, const std::string& type) {
     for (auto& o : objects) {
-        for (auto& c : o.value("components", nlohmann::json::array()))
-            if (c["type"] == type) return &c;
+        if (o.contains("components"))
+            for (auto& c : o["components"])
+                if (c["type"] == type) return &c;
         if (o.contains("children"))
             if (auto* c = findComponent(o["children"], type)) return c;
     }
@@ -121,7 +122,7 @@ class WholeWorld : public ::testing::TestWithParam<WorldRun> {};
 TEST_P(WholeWorld, FromTheMenuThroughFiveStagesAndBackWithEveryBadge) {
     const WorldRun& w = GetParam();
     test::TempDir data;
-    Run r = run(playWholeWorld(w.world, data.path), data.path);
+    RunOutput r = run(playWholeWorld(w.world, data.path), data.path);
     ASSERT_EQ(r.status, 0) << r.log;
     EXPECT_TRUE(errorLines(r.log).empty()) << errorLines(r.log).front();
 
@@ -156,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(Worlds, WholeWorld,
 
 TEST(StartScene, OpensTheMenuOnItsFirstFrame) {
     test::TempDir data;
-    Run r = run("frames 2\ndump " + (data.path / "menu.json").string() + "\n", data.path);
+    RunOutput r = run("frames 2\ndump " + (data.path / "menu.json").string() + "\n", data.path);
     ASSERT_EQ(r.status, 0) << r.log;
     auto menu = readJson(data.path / "menu.json");
     EXPECT_EQ(menu["name"], "Select(Test)");
@@ -175,7 +176,7 @@ TEST(MuteRoad, MenuMusicOffCarriesIntoPlayAndBack) {
     std::string s = "wait 0.5\nclick Music On Icon\nwait 0.1\nclick Start Button\nwait 0.1\nclick Forest Button\n"
                     "wait 0.1\nclick Forest Stage 1 Button\nwait 5\n" + dump("play.json") +
                     "click Home Open Button\nwait 1\nclick Home Confirm Button\nwait 0.5\n" + dump("menu.json");
-    Run r = run(s, data.path);
+    RunOutput r = run(s, data.path);
     ASSERT_EQ(r.status, 0) << r.log;
     EXPECT_TRUE(errorLines(r.log).empty()) << errorLines(r.log).front();
 
