@@ -140,6 +140,20 @@ TEST(StartupAnalytics, DependencyCheckOutcomes) {
     }
 }
 
+TEST(StartupAnalytics, TheCheckMayCompleteAfterItsScriptIsGone) {
+    // The continuation holds nothing of the script or the scene: destroying them while the
+    // worker may still run leaves the outcome intact (and the sanitizer build quiet).
+    Startup s;
+    ASSERT_TRUE(s.e.loadSceneNow("TwoBootstraps"));
+    s.frames(1);  // Start: the check is under way
+    ASSERT_TRUE(s.e.loadSceneNow("Select(Test)"));
+    EXPECT_TRUE(AnalyticsBootstrap::instance.empty());
+    s.frames(2);
+    EXPECT_TRUE(s.e.services().analytics().initialised());
+    EXPECT_EQ(s.count("analytics initialised"), 1);
+    EXPECT_EQ(s.errors(), 0);
+}
+
 TEST(StartupAttribution, ConnectsAndOpensTheMenuOnTheFirstFrameAndOnEveryResume) {
     Startup s;
     writeText(s.data.path / "settings.json", "{\"attribution_key\": \"" + kKey + "\"}");
