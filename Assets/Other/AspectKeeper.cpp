@@ -4,7 +4,8 @@
 #include "engine/scene/TypeRegistry.h"
 
 void AspectKeeper::Update() {
-    const float screen = static_cast<float>(engine().screenWidth()) / static_cast<float>(engine().screenHeight());
+    const float screen =
+        static_cast<float>(engine().screenWidth()) / static_cast<float>(engine().screenHeight());
     const float m = (aspectVec.x / aspectVec.y) / screen;
     if (m < 1)
         targetCamera->rect = {0.5f - m / 2, 0, m, 1};  // bars left and right

@@ -16,9 +16,12 @@ struct Codec<Newspin::CameraMode> {
     }
     static nlohmann::json write(Newspin::CameraMode mode) {
         switch (mode) {
-        case Newspin::CameraMode::Move: return "Move";
-        case Newspin::CameraMode::Zoom: return "Zoom";
-        case Newspin::CameraMode::Rotate: return "Rotate";
+            case Newspin::CameraMode::Move:
+                return "Move";
+            case Newspin::CameraMode::Zoom:
+                return "Zoom";
+            case Newspin::CameraMode::Rotate:
+                return "Rotate";
         }
         return nullptr;
     }
@@ -40,34 +43,34 @@ void Newspin::Update() {
     engine::Input& input = engine().input();
     const float dt = engine().time().deltaTime;
     switch (currentMode) {
-    case CameraMode::Move:
-        transform().translate(glm::vec3(input.getAxis("Horizontal") * moveSpeed * dt, 0, 0));
-        if (input.getKeyDown(engine::Key::Z))
-            currentMode = CameraMode::Zoom;
-        else if (input.getKeyDown(engine::Key::R))
-            currentMode = CameraMode::Rotate;
-        break;
-    case CameraMode::Zoom: {
-        currentZoom = std::clamp(currentZoom - input.getAxis("Vertical") * zoomSpeed * dt, minZoom, maxZoom);
-        engine::Ref<engine::Camera> camera(engine::Camera::main(scene()));
-        static const std::string* const label = engine::internLabel("main camera");
-        camera.setLabel(label);
-        camera->orthographicSize = currentZoom;
-        if (input.getKeyDown(engine::Key::X)) currentMode = CameraMode::Move;
-        break;
-    }
-    case CameraMode::Rotate:
-        transform().rotate(glm::vec3(0, 1, 0), input.getAxis("Rotation") * rotateSpeed * dt);
-        if (input.getKeyDown(engine::Key::X)) currentMode = CameraMode::Move;
-        break;
+        case CameraMode::Move:
+            transform().translate(glm::vec3(input.getAxis("Horizontal") * moveSpeed * dt, 0, 0));
+            if (input.getKeyDown(engine::Key::Z))
+                currentMode = CameraMode::Zoom;
+            else if (input.getKeyDown(engine::Key::R))
+                currentMode = CameraMode::Rotate;
+            break;
+        case CameraMode::Zoom: {
+            currentZoom =
+                std::clamp(currentZoom - input.getAxis("Vertical") * zoomSpeed * dt, minZoom, maxZoom);
+            engine::Ref<engine::Camera> camera(engine::Camera::main(scene()));
+            static const std::string* const label = engine::internLabel("main camera");
+            camera.setLabel(label);
+            camera->orthographicSize = currentZoom;
+            if (input.getKeyDown(engine::Key::X)) currentMode = CameraMode::Move;
+            break;
+        }
+        case CameraMode::Rotate:
+            transform().rotate(glm::vec3(0, 1, 0), input.getAxis("Rotation") * rotateSpeed * dt);
+            if (input.getKeyDown(engine::Key::X)) currentMode = CameraMode::Move;
+            break;
     }
 }
 
 void Newspin::UpdatePosition() {
     const float theta = currentAngle * kDegToRad;
-    const glm::vec3 offset =
-        glm::vec3(std::cos(theta) * radius, height * radius, std::sin(theta) * radius) +
-        transform().right() * horizontalMovement;
+    const glm::vec3 offset = glm::vec3(std::cos(theta) * radius, height * radius, std::sin(theta) * radius) +
+                             transform().right() * horizontalMovement;
     transform().setPosition(centerPoint->position() + offset);
 }
 

@@ -28,11 +28,11 @@ private:
     glm::quat initialRotation{1, 0, 0, 0};  // taken on the first frame
 
 public:
-    float moveSpeed = 5;    // Move: units per second per unit of axis
-    float zoomSpeed = 5;    // Zoom: size units per second per unit of axis
+    float moveSpeed = 5;     // Move: units per second per unit of axis
+    float zoomSpeed = 5;     // Zoom: size units per second per unit of axis
     float rotateSpeed = 50;  // Rotate: degrees per second per unit of axis
-    float minZoom = 1;      // smallest orthographic size
-    float maxZoom = 10;     // largest orthographic size
+    float minZoom = 1;       // smallest orthographic size
+    float maxZoom = 10;      // largest orthographic size
 
 private:
     CameraMode currentMode = CameraMode::Move;

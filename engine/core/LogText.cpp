@@ -1,13 +1,18 @@
 #include "engine/core/LogText.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 
 namespace engine {
 
 std::string numberText(float value) {
-    char text[32];
-    auto result = std::to_chars(text, text + sizeof text, value);
+    // Plain digits across the range a game value takes; exponent form only beyond it.
+    const float size = std::fabs(value);
+    const bool plain = value == 0 || (size >= 1e-5f && size < 1e7f);
+    char text[64];
+    auto result = plain ? std::to_chars(text, text + sizeof text, value, std::chars_format::fixed)
+                        : std::to_chars(text, text + sizeof text, value);
     return std::string(text, result.ptr);
 }
 

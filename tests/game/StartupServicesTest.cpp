@@ -83,7 +83,8 @@ TEST(PersistentObject, SurvivesLoadsAndALaterCopyDestroysItselfAtOnce) {
     ASSERT_TRUE(s.e.loadSceneNow("Boot"));
     EXPECT_EQ(s.named("Persistent").size(), 1u);
     EXPECT_EQ(DontDestroySingleObject::Instance().get(), first);
-    EXPECT_EQ(AnalyticsBootstrap::instance.get(), first->gameObject().getComponent<AnalyticsBootstrap>().get());
+    EXPECT_EQ(AnalyticsBootstrap::instance.get(),
+              first->gameObject().getComponent<AnalyticsBootstrap>().get());
     s.frames(3);
     EXPECT_EQ(s.e.activeSceneName(), "Select(Test)");
     EXPECT_EQ(s.named("Persistent").size(), 1u);
@@ -117,8 +118,9 @@ TEST(StartupAnalytics, DependencyCheckOutcomes) {
         int debugLines;
         const char* error;  // the one error line, or nullptr
     };
-    for (const Case& c : {Case{0, true, 1, nullptr}, Case{3, false, 0, "analytics dependencies not resolved: 3"},
-                          Case{-1, false, 0, "analytics dependencies not resolved: -1"}}) {
+    for (const Case& c :
+         {Case{0, true, 1, nullptr}, Case{3, false, 0, "analytics dependencies not resolved: 3"},
+          Case{-1, false, 0, "analytics dependencies not resolved: -1"}}) {
         SCOPED_TRACE(c.status);
         Startup s;
         engine::Analytics& analytics = s.e.services().analytics();
@@ -136,6 +138,20 @@ TEST(StartupAnalytics, DependencyCheckOutcomes) {
         analytics.logEvent("プレイシーン開始");
         EXPECT_EQ(s.count("プレイシーン開始", engine::LogKind::Event), 1);
     }
+}
+
+TEST(StartupAnalytics, TheCheckMayCompleteAfterItsScriptIsGone) {
+    // The continuation holds nothing of the script or the scene: destroying them while the
+    // worker may still run leaves the outcome intact (and the sanitizer build quiet).
+    Startup s;
+    ASSERT_TRUE(s.e.loadSceneNow("TwoBootstraps"));
+    s.frames(1);  // Start: the check is under way
+    ASSERT_TRUE(s.e.loadSceneNow("Select(Test)"));
+    EXPECT_TRUE(AnalyticsBootstrap::instance.empty());
+    s.frames(2);
+    EXPECT_TRUE(s.e.services().analytics().initialised());
+    EXPECT_EQ(s.count("analytics initialised"), 1);
+    EXPECT_EQ(s.errors(), 0);
 }
 
 TEST(StartupAttribution, ConnectsAndOpensTheMenuOnTheFirstFrameAndOnEveryResume) {
