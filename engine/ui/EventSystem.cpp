@@ -149,20 +149,33 @@ std::optional<glm::vec2> EventSystem::controlCenter(const std::string& nameOrPat
     return glm::vec2(r.x + r.z * 0.5f, r.y + r.w * 0.5f);
 }
 
-void EventSystem::process() {
-    Input& input = engine_.input();
-    glm::vec2 pointer = input.mousePosition();
+Ref<GameObject> EventSystem::controlAt(const glm::vec2& point) {
     collectControls(scratch_);
-    const Control* hitControl = frontMostAt(scratch_, pointer);
-    // Handlers below may add or remove objects, so the hit is kept as a handle and the
-    // list is not used past this point.
+    const Control* hitControl = frontMostAt(scratch_, point);
+    // Handlers may add or remove objects, so the hit is kept as a handle and the list is
+    // not used past this point.
     Ref<GameObject> hit(hitControl ? hitControl->object : nullptr);
     scratch_.clear();
-    input.setPointerOverControl(hit.get() != nullptr);
+    return hit;
+}
 
-    if (input.getMouseButtonDown(0)) press(hit.get());
-    if (dragging_ && (input.getMouseButton(0) || input.getMouseButtonUp(0))) dragTo(pointer);
-    if (input.getMouseButtonUp(0)) release(hit.get());
+void EventSystem::process() {
+    Input& input = engine_.input();
+    // Over a control as the frame's controls stood before any handler ran.
+    input.setPointerOverControl(controlAt(input.mousePosition()).get() != nullptr);
+    // The frame's presses and releases in the order they came, each where it happened: a
+    // release and a new press in one frame end the old press before the new one begins.
+    for (const InputEvent& e : input.events()) {
+        if (e.type == InputEvent::Type::PointerDown) {
+            Ref<GameObject> hit = controlAt(e.position);
+            press(hit.get());
+        } else if (e.type == InputEvent::Type::PointerUp) {
+            if (dragging_) dragTo(e.position);
+            Ref<GameObject> hit = controlAt(e.position);
+            release(hit.get());
+        }
+    }
+    if (dragging_ && input.getMouseButton(0)) dragTo(input.mousePosition());
 }
 
 void EventSystem::press(GameObject* hit) {
