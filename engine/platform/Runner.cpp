@@ -1,6 +1,7 @@
 #include "engine/platform/Runner.h"
 
 #include "engine/physics/BoxCollider.h"
+#include "engine/platform/SceneWatcher.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/SceneDump.h"
 #include "engine/ui/EventSystem.h"
@@ -202,6 +203,11 @@ int runScript(const RunnerScript& script, const RunnerOptions& options, const Ru
     if (hooks.started) hooks.started(engine);
 
     Driver driver(engine, options.dt);
+    SceneWatcher watcher;
+    if (options.watch) {
+        watcher.poll(engine);
+        driver.afterFrame = [&] { watcher.poll(engine); };
+    }
     int status = 0;
     auto scriptError = [&](const RunnerCommand& c, const std::string& why) {
         engine.log().error("script line " + std::to_string(c.line) + ": " + why);
