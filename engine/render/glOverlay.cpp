@@ -8,13 +8,14 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Controls.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace engine {
 
 namespace {
 
-constexpr std::size_t kMaxLineChars = 110;
+constexpr std::size_t kMaxLineChars = 240;
 
 std::string clip(std::string s) {
     if (s.size() > kMaxLineChars) {
@@ -43,7 +44,9 @@ GameObject* objectUnderPointer(Engine& engine) {
 
 GlOverlay::GlOverlay(Engine& engine) : engine_(engine) {
     sink_ = engine_.log().addSink([this](const LogLine& line) {
-        log_.push_back(formatLogLine(line));
+        std::string text = formatLogLine(line);
+        std::replace(text.begin(), text.end(), '\t', ' ');  // the font draws no tab
+        log_.push_back(std::move(text));
         if (log_.size() > kLogLines) log_.pop_front();
     });
 }

@@ -591,23 +591,37 @@ void GlRenderer::drawTextPanel(const std::vector<std::string>& lines, const glm:
     const int px = std::max(12, height / 48);
     GlFont::LineMetrics m = font_->metrics(px);
     const float pad = std::round(px * 0.4f);
+    // Lines too long for the frame go on below, indented.
+    const float maxX = static_cast<float>(width) - pad;
     float widest = 0;
     std::vector<std::vector<std::uint32_t>> texts;
+    std::vector<float> starts;
     for (const auto& line : lines) {
-        texts.push_back(decodeUtf8(line));
-        float w = 0;
-        for (std::uint32_t cp : texts.back())
-            if (const GlFont::Glyph* g = font_->glyph(cp, px)) w += g->advance;
-        widest = std::max(widest, w);
+        texts.emplace_back();
+        starts.push_back(pad);
+        float x = pad;
+        for (std::uint32_t cp : decodeUtf8(line)) {
+            const GlFont::Glyph* g = font_->glyph(cp, px);
+            float advance = g ? g->advance : 0;
+            if (x + advance > maxX && !texts.back().empty()) {
+                widest = std::max(widest, x);
+                texts.emplace_back();
+                starts.push_back(pad * 4);
+                x = pad * 4;
+            }
+            texts.back().push_back(cp);
+            x += advance;
+        }
+        widest = std::max(widest, x);
     }
-    float bandH = m.lineHeight * static_cast<float>(lines.size()) + 2 * pad;
+    float bandH = m.lineHeight * static_cast<float>(texts.size()) + 2 * pad;
     float y0 = atTop ? static_cast<float>(height) - bandH : 0;
     const float wu = font_->whiteU(), wv = font_->whiteV();
-    pushQuad(quads_, 0, y0, std::min(static_cast<float>(width), widest + 2 * pad), y0 + bandH, wu, wv, wu, wv,
+    pushQuad(quads_, 0, y0, std::min(static_cast<float>(width), widest + pad), y0 + bandH, wu, wv, wu, wv,
              glm::vec4(0, 0, 0, 0.7f));
     for (std::size_t li = 0; li < texts.size(); ++li) {
         float baseline = std::round(y0 + bandH - pad - m.ascent - m.lineHeight * static_cast<float>(li));
-        float x = pad;
+        float x = starts[li];
         for (std::uint32_t cp : texts[li]) {
             const GlFont::Glyph* g = font_->glyph(cp, px);
             if (!g) continue;
