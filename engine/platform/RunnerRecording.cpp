@@ -112,8 +112,10 @@ std::string InputRecorder::heldState(const Input& input) const {
 
 void RecentFrames::betweenFrames(Engine& engine, const InputRecorder& recorder) {
     double now = engine.time().time;
+    // The oldest starting point kept is the last one at least `seconds_` back.
+    while (segments_.size() > 1 && now - segments_[1].time >= seconds_ - 1e-9) segments_.pop_front();
     bool newScene = engine.activeSceneName() != lastScene_;
-    if (!segments_.empty() && !newScene && now - segments_.back().time < 1.0) return;
+    if (!segments_.empty() && !newScene && now - segments_.back().time < 1.0 - 1e-9) return;
     lastScene_ = engine.activeSceneName();
     Segment s;
     s.time = now;
@@ -121,8 +123,6 @@ void RecentFrames::betweenFrames(Engine& engine, const InputRecorder& recorder) 
     if (!newScene) s.start += "# begins in the middle of a play of the scene: the replay starts it afresh\n";
     s.start += recorder.heldState(engine.input());
     segments_.push_back(std::move(s));
-    // The oldest starting point kept is the last one at least `seconds_` back.
-    while (segments_.size() > 1 && now - segments_[1].time >= seconds_) segments_.pop_front();
 }
 
 void RecentFrames::add(const std::string& frameLines) {

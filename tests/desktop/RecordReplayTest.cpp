@@ -137,6 +137,8 @@ struct Player {
             break;
         case 13: pushWindow(SDL_WINDOWEVENT_FOCUS_LOST); break;
         case 14: pushWindow(SDL_WINDOWEVENT_FOCUS_GAINED); waitTurns = 20; break;
+        case 15: pushKey(true, SDLK_F9); break;
+        case 16: pushKey(false, SDLK_F9); break;
         default: {
             SDL_Event quit{};
             quit.type = SDL_QUIT;
@@ -188,9 +190,30 @@ TEST(RecordReplay, APlayInTheWindowAndItsReplayWriteTheSameLog) {
     ASSERT_EQ(engine::runScript(*script, r), 0);
 
     std::string windowLog = readAll(o.logFile), replayLog = readAll(r.logFile);
+    // F9's line says where the last minute went; it is the one line that is not the play's.
+    fs::path saved;
+    for (auto& entry : fs::directory_iterator(windowData.path))
+        if (entry.path().filename().string().rfind("recording-", 0) == 0) saved = entry.path();
+    ASSERT_FALSE(saved.empty()) << "F9 saved nothing";
+    std::string f9Line = "\tlog\tthe last 60 seconds saved to " + saved.string() + " (replay with spotfake sim)\n";
+    auto f9 = windowLog.find(f9Line);
+    ASSERT_NE(f9, std::string::npos) << windowLog;
+    windowLog.erase(windowLog.rfind('\n', f9) + 1, f9 + f9Line.size() - windowLog.rfind('\n', f9) - 1);
     EXPECT_NE(windowLog.find("\tlog\taxe(Fake)はFake\n"), std::string::npos) << windowLog;
     EXPECT_NE(windowLog.find("\tlog\tアプリ終了\n"), std::string::npos) << windowLog;
     EXPECT_EQ(windowLog, replayLog);
+
+    // The F9 script is the play so far (less than a minute of it): the same frames.
+    std::string last = readAll(saved);
+    auto lastScript = engine::parseRunnerScript(last, error);
+    ASSERT_TRUE(lastScript) << error;
+    EXPECT_EQ(last.rfind("# spotfake recording of the scene \"F_Stage1(Test)\"\n", 0), 0u);
+    auto body = [](const std::string& text) {  // what follows the header's screen line
+        auto screen = text.find("\nscreen ");
+        return screen == std::string::npos ? std::string() : text.substr(text.find('\n', screen + 1) + 1);
+    };
+    ASSERT_FALSE(body(last).empty());
+    EXPECT_EQ(body(recording).rfind(body(last), 0), 0u);
 }
 
 }  // namespace
