@@ -149,18 +149,18 @@ std::optional<glm::vec2> EventSystem::controlCenter(const std::string& nameOrPat
     return glm::vec2(r.x + r.z * 0.5f, r.y + r.w * 0.5f);
 }
 
-Ref<GameObject> EventSystem::controlAt(const glm::vec2& point) {
-    collectControls(scratch_);
-    const Control* hitControl = frontMostAt(scratch_, point);
-    // Handlers may add or remove objects, so the hit is kept as a handle and the list is
-    // not used past this point.
-    Ref<GameObject> hit(hitControl ? hitControl->object : nullptr);
-    scratch_.clear();
-    return hit;
-}
-
 void EventSystem::process() {
     Input& input = engine_.input();
+    // Handlers may add or remove objects: hits are kept as handles, and the control list is
+    // collected again after any event that ran one.
+    collectControls(scratch_);
+    bool stale = false;
+    auto controlAt = [&](const glm::vec2& point) {
+        if (stale) collectControls(scratch_);
+        stale = false;
+        const Control* hit = frontMostAt(scratch_, point);
+        return Ref<GameObject>(hit ? hit->object : nullptr);
+    };
     // Over a control as the frame's controls stood before any handler ran.
     input.setPointerOverControl(controlAt(input.mousePosition()).get() != nullptr);
     // The frame's presses and releases in the order they came, each where it happened: a
@@ -169,12 +169,15 @@ void EventSystem::process() {
         if (e.type == InputEvent::Type::PointerDown) {
             Ref<GameObject> hit = controlAt(e.position);
             press(hit.get());
+            stale = true;
         } else if (e.type == InputEvent::Type::PointerUp) {
-            if (dragging_) dragTo(e.position);
             Ref<GameObject> hit = controlAt(e.position);
+            if (dragging_) dragTo(e.position);
             release(hit.get());
+            stale = true;
         }
     }
+    scratch_.clear();
     if (dragging_ && input.getMouseButton(0)) dragTo(input.mousePosition());
 }
 

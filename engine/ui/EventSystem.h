@@ -43,8 +43,6 @@ private:
     };
     // Every control of the active canvases with its rect, back to front.
     void collectControls(std::vector<Control>& out) const;
-    // The front-most control at a point that takes the pointer, as a handle.
-    Ref<GameObject> controlAt(const glm::vec2& point);
     void press(GameObject* hit);
     void release(GameObject* hit);
     void dragTo(const glm::vec2& pointer);
