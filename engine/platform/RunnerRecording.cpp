@@ -34,8 +34,12 @@ bool writableKey(const std::string& key) {
 
 }  // namespace
 
-std::string recordingHeader(const std::string& scene, const std::map<std::string, std::int32_t>& prefs, int width,
+std::string recordingHeader(const std::string& sceneName, const std::map<std::string, std::int32_t>& prefs, int width,
                             int height) {
+    // The name goes into comment lines: a line break in it must not start a command.
+    std::string scene = sceneName;
+    for (char& c : scene)
+        if (c == '\n' || c == '\r') c = ' ';
     std::string out = "# spotfake recording of the scene \"" + scene + "\"\n";
     out += "# replay: spotfake sim FILE --scene \"" + scene + "\" --data-dir EMPTY_FOLDER\n";
     int skipped = 0;

@@ -43,4 +43,17 @@ TEST(RecentFrames, KeepTheLastMinuteFromAStartingPointWithTheHeldInput) {
     EXPECT_LT(seconds, 61);
 }
 
+// The header's comment names the scene; a line break in a name cannot start a command, and
+// a stored key no script line can hold is left out rather than written broken.
+TEST(RecordingHeader, NamesAndKeysCannotBreakTheScript) {
+    std::string header = engine::recordingHeader("Odd\nquit", {{"ok", 1}, {"two words", 2}, {"#hash", 3}}, 800, 600);
+    std::string error;
+    auto parsed = engine::parseRunnerScript(header, error);
+    ASSERT_TRUE(parsed) << error;
+    ASSERT_EQ(parsed->commands.size(), 2u) << header;
+    EXPECT_EQ(parsed->commands[0].text, "ok");
+    EXPECT_EQ(parsed->commands[1].kind, engine::RunnerCommand::Kind::Screen);
+    EXPECT_NE(header.find("# 2 stored key(s) a script line cannot hold were left out"), std::string::npos);
+}
+
 }  // namespace
