@@ -1,10 +1,10 @@
 #include "engine/platform/RunnerRecording.h"
 
-#include "engine/core/Engine.h"
-
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+
+#include "engine/core/Engine.h"
 
 namespace engine {
 
@@ -34,8 +34,8 @@ bool writableKey(const std::string& key) {
 
 }  // namespace
 
-std::string recordingHeader(const std::string& sceneName, const std::map<std::string, std::int32_t>& prefs, int width,
-                            int height) {
+std::string recordingHeader(const std::string& sceneName, const std::map<std::string, std::int32_t>& prefs,
+                            int width, int height) {
     // The name goes into comment lines: a line break in it must not start a command.
     std::string scene = sceneName;
     for (char& c : scene)
@@ -44,10 +44,13 @@ std::string recordingHeader(const std::string& sceneName, const std::map<std::st
     out += "# replay: spotfake sim FILE --scene \"" + scene + "\" --data-dir EMPTY_FOLDER\n";
     int skipped = 0;
     for (const auto& [key, value] : prefs) {
-        if (writableKey(key)) out += "prefs " + key + " " + std::to_string(value) + "\n";
-        else ++skipped;
+        if (writableKey(key))
+            out += "prefs " + key + " " + std::to_string(value) + "\n";
+        else
+            ++skipped;
     }
-    if (skipped) out += "# " + std::to_string(skipped) + " stored key(s) a script line cannot hold were left out\n";
+    if (skipped)
+        out += "# " + std::to_string(skipped) + " stored key(s) a script line cannot hold were left out\n";
     out += "screen " + std::to_string(width) + " " + std::to_string(height) + "\n";
     return out;
 }
@@ -62,12 +65,24 @@ std::string InputRecorder::frame(const Input& input, double dt) {
     using T = InputEvent::Type;
     for (const InputEvent& e : input.events()) {
         switch (e.type) {
-        case T::PointerDown: out += "queue press " + point(e.position) + "\n"; break;
-        case T::PointerUp: out += "queue release " + point(e.position) + "\n"; break;
-        case T::PointerMove: out += "queue move " + point(e.position) + "\n"; break;
-        case T::KeyDown: out += std::string("queue keydown ") + keyName(e.key) + "\n"; break;
-        case T::KeyUp: out += std::string("queue keyup ") + keyName(e.key) + "\n"; break;
-        case T::Scroll: out += "queue scroll " + num(e.amount) + "\n"; break;
+            case T::PointerDown:
+                out += "queue press " + point(e.position) + "\n";
+                break;
+            case T::PointerUp:
+                out += "queue release " + point(e.position) + "\n";
+                break;
+            case T::PointerMove:
+                out += "queue move " + point(e.position) + "\n";
+                break;
+            case T::KeyDown:
+                out += std::string("queue keydown ") + keyName(e.key) + "\n";
+                break;
+            case T::KeyUp:
+                out += std::string("queue keyup ") + keyName(e.key) + "\n";
+                break;
+            case T::Scroll:
+                out += "queue scroll " + num(e.amount) + "\n";
+                break;
         }
     }
     // Touches: the runner keeps fingers in the order they came down, as the window does;
@@ -84,17 +99,21 @@ std::string InputRecorder::frame(const Input& input, double dt) {
             if (has(now, id)) kept.push_back(id);
         bool inOrder = now.size() >= kept.size();
         for (std::size_t i = 0; inOrder && i < kept.size(); ++i) inOrder = now[i].first == kept[i];
-        for (std::size_t i = kept.size(); inOrder && i < now.size(); ++i) inOrder = !has(touches_, now[i].first);
+        for (std::size_t i = kept.size(); inOrder && i < now.size(); ++i)
+            inOrder = !has(touches_, now[i].first);
         if (inOrder) {
             for (auto& [id, p] : touches_)
                 if (!has(now, id)) out += "queue touch-up " + std::to_string(id) + " " + point(p) + "\n";
             for (std::size_t i = 0; i < now.size(); ++i) {
                 auto& [id, p] = now[i];
-                if (i >= kept.size()) out += "queue touch-down " + std::to_string(id) + " " + point(p) + "\n";
-                else if (p != touches_[i].second) out += "queue touch-move " + std::to_string(id) + " " + point(p) + "\n";
+                if (i >= kept.size())
+                    out += "queue touch-down " + std::to_string(id) + " " + point(p) + "\n";
+                else if (p != touches_[i].second)
+                    out += "queue touch-move " + std::to_string(id) + " " + point(p) + "\n";
             }
         } else {
-            for (auto& [id, p] : touches_) out += "queue touch-up " + std::to_string(id) + " " + point(p) + "\n";
+            for (auto& [id, p] : touches_)
+                out += "queue touch-up " + std::to_string(id) + " " + point(p) + "\n";
             for (auto& [id, p] : now) out += "queue touch-down " + std::to_string(id) + " " + point(p) + "\n";
         }
         touches_ = std::move(now);
@@ -106,10 +125,13 @@ std::string InputRecorder::frame(const Input& input, double dt) {
 
 std::string InputRecorder::heldState(const Input& input) const {
     std::string out;
-    if (input.getMouseButton(0)) out += "queue press " + point(input.mousePosition()) + "\n";
-    else if (input.mousePosition() != glm::vec2(0)) out += "queue move " + point(input.mousePosition()) + "\n";
+    if (input.getMouseButton(0))
+        out += "queue press " + point(input.mousePosition()) + "\n";
+    else if (input.mousePosition() != glm::vec2(0))
+        out += "queue move " + point(input.mousePosition()) + "\n";
     for (int k = 0; k < static_cast<int>(Key::Count); ++k)
-        if (input.getKey(static_cast<Key>(k))) out += std::string("queue keydown ") + keyName(static_cast<Key>(k)) + "\n";
+        if (input.getKey(static_cast<Key>(k)))
+            out += std::string("queue keydown ") + keyName(static_cast<Key>(k)) + "\n";
     for (auto& [id, p] : touches_) out += "queue touch-down " + std::to_string(id) + " " + point(p) + "\n";
     return out;
 }
@@ -123,7 +145,8 @@ void RecentFrames::betweenFrames(Engine& engine, const InputRecorder& recorder) 
     lastScene_ = engine.activeSceneName();
     Segment s;
     s.time = now;
-    s.start = recordingHeader(lastScene_, engine.prefs().values(), engine.screenWidth(), engine.screenHeight());
+    s.start =
+        recordingHeader(lastScene_, engine.prefs().values(), engine.screenWidth(), engine.screenHeight());
     if (!newScene) s.start += "# begins in the middle of a play of the scene: the replay starts it afresh\n";
     s.start += recorder.heldState(engine.input());
     segments_.push_back(std::move(s));

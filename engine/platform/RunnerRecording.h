@@ -12,8 +12,6 @@
 // bug report (F9 in the window).
 #pragma once
 
-#include "engine/input/Input.h"
-
 #include <cstdint>
 #include <deque>
 #include <glm/glm.hpp>
@@ -22,13 +20,15 @@
 #include <utility>
 #include <vector>
 
+#include "engine/input/Input.h"
+
 namespace engine {
 
 class Engine;
 
 // The lines a recording starts with: a comment naming the scene, the store, the screen.
-std::string recordingHeader(const std::string& scene, const std::map<std::string, std::int32_t>& prefs, int width,
-                            int height);
+std::string recordingHeader(const std::string& scene, const std::map<std::string, std::int32_t>& prefs,
+                            int width, int height);
 
 class InputRecorder {
 public:

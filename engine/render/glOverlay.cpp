@@ -1,15 +1,15 @@
 #include "engine/render/glOverlay.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include "engine/core/Engine.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
 #include "engine/render/glRenderer.h"
 #include "engine/scene/SceneDump.h"
-#include "engine/ui/EventSystem.h"
 #include "engine/ui/Controls.h"
-
-#include <algorithm>
-#include <cstdio>
+#include "engine/ui/EventSystem.h"
 
 namespace engine {
 
@@ -20,7 +20,8 @@ constexpr std::size_t kMaxLineChars = 240;
 std::string clip(std::string s) {
     if (s.size() > kMaxLineChars) {
         std::size_t cut = kMaxLineChars;
-        while (cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80) --cut;  // whole UTF-8 characters
+        while (cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80)
+            --cut;  // whole UTF-8 characters
         s = s.substr(0, cut) + "...";
     }
     return s;
@@ -62,15 +63,17 @@ std::vector<std::string> GlOverlay::lines(int drawCalls) const {
     char head[160];
     double ms = frameSeconds_ * 1000.0;
     std::snprintf(head, sizeof head, "frame %.1f ms  %.0f fps  draw calls %d  scene \"%s\"", ms,
-                  frameSeconds_ > 0 ? 1.0 / frameSeconds_ : 0.0, drawCalls, engine_.activeSceneName().c_str());
+                  frameSeconds_ > 0 ? 1.0 / frameSeconds_ : 0.0, drawCalls,
+                  engine_.activeSceneName().c_str());
     out.push_back(head);
     for (const auto& l : log_) out.push_back(clip(l));
     if (GameObject* o = objectUnderPointer(engine_)) {
         auto dump = dumpObject(*o);
-        out.push_back(clip("under the pointer: " + dump["path"].get<std::string>() + "  tag " + dump["tag"].dump() +
-                           "  position " + dump["position"].dump()));
+        out.push_back(clip("under the pointer: " + dump["path"].get<std::string>() + "  tag " +
+                           dump["tag"].dump() + "  position " + dump["position"].dump()));
         for (auto& c : dump["components"]) {
-            std::string text = c["type"].get<std::string>() + (c["enabled"].get<bool>() ? "" : " (disabled)") + ":";
+            std::string text =
+                c["type"].get<std::string>() + (c["enabled"].get<bool>() ? "" : " (disabled)") + ":";
             for (auto& [name, value] : c["fields"].items()) text += " " + name + "=" + value.dump();
             out.push_back(clip("  " + text));
         }

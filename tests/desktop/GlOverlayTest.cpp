@@ -1,5 +1,9 @@
 // The debug overlay: its text (frame figures, the scene, the last log lines, the object
 // under the pointer as the dump shows it) and its drawing over a frame, offscreen.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/physics/BoxCollider.h"
@@ -8,10 +12,6 @@
 #include "engine/render/Camera.h"
 #include "engine/render/glOverlay.h"
 #include "engine/render/glRenderer.h"
-
-#include <gtest/gtest.h>
-
-#include <cstdlib>
 
 namespace {
 
@@ -81,7 +81,8 @@ TEST(GlOverlay, ShowsTheFrameTheSceneTheLogAndTheObjectUnderThePointer) {
         EXPECT_EQ(renderer.drawCallsLastFrame(), calls);  // the overlay is not the scene's cost
         auto px = renderer.readPixels(kW, kH);
         if (const char* dir = std::getenv("SPOTFAKE_TEST_SHOTS"))
-            engine::writePng(std::filesystem::path(dir) / ("overlay-" + std::to_string(shown) + ".png"), kW, kH, px, why);
+            engine::writePng(std::filesystem::path(dir) / ("overlay-" + std::to_string(shown) + ".png"), kW,
+                             kH, px, why);
         return px;
     };
     auto plain = frame(false, "");

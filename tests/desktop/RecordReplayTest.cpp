@@ -1,19 +1,19 @@
 // A play in a real SDL window (the offscreen driver, input pushed as SDL events) recorded
 // with --record and logged with --log, then replayed headless: the two logs are the same,
 // line for line, times included.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
 #include "engine/core/Engine.h"
 #include "engine/platform/Runner.h"
 #include "engine/platform/sdlApp.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/EventSystem.h"
 #include "support/TempDir.h"
-
-#include <SDL.h>
-
-#include <cstdlib>
-#include <fstream>
-#include <gtest/gtest.h>
-#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -99,51 +99,76 @@ struct Player {
             --waitTurns;
             return;
         }
-        auto control = [&](const char* name) { return window(engine.ui().controlCenter(name).value_or(glm::vec2(0))); };
+        auto control = [&](const char* name) {
+            return window(engine.ui().controlCenter(name).value_or(glm::vec2(0)));
+        };
         switch (step++) {
-        case 0:
-            if (auto p = objectOnScreen(engine, "axe(Fake)")) {
-                pushMotion(window(*p));
-                pushButton(true, window(*p));
-                sawTap = true;
+            case 0:
+                if (auto p = objectOnScreen(engine, "axe(Fake)")) {
+                    pushMotion(window(*p));
+                    pushButton(true, window(*p));
+                    sawTap = true;
+                }
+                break;
+            case 1:
+                pushButton(false, window(*objectOnScreen(engine, "axe(Fake)")));
+                break;
+            case 2:
+                pushKey(true, SDLK_d);
+                waitTurns = 10;
+                break;
+            case 3:
+                pushKey(false, SDLK_d);
+                break;
+            case 4:
+                pushButton(true, control("ZoomOut Button"));
+                waitTurns = 10;
+                break;
+            case 5:  // one frame: off "Zoom -", onto "< Turn"
+                pushButton(false, control("ZoomOut Button"));
+                pushButton(true, control("RotateLeft Button"));
+                waitTurns = 10;
+                break;
+            case 6:
+                pushButton(false, control("RotateLeft Button"));
+                break;
+            case 7:
+                pushFinger(SDL_FINGERDOWN, 7, 0.3f, 0.5f);
+                pushFinger(SDL_FINGERDOWN, 8, 0.4f, 0.5f);
+                break;
+            case 8:
+            case 9:
+            case 10:
+                pushFinger(SDL_FINGERMOTION, 7, 0.3f - 0.02f * static_cast<float>(step), 0.5f);
+                pushFinger(SDL_FINGERMOTION, 8, 0.4f + 0.02f * static_cast<float>(step), 0.5f);
+                break;
+            case 11:
+                pushFinger(SDL_FINGERUP, 7, 0.1f, 0.5f);  // the first finger lifts as a third lands
+                pushFinger(SDL_FINGERDOWN, 9, 0.6f, 0.3f);
+                break;
+            case 12:
+                pushFinger(SDL_FINGERUP, 8, 0.6f, 0.5f);
+                pushFinger(SDL_FINGERUP, 9, 0.6f, 0.3f);
+                pushWheel(1);
+                break;
+            case 13:
+                pushWindow(SDL_WINDOWEVENT_FOCUS_LOST);
+                break;
+            case 14:
+                pushWindow(SDL_WINDOWEVENT_FOCUS_GAINED);
+                waitTurns = 20;
+                break;
+            case 15:
+                pushKey(true, SDLK_F9);
+                break;
+            case 16:
+                pushKey(false, SDLK_F9);
+                break;
+            default: {
+                SDL_Event quit{};
+                quit.type = SDL_QUIT;
+                SDL_PushEvent(&quit);
             }
-            break;
-        case 1: pushButton(false, window(*objectOnScreen(engine, "axe(Fake)"))); break;
-        case 2: pushKey(true, SDLK_d); waitTurns = 10; break;
-        case 3: pushKey(false, SDLK_d); break;
-        case 4: pushButton(true, control("ZoomOut Button")); waitTurns = 10; break;
-        case 5:  // one frame: off "Zoom -", onto "< Turn"
-            pushButton(false, control("ZoomOut Button"));
-            pushButton(true, control("RotateLeft Button"));
-            waitTurns = 10;
-            break;
-        case 6: pushButton(false, control("RotateLeft Button")); break;
-        case 7:
-            pushFinger(SDL_FINGERDOWN, 7, 0.3f, 0.5f);
-            pushFinger(SDL_FINGERDOWN, 8, 0.4f, 0.5f);
-            break;
-        case 8: case 9: case 10:
-            pushFinger(SDL_FINGERMOTION, 7, 0.3f - 0.02f * static_cast<float>(step), 0.5f);
-            pushFinger(SDL_FINGERMOTION, 8, 0.4f + 0.02f * static_cast<float>(step), 0.5f);
-            break;
-        case 11:
-            pushFinger(SDL_FINGERUP, 7, 0.1f, 0.5f);  // the first finger lifts as a third lands
-            pushFinger(SDL_FINGERDOWN, 9, 0.6f, 0.3f);
-            break;
-        case 12:
-            pushFinger(SDL_FINGERUP, 8, 0.6f, 0.5f);
-            pushFinger(SDL_FINGERUP, 9, 0.6f, 0.3f);
-            pushWheel(1);
-            break;
-        case 13: pushWindow(SDL_WINDOWEVENT_FOCUS_LOST); break;
-        case 14: pushWindow(SDL_WINDOWEVENT_FOCUS_GAINED); waitTurns = 20; break;
-        case 15: pushKey(true, SDLK_F9); break;
-        case 16: pushKey(false, SDLK_F9); break;
-        default: {
-            SDL_Event quit{};
-            quit.type = SDL_QUIT;
-            SDL_PushEvent(&quit);
-        }
         }
     }
 };
@@ -169,13 +194,16 @@ TEST(RecordReplay, APlayInTheWindowAndItsReplayWriteTheSameLog) {
     ASSERT_TRUE(player.sawTap);
 
     std::string recording = readAll(o.recordFile);
-    EXPECT_EQ(recording.rfind("# spotfake recording of the scene \"F_Stage1(Test)\"\n", 0), 0u) << recording.substr(0, 200);
-    for (const char* line : {"prefs stage[1] 1\n", "screen 640 360\n", "queue keydown D\n", "queue touch-down 1 ",
-                             "queue pause\n", "queue resume\n", "queue scroll 0.100000001\n", "queue quit\n"})
+    EXPECT_EQ(recording.rfind("# spotfake recording of the scene \"F_Stage1(Test)\"\n", 0), 0u)
+        << recording.substr(0, 200);
+    for (const char* line :
+         {"prefs stage[1] 1\n", "screen 640 360\n", "queue keydown D\n", "queue touch-down 1 ",
+          "queue pause\n", "queue resume\n", "queue scroll 0.100000001\n", "queue quit\n"})
         EXPECT_NE(recording.find(line), std::string::npos) << line;
     // The release and the new press of one frame, in that order, before its frame line.
     auto both = recording.find("queue release ");
-    while (both != std::string::npos && recording.compare(recording.find('\n', both) + 1, 12, "queue press ") != 0)
+    while (both != std::string::npos &&
+           recording.compare(recording.find('\n', both) + 1, 12, "queue press ") != 0)
         both = recording.find("queue release ", both + 1);
     EXPECT_NE(both, std::string::npos) << "no frame with a release and then a press";
 
@@ -195,7 +223,8 @@ TEST(RecordReplay, APlayInTheWindowAndItsReplayWriteTheSameLog) {
     for (auto& entry : fs::directory_iterator(windowData.path))
         if (entry.path().filename().string().rfind("recording-", 0) == 0) saved = entry.path();
     ASSERT_FALSE(saved.empty()) << "F9 saved nothing";
-    std::string f9Line = "\tlog\tthe last 60 seconds saved to " + saved.string() + " (replay with spotfake sim)\n";
+    std::string f9Line =
+        "\tlog\tthe last 60 seconds saved to " + saved.string() + " (replay with spotfake sim)\n";
     auto f9 = windowLog.find(f9Line);
     ASSERT_NE(f9, std::string::npos) << windowLog;
     windowLog.erase(windowLog.rfind('\n', f9) + 1, f9 + f9Line.size() - windowLog.rfind('\n', f9) - 1);

@@ -1,16 +1,17 @@
 // A recording survives the end of the process that wrote it: killed by a fatal signal, the
 // window leaves a script of every frame but the one it died in, which `sim` plays.
-#include "engine/platform/RunnerScript.h"
-#include "support/TempDir.h"
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
 #include <fstream>
-#include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
+
+#include "engine/platform/RunnerScript.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -40,9 +41,9 @@ TEST(RecordingSignal, AKilledWindowLeavesAScriptThatReplays) {
             if (chdir(dir.path.c_str()) != 0) _exit(127);
             setenv("SDL_VIDEODRIVER", "offscreen", 1);
             setenv("SDL_AUDIODRIVER", "dummy", 1);
-            execl(SPOTFAKE_BINARY, SPOTFAKE_BINARY, "play", "--stage", "forest:1", "--screen", "320x180", "--data-dir",
-                  dir.path.c_str(), "--record", record.c_str(), "--log", (dir.path / "window.log").c_str(),
-                  static_cast<char*>(nullptr));
+            execl(SPOTFAKE_BINARY, SPOTFAKE_BINARY, "play", "--stage", "forest:1", "--screen", "320x180",
+                  "--data-dir", dir.path.c_str(), "--record", record.c_str(), "--log",
+                  (dir.path / "window.log").c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
         int status = 0;
@@ -64,8 +65,8 @@ TEST(RecordingSignal, AKilledWindowLeavesAScriptThatReplays) {
         std::string error;
         ASSERT_TRUE(engine::parseRunnerScript(text, error)) << error;
         std::string replay = std::string(SPOTFAKE_BINARY) + " sim " + record.string() +
-                             " --scene 'F_Stage1(Test)' --log " + (dir.path / "replay.log").string() + " --data-dir " +
-                             (dir.path / "empty").string();
+                             " --scene 'F_Stage1(Test)' --log " + (dir.path / "replay.log").string() +
+                             " --data-dir " + (dir.path / "empty").string();
         EXPECT_EQ(std::system(replay.c_str()), 0);
     }
 }

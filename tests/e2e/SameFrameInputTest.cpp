@@ -1,13 +1,14 @@
 // One finger lifting from a button as another lands on the next, within one frame, in a
 // play scene: the first button hears its release before the second hears its press.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
 #include "engine/platform/Runner.h"
 #include "engine/ui/EventSystem.h"
 #include "support/TempDir.h"
-
-#include <fstream>
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
-#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -48,8 +49,8 @@ TEST(SameFrameInput, ReleasingZoomOutAndPressingTurnInOneFrameLeavesNoZoomHeld) 
     }
     auto dump = [&](const char* name) { return "dump " + (data.path / name).string() + "\n"; };
     std::string text = "prefs stage[1] 1\nwait 5.5\npress " + at(zoomOut) + "\nwait 0.5\n" +
-                       "queue release " + at(zoomOut) + "\npress " + at(turnLeft) + "\nwait 0.5\n" + dump("turning.json") +
-                       "release " + at(turnLeft) + "\nwait 0.5\n" + dump("after.json");
+                       "queue release " + at(zoomOut) + "\npress " + at(turnLeft) + "\nwait 0.5\n" +
+                       dump("turning.json") + "release " + at(turnLeft) + "\nwait 0.5\n" + dump("after.json");
     std::string error;
     auto script = engine::parseRunnerScript(text, error);
     ASSERT_TRUE(script) << error;
@@ -68,7 +69,8 @@ TEST(SameFrameInput, ReleasingZoomOutAndPressingTurnInOneFrameLeavesNoZoomHeld) 
         EXPECT_EQ(spinField(data.path / "after.json", rig, "l_roop"), false);
     }
     std::ifstream log(o.logFile);
-    for (std::string line; std::getline(log, line);) EXPECT_EQ(line.find("\terror\t"), std::string::npos) << line;
+    for (std::string line; std::getline(log, line);)
+        EXPECT_EQ(line.find("\terror\t"), std::string::npos) << line;
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
 // The last minute of a play as a script (F9): it starts at a starting point no more than a
 // minute back, puts back the input held there, and covers the minute to the last frame.
+#include <gtest/gtest.h>
+
 #include "engine/core/Engine.h"
 #include "engine/platform/RunnerRecording.h"
 #include "engine/platform/RunnerScript.h"
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -36,7 +36,8 @@ TEST(RecentFrames, KeepTheLastMinuteFromAStartingPointWithTheHeldInput) {
     bool keyHeldAtTheStart = false, sawFrame = false;
     for (auto& c : parsed->commands) {
         if (c.kind == engine::RunnerCommand::Kind::Frame) seconds += c.numbers.at(0), sawFrame = true;
-        if (!sawFrame && c.kind == engine::RunnerCommand::Kind::KeyDown && c.text == "D") keyHeldAtTheStart = true;
+        if (!sawFrame && c.kind == engine::RunnerCommand::Kind::KeyDown && c.text == "D")
+            keyHeldAtTheStart = true;
     }
     EXPECT_TRUE(keyHeldAtTheStart);
     EXPECT_GE(seconds, 60 - 1e-6);
@@ -46,7 +47,8 @@ TEST(RecentFrames, KeepTheLastMinuteFromAStartingPointWithTheHeldInput) {
 // The header's comment names the scene; a line break in a name cannot start a command, and
 // a stored key no script line can hold is left out rather than written broken.
 TEST(RecordingHeader, NamesAndKeysCannotBreakTheScript) {
-    std::string header = engine::recordingHeader("Odd\nquit", {{"ok", 1}, {"two words", 2}, {"#hash", 3}}, 800, 600);
+    std::string header =
+        engine::recordingHeader("Odd\nquit", {{"ok", 1}, {"two words", 2}, {"#hash", 3}}, 800, 600);
     std::string error;
     auto parsed = engine::parseRunnerScript(header, error);
     ASSERT_TRUE(parsed) << error;

@@ -1,12 +1,13 @@
 // Live reload: a scene file changed under a running headless engine loads again with the
 // store kept; a broken change keeps the running scene and says so once.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
 #include "engine/core/Engine.h"
 #include "engine/platform/SceneWatcher.h"
 #include "support/Recorder.h"
 #include "support/TempDir.h"
-
-#include <fstream>
-#include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
 
@@ -19,7 +20,8 @@ struct Watched : ::testing::Test {
         fs::create_directories(assets.path / "Scenes");
         std::ofstream(assets.path / "Scenes" / "scenes.json") << R"js({"scenes": ["Dice"]})js";
         file = assets.path / "Scenes" / "Dice.json";
-        write(R"js({"name": "Dice", "objects": [{"name": "first", "components": [{"type": "Dice", "every": 0.25}]}]})js");
+        write(
+            R"js({"name": "Dice", "objects": [{"name": "first", "components": [{"type": "Dice", "every": 0.25}]}]})js");
     }
     // Writes the file and moves its time on, as a save a moment later would.
     void write(const std::string& text) {
@@ -41,7 +43,8 @@ TEST_F(Watched, AChangedFileReloadsAndABrokenOneKeepsTheRunningScene) {
     e.frame(1.0 / 60);
     EXPECT_FALSE(watcher.poll(e));
 
-    write(R"js({"name": "Dice", "objects": [{"name": "second", "components": [{"type": "Dice", "every": 0.5}]}]})js");
+    write(
+        R"js({"name": "Dice", "objects": [{"name": "second", "components": [{"type": "Dice", "every": 0.5}]}]})js");
     EXPECT_TRUE(watcher.poll(e));
     EXPECT_EQ(e.scene().findAny("first"), nullptr);
     EXPECT_NE(e.scene().findAny("second"), nullptr);
