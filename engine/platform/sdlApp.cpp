@@ -124,10 +124,7 @@ int runDesktop(const DesktopOptions& options) {
         // A recorded or logged play waits for worker threads at the points a headless run
         // does, so its log matches the replay's line for line.
         if (!options.recordFile.empty() || !options.logFile.empty()) config.deterministic = true;
-        Engine engine(config);
-        engine.setScreenSize(dw, dh);
-        // A long session must not keep every log line.
-        engine.log().setKeepHistory(false);
+        // Opened before the engine, so it outlives the engine's last lines.
         std::ofstream logFile;
         if (!options.logFile.empty()) {
             logFile.open(options.logFile, std::ios::binary | std::ios::trunc);
@@ -136,6 +133,10 @@ int runDesktop(const DesktopOptions& options) {
                 status = 2;
             }
         }
+        Engine engine(config);
+        engine.setScreenSize(dw, dh);
+        // A long session must not keep every log line.
+        engine.log().setKeepHistory(false);
         std::ostream& logOut = options.logFile.empty() ? std::cout : logFile;
         engine.log().addSink([&logOut](const LogLine& line) { logOut << formatLogLine(line) << '\n' << std::flush; });
 
