@@ -12,6 +12,7 @@
 #include "engine/platform/Runner.h"
 #include "engine/platform/sdlApp.h"
 #include "engine/render/Camera.h"
+#include "engine/scene/SceneDump.h"
 #include "engine/ui/EventSystem.h"
 #include "support/TempDir.h"
 
@@ -92,6 +93,9 @@ struct Player {
     int step = 0;
     int waitTurns = 0;
     bool sawTap = false;
+    // The rigs' zoom-out and turn-left flags while "< Turn" is held, after the frame that
+    // left "Zoom -" for it.
+    nlohmann::json zoomOutWhileTurning, turningLeft;
 
     void operator()(engine::Engine& engine, long) {
         if (engine.time().time < 4.3) return;
@@ -129,9 +133,16 @@ struct Player {
                 pushButton(true, control("RotateLeft Button"));
                 waitTurns = 10;
                 break;
-            case 6:
+            case 6: {
+                auto rig = engine::dumpObject(*engine.scene().findAny("Camerabox(Fake)left"));
+                for (auto& c : rig["components"])
+                    if (c["type"] == "spin1") {
+                        zoomOutWhileTurning = c["fields"]["zoomout"];
+                        turningLeft = c["fields"]["l_roop"];
+                    }
                 pushButton(false, control("RotateLeft Button"));
                 break;
+            }
             case 7:
                 pushFinger(SDL_FINGERDOWN, 7, 0.3f, 0.5f);
                 pushFinger(SDL_FINGERDOWN, 8, 0.4f, 0.5f);
@@ -192,6 +203,8 @@ TEST(RecordReplay, APlayInTheWindowAndItsReplayWriteTheSameLog) {
     if (status == 2 && !fs::exists(o.logFile)) GTEST_SKIP() << "no window here";
     ASSERT_EQ(status, 0);
     ASSERT_TRUE(player.sawTap);
+    EXPECT_EQ(player.zoomOutWhileTurning, false);
+    EXPECT_EQ(player.turningLeft, true);
 
     std::string recording = readAll(o.recordFile);
     EXPECT_EQ(recording.rfind("# spotfake recording of the scene \"F_Stage1(Test)\"\n", 0), 0u)
