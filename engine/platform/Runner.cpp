@@ -200,14 +200,12 @@ int runScript(const RunnerScript& script, const RunnerOptions& options, const Ru
         return 2;
     }
     if (!engine.loadSceneNow(start)) return 2;
+    SceneWatcher watcher;
+    if (options.watch) watcher.poll(engine);  // the file as the scene was loaded from it
     if (hooks.started) hooks.started(engine);
 
     Driver driver(engine, options.dt);
-    SceneWatcher watcher;
-    if (options.watch) {
-        watcher.poll(engine);
-        driver.afterFrame = [&] { watcher.poll(engine); };
-    }
+    if (options.watch) driver.afterFrame = [&] { watcher.poll(engine); };
     int status = 0;
     auto scriptError = [&](const RunnerCommand& c, const std::string& why) {
         engine.log().error("script line " + std::to_string(c.line) + ": " + why);

@@ -184,4 +184,25 @@ TEST_F(Runner, FrameStepsFeedTheClock) {
     EXPECT_EQ(log.find("roll", log.find("roll") + 1), std::string::npos) << log;
 }
 
+// `sim --watch`: the scene's file changed while the run goes on loads again after the frame.
+TEST_F(Runner, WatchReloadsTheSceneWhenItsFileChanges) {
+    std::string error;
+    auto script = engine::parseRunnerScript("frames 2\ndump " + (data.path / "after.json").string() + "\n", error);
+    ASSERT_TRUE(script) << error;
+    engine::RunnerOptions o;
+    o.assetsDir = assets.path;
+    o.dataDir = data.path;
+    o.logFile = data.path / "a.log";
+    o.watch = true;
+    engine::RunnerHooks hooks;
+    hooks.started = [&](engine::Engine&) {
+        fs::path file = assets.path / "Scenes" / "Dice.json";
+        std::ofstream(file, std::ios::trunc) << R"js({"name": "Dice", "objects": [{"name": "reloaded"}]})js";
+        fs::last_write_time(file, fs::file_time_type::clock::now() + std::chrono::seconds(5));
+    };
+    ASSERT_EQ(engine::runScript(*script, o, hooks), 0);
+    EXPECT_NE(readAll(data.path / "a.log").find("\tlog\tscene \"Dice\" reloaded from its file\n"), std::string::npos);
+    EXPECT_NE(readAll(data.path / "after.json").find("\"path\": \"reloaded\""), std::string::npos);
+}
+
 }  // namespace
