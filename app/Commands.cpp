@@ -30,7 +30,8 @@ namespace {
 const char* kUsage =
     "usage:\n"
     "  spotfake [play] [--scene NAME] [--stage forest:N|sea:N] [--data-dir DIR] [--screen WxH] [--fullscreen]\n"
-    "  spotfake sim SCRIPT [--scene NAME] [--data-dir DIR] [--log FILE] [--screen WxH] [--dt S] [--seed N]\n"
+    "                  [--record FILE] [--log FILE] [--watch] [--overlay]\n"
+    "  spotfake sim SCRIPT [--scene NAME] [--data-dir DIR] [--log FILE] [--screen WxH] [--dt S] [--seed N] [--watch]\n"
     "  spotfake shot OUT.png [--scene NAME] [--script FILE] [--screen WxH] [--data-dir DIR]\n"
     "  spotfake validate\n"
     "  spotfake prefs [--data-dir DIR]\n"
@@ -130,7 +131,7 @@ std::optional<std::string> readFile(const fs::path& path) {
 }
 
 int commandSim(int argc, char** argv) {
-    Args a = parseArgs(argc, argv, 2, {"scene", "data-dir", "log", "screen", "dt", "seed", "assets"}, {});
+    Args a = parseArgs(argc, argv, 2, {"scene", "data-dir", "log", "screen", "dt", "seed", "assets"}, {"watch"});
     if (!a.error.empty()) return usageError(a.error);
     if (a.positional.size() != 1) return usageError("sim takes one SCRIPT");
     auto text = readFile(a.positional[0]);
@@ -158,6 +159,7 @@ int commandSim(int argc, char** argv) {
         o.seed = std::strtoull(a.options["seed"].c_str(), &end, 10);
         if (*end != '\0') return usageError("--seed expects a whole number");
     }
+    o.watch = a.options.count("watch") != 0;
     return engine::runScript(*script, o);
 }
 
@@ -193,7 +195,8 @@ int commandPrefs(int argc, char** argv) {
 }
 
 int commandPlay(int argc, char** argv, int first) {
-    Args a = parseArgs(argc, argv, first, {"scene", "stage", "data-dir", "screen", "assets"}, {"fullscreen"});
+    Args a = parseArgs(argc, argv, first, {"scene", "stage", "data-dir", "screen", "assets", "record", "log"},
+                       {"fullscreen", "watch", "overlay"});
     if (!a.error.empty()) return usageError(a.error);
     if (!a.positional.empty()) return usageError("unexpected argument " + a.positional[0]);
 #ifdef SPOTFAKE_DESKTOP
@@ -208,6 +211,10 @@ int commandPlay(int argc, char** argv, int first) {
     if (a.options.count("stage") && !applyStage(a.options["stage"], o.scene, o.prefsBeforeStart))
         return usageError("--stage expects forest:N or sea:N with N from 1 to 5");
     o.fullscreen = a.options.count("fullscreen") != 0;
+    if (a.options.count("record")) o.recordFile = a.options["record"];
+    if (a.options.count("log")) o.logFile = a.options["log"];
+    o.watch = a.options.count("watch") != 0;
+    o.overlay = a.options.count("overlay") != 0;
     return engine::runDesktop(o);
 #else
     (void)argv;

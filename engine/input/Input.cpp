@@ -41,21 +41,55 @@ void Input::beginFrame() {
     up_.fill(false);
     pointerDown_ = pointerUp_ = false;
     scroll_ = 0;
+    events_.clear();
     for (auto& t : touches_) t.deltaPosition = glm::vec2(0);
 }
 
 void Input::setKey(Key key, bool held) {
     auto i = index(key);
-    if (held && !held_[i]) down_[i] = true;
-    if (!held && held_[i]) up_[i] = true;
+    if (held == held_[i]) return;
+    (held ? down_ : up_)[i] = true;
     held_[i] = held;
+    InputEvent e;
+    e.type = held ? InputEvent::Type::KeyDown : InputEvent::Type::KeyUp;
+    e.key = key;
+    events_.push_back(e);
 }
 
 void Input::setPointer(bool held, const glm::vec2& position) {
-    if (held && !pointerHeld_) pointerDown_ = true;
-    if (!held && pointerHeld_) pointerUp_ = true;
+    if (held == pointerHeld_) {
+        movePointer(position);
+        return;
+    }
+    (held ? pointerDown_ : pointerUp_) = true;
     pointerHeld_ = held;
     pointer_ = position;
+    InputEvent e;
+    e.type = held ? InputEvent::Type::PointerDown : InputEvent::Type::PointerUp;
+    e.position = position;
+    events_.push_back(e);
+}
+
+void Input::movePointer(const glm::vec2& position) {
+    if (position == pointer_) return;
+    pointer_ = position;
+    // Only where the pointer ends up between presses matters: moves in a row are one.
+    if (!events_.empty() && events_.back().type == InputEvent::Type::PointerMove) {
+        events_.back().position = position;
+        return;
+    }
+    InputEvent e;
+    e.type = InputEvent::Type::PointerMove;
+    e.position = position;
+    events_.push_back(e);
+}
+
+void Input::addScroll(float amount) {
+    scroll_ += amount;
+    InputEvent e;
+    e.type = InputEvent::Type::Scroll;
+    e.amount = amount;
+    events_.push_back(e);
 }
 
 void Input::setTouches(const std::vector<std::pair<int, glm::vec2>>& fingers) {

@@ -24,6 +24,16 @@ const char* keyName(Key key);
 
 enum class TouchPhase { Began, Moved, Stationary, Ended };
 
+// One change the backend fed this frame, in the order it came: the event system replays a
+// frame's presses and releases in order, and a recording writes them out.
+struct InputEvent {
+    enum class Type { PointerDown, PointerUp, PointerMove, KeyDown, KeyUp, Scroll };
+    Type type = Type::PointerMove;
+    glm::vec2 position{0};  // pointer events
+    Key key = Key::A;       // key events
+    float amount = 0;       // scroll
+};
+
 struct Touch {
     int fingerId = 0;
     glm::vec2 position{0};
@@ -52,6 +62,10 @@ public:
     // -1, 0 or 1; "Mouse ScrollWheel" gives this frame's wheel movement. Unknown: 0.
     float getAxis(const std::string& name) const;
 
+    // This frame's changes in the order they were fed (a release and a new press in one
+    // frame both show here, though the held state shows only the last).
+    const std::vector<InputEvent>& events() const { return events_; }
+
     // Whether the pointer is over an active on-screen control (set by the event system).
     bool isPointerOverControl() const { return pointerOverControl_; }
 
@@ -60,8 +74,8 @@ public:
     void beginFrame();
     void setKey(Key key, bool held);
     void setPointer(bool held, const glm::vec2& position);
-    void movePointer(const glm::vec2& position) { pointer_ = position; }
-    void addScroll(float amount) { scroll_ += amount; }
+    void movePointer(const glm::vec2& position);
+    void addScroll(float amount);
     // Replaces the touch list for this frame; deltas are computed from the last frame's.
     void setTouches(const std::vector<std::pair<int, glm::vec2>>& fingers);
     void setPointerOverControl(bool over) { pointerOverControl_ = over; }
@@ -76,6 +90,7 @@ private:
     glm::vec2 pointer_{0};
     float scroll_ = 0;
     std::vector<Touch> touches_;
+    std::vector<InputEvent> events_;
     bool pointerOverControl_ = false;
 };
 

@@ -1,11 +1,14 @@
 #include "engine/platform/Runner.h"
 
 #include "engine/physics/BoxCollider.h"
+#include "engine/platform/SceneWatcher.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/SceneDump.h"
 #include "engine/ui/EventSystem.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -16,15 +19,20 @@ namespace {
 
 using Kind = RunnerCommand::Kind;
 
-// Drives the engine one frame at a time with the input the script describes.
+// Drives the engine one frame at a time with the input the script describes. Queued
+// events reach Input first, in order; then the pointer, keys, touches and wheel as the
+// frame's own command set them.
 class Driver {
 public:
     Driver(Engine& engine, double dt) : engine_(engine), dt_(dt) {}
 
-    // Runs one frame with the pointer, keys and touches as set.
-    void frame() {
+    // Runs one frame (of `dt` seconds, or the run's frame time) with the input as set.
+    void frame(std::optional<double> dt = std::nullopt) {
         Input& in = engine_.input();
         in.beginFrame();
+        auto queued = std::move(queued_);
+        queued_.clear();
+        for (auto& apply : queued) apply(in);
         for (auto& [key, held] : keyChanges_) in.setKey(key, held);
         keyChanges_.clear();
         if (!touches_.empty() || hadTouches_) {
@@ -34,7 +42,8 @@ public:
         in.setPointer(pointerHeld_, pointer_);
         if (scroll_ != 0) in.addScroll(scroll_);
         scroll_ = 0;
-        engine_.frame(dt_);
+        engine_.frame(dt.value_or(dt_));
+        if (afterFrame) afterFrame();
     }
     void frames(long long n) {
         for (long long i = 0; i < n && !engine_.quitting(); ++i) frame();
@@ -47,9 +56,40 @@ public:
         pointerHeld_ = held;
         pointer_ = at;
     }
+    bool pointerHeld() const { return pointerHeld_; }
     void key(Key k, bool held) { keyChanges_.emplace_back(k, held); }
     void scroll(float v) { scroll_ = v; }
     void touches(std::vector<std::pair<int, glm::vec2>> t) { touches_ = std::move(t); }
+    // A finger by id: down adds it (or moves it if down already), up lifts it.
+    void touch(int id, std::optional<glm::vec2> at) {
+        auto it = std::find_if(touches_.begin(), touches_.end(), [id](const auto& t) { return t.first == id; });
+        if (!at) {
+            if (it != touches_.end()) touches_.erase(it);
+        } else if (it != touches_.end()) {
+            it->second = *at;
+        } else {
+            touches_.emplace_back(id, *at);
+        }
+    }
+
+    // Queued pointer events change the pointer the frame's own command starts from, so a
+    // queued release followed by `press` gives a release and then a press.
+    void queuePointer(bool held, glm::vec2 at) {
+        pointer(held, at);
+        queued_.push_back([held, at](Input& in) { in.setPointer(held, at); });
+    }
+    void queueMove(glm::vec2 at) {
+        pointer_ = at;
+        queued_.push_back([at](Input& in) { in.movePointer(at); });
+    }
+    void queueKey(Key k, bool held) {
+        queued_.push_back([k, held](Input& in) { in.setKey(k, held); });
+    }
+    void queueScroll(float v) {
+        queued_.push_back([v](Input& in) { in.addScroll(v); });
+    }
+
+    std::function<void()> afterFrame;  // the scene watcher's look at the file
 
     void tap(glm::vec2 at) {
         pointer(true, at);
@@ -68,6 +108,7 @@ public:
 private:
     Engine& engine_;
     double dt_;
+    std::vector<std::function<void(Input&)>> queued_;
     bool pointerHeld_ = false;
     glm::vec2 pointer_{0};
     std::vector<std::pair<Key, bool>> keyChanges_;
@@ -97,6 +138,26 @@ std::optional<glm::vec2> objectScreenPoint(Engine& engine, const std::string& na
     }
     why = "\"" + name + "\" shows on no camera";
     return std::nullopt;
+}
+
+// `queue CMD`: the event goes into the next frame; no frame runs now.
+void queueEvent(Driver& driver, Engine& engine, const RunnerCommand& c) {
+    const auto& n = c.numbers;
+    switch (c.kind) {
+    case Kind::Press: driver.queuePointer(true, {n[0], n[1]}); break;
+    case Kind::Release: driver.queuePointer(false, {n[0], n[1]}); break;
+    case Kind::Move: driver.queueMove({n[0], n[1]}); break;
+    case Kind::KeyDown:
+    case Kind::KeyUp: driver.queueKey(*keyFromName(c.text), c.kind == Kind::KeyDown); break;
+    case Kind::Scroll: driver.queueScroll(static_cast<float>(n[0])); break;
+    case Kind::Pause:
+    case Kind::Resume: engine.requestPause(c.kind == Kind::Pause); break;
+    case Kind::Quit: engine.requestQuit(); break;
+    case Kind::TouchDown:
+    case Kind::TouchMove: driver.touch(static_cast<int>(c.intValue), glm::vec2(n[1], n[2])); break;
+    case Kind::TouchUp: driver.touch(static_cast<int>(c.intValue), std::nullopt); break;
+    default: break;  // the parser lets nothing else be queued
+    }
 }
 
 }  // namespace
@@ -129,7 +190,8 @@ int runScript(const RunnerScript& script, const RunnerOptions& options, const Ru
     for (; next < script.commands.size() && !script.commands[next].advancesTime(); ++next) {
         const RunnerCommand& c = script.commands[next];
         if (c.kind == Kind::Prefs) engine.prefs().setInt(c.text, static_cast<std::int32_t>(c.intValue));
-        else break;  // a dump waits for the scene
+        else if (c.kind == Kind::Screen) engine.setScreenSize(static_cast<int>(c.numbers[0]), static_cast<int>(c.numbers[1]));
+        else break;  // a dump or a queued event waits for the scene
     }
 
     std::string start = options.scene.empty() ? (engine.sceneNames().empty() ? "" : engine.sceneNames()[0]) : options.scene;
@@ -138,9 +200,12 @@ int runScript(const RunnerScript& script, const RunnerOptions& options, const Ru
         return 2;
     }
     if (!engine.loadSceneNow(start)) return 2;
+    SceneWatcher watcher;
+    if (options.watch) watcher.poll(engine);  // the file as the scene was loaded from it
     if (hooks.started) hooks.started(engine);
 
     Driver driver(engine, options.dt);
+    if (options.watch) driver.afterFrame = [&] { watcher.poll(engine); };
     int status = 0;
     auto scriptError = [&](const RunnerCommand& c, const std::string& why) {
         engine.log().error("script line " + std::to_string(c.line) + ": " + why);
@@ -150,6 +215,10 @@ int runScript(const RunnerScript& script, const RunnerOptions& options, const Ru
     for (; next < script.commands.size() && status == 0 && !engine.quitting(); ++next) {
         const RunnerCommand& c = script.commands[next];
         const auto& n = c.numbers;
+        if (c.queued) {
+            queueEvent(driver, engine, c);
+            continue;
+        }
         switch (c.kind) {
         case Kind::Wait: driver.frames(driver.framesFor(n[0])); break;
         case Kind::Frames: driver.frames(c.intValue); break;
@@ -158,7 +227,7 @@ int runScript(const RunnerScript& script, const RunnerOptions& options, const Ru
             driver.frame();
             break;
         case Kind::Move:
-            driver.pointer(engine.input().getMouseButton(0), {n[0], n[1]});
+            driver.pointer(driver.pointerHeld(), {n[0], n[1]});
             driver.frame();
             break;
         case Kind::Release:
@@ -246,6 +315,17 @@ int runScript(const RunnerScript& script, const RunnerOptions& options, const Ru
             driver.frame();
             break;
         case Kind::Prefs: engine.prefs().setInt(c.text, static_cast<std::int32_t>(c.intValue)); break;
+        case Kind::Frame:
+            if (n.empty()) driver.frame();
+            else driver.frame(n[0]);
+            break;
+        case Kind::TouchDown:
+        case Kind::TouchMove:
+        case Kind::TouchUp:
+            driver.touch(static_cast<int>(c.intValue), c.kind == Kind::TouchUp ? std::nullopt : std::optional<glm::vec2>({n[1], n[2]}));
+            driver.frame();
+            break;
+        case Kind::Screen: engine.setScreenSize(static_cast<int>(n[0]), static_cast<int>(n[1])); break;
         case Kind::Dump: {
             std::string json = dumpScene(engine).dump(2);
             if (c.text.empty()) {

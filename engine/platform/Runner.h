@@ -1,6 +1,6 @@
 // The headless runner: plays the real frame loop from a script, with no window, GL or sound.
 //
-//   spotfake sim SCRIPT [--scene NAME] [--data-dir DIR] [--log FILE] [--screen WxH] [--dt S] [--seed N]
+//   spotfake sim SCRIPT [--scene NAME] [--data-dir DIR] [--log FILE] [--screen WxH] [--dt S] [--seed N] [--watch]
 //
 // Every log line is written as TIME<TAB>KIND<TAB>TEXT (TIME: seconds since start, three
 // decimals; KIND: log, error or event). A run is a pure function of the scene files, the
@@ -26,6 +26,7 @@ struct RunnerOptions {
     int screenHeight = 1080;
     double dt = 1.0 / 60.0;
     std::uint64_t seed = 1;
+    bool watch = false;  // reload the scene between frames when its file changes (SceneWatcher)
 };
 
 // Lets a caller attach to the run: the shot command sets engine.onRender in `started`

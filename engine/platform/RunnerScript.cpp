@@ -72,11 +72,34 @@ const std::map<std::string, Shape> kShapes = {
     {"quit", {Kind::Quit, 0, "quit"}},
     {"prefs", {Kind::Prefs, -1, "prefs KEY VALUE"}},
     {"dump", {Kind::Dump, -1, "dump [FILE]"}},
+    {"frame", {Kind::Frame, -1, "frame [DT]"}},
+    {"touch-down", {Kind::TouchDown, 3, "touch-down ID X Y"}},
+    {"touch-move", {Kind::TouchMove, 3, "touch-move ID X Y"}},
+    {"touch-up", {Kind::TouchUp, 3, "touch-up ID X Y"}},
+    {"screen", {Kind::Screen, 2, "screen W H"}},
 };
+
+// What `queue` takes: the commands that are one frame's event.
+bool queueable(Kind kind) {
+    switch (kind) {
+    case Kind::Press: case Kind::Move: case Kind::Release: case Kind::KeyDown: case Kind::KeyUp:
+    case Kind::Scroll: case Kind::Pause: case Kind::Resume: case Kind::Quit:
+    case Kind::TouchDown: case Kind::TouchMove: case Kind::TouchUp:
+        return true;
+    default: return false;
+    }
+}
+
+// The longest frame a `frame DT` line may ask for, as `--dt` allows.
+constexpr double kMaxFrameSeconds = 1.0;
+constexpr int kMaxTouchId = 99;
+constexpr int kMaxScreenSide = 16384;
 
 }  // namespace
 
-bool RunnerCommand::advancesTime() const { return kind != Kind::Prefs && kind != Kind::Dump; }
+bool RunnerCommand::advancesTime() const {
+    return !queued && kind != Kind::Prefs && kind != Kind::Dump && kind != Kind::Screen;
+}
 
 std::optional<RunnerScript> parseRunnerScript(const std::string& text, std::string& error) {
     RunnerScript script;
@@ -94,11 +117,22 @@ std::optional<RunnerScript> parseRunnerScript(const std::string& text, std::stri
         auto space = line.find_first_of(" \t");
         std::string verb = line.substr(0, space);
         std::string rest = space == std::string::npos ? "" : trim(line.substr(space));
+        bool queued = verb == "queue";
+        if (queued) {
+            if (rest.empty()) return fail("expected \"queue CMD\": the CMD is missing");
+            line = rest;
+            space = line.find_first_of(" \t");
+            verb = line.substr(0, space);
+            rest = space == std::string::npos ? "" : trim(line.substr(space));
+        }
         auto shape = kShapes.find(verb);
         if (shape == kShapes.end()) return fail("unknown command \"" + verb + "\"");
+        if (queued && !queueable(shape->second.kind))
+            return fail("queue takes press, move, release, keydown, keyup, scroll, pause, resume, quit or a touch command, found \"" + verb + "\"");
         RunnerCommand cmd;
         cmd.kind = shape->second.kind;
         cmd.line = lineNo;
+        cmd.queued = queued;
         const std::string usage = std::string("expected \"") + shape->second.usage + "\"";
         auto args = words(rest);
         if (shape->second.numbers >= 0) {
@@ -116,6 +150,19 @@ std::optional<RunnerScript> parseRunnerScript(const std::string& text, std::stri
             if ((cmd.kind == Kind::Wait && cmd.numbers[0] < 0) || (cmd.kind == Kind::Drag && cmd.numbers[4] < 0) ||
                 (cmd.kind == Kind::Pinch && cmd.numbers[5] < 0))
                 return fail("a duration cannot be negative");
+            if (cmd.kind == Kind::TouchDown || cmd.kind == Kind::TouchMove || cmd.kind == Kind::TouchUp) {
+                long long id = 0;
+                if (!parseInteger(args[0], id) || id < 0 || id > kMaxTouchId)
+                    return fail("a touch ID is a whole number from 0 to " + std::to_string(kMaxTouchId) + ", found \"" + args[0] + "\"");
+                cmd.intValue = id;
+            }
+            if (cmd.kind == Kind::Screen) {
+                for (auto& a : args) {
+                    long long side = 0;
+                    if (!parseInteger(a, side) || side < 1 || side > kMaxScreenSide)
+                        return fail("a screen side is a whole number of pixels from 1 to " + std::to_string(kMaxScreenSide) + ", found \"" + a + "\"");
+                }
+            }
             script.commands.push_back(std::move(cmd));
             continue;
         }
@@ -161,6 +208,15 @@ std::optional<RunnerScript> parseRunnerScript(const std::string& text, std::stri
         case Kind::Dump:
             cmd.text = rest;
             break;
+        case Kind::Frame: {
+            if (args.size() > 1) return fail(usage + ", found \"" + line + "\"");
+            if (args.empty()) break;
+            double dt = 0;
+            if (!parseNumber(args[0], dt) || !(dt > 0 && dt <= kMaxFrameSeconds))
+                return fail("a frame's DT is seconds above 0 and at most 1, found \"" + args[0] + "\"");
+            cmd.numbers.push_back(dt);
+            break;
+        }
         default: break;
         }
         script.commands.push_back(std::move(cmd));

@@ -12,6 +12,14 @@
 //   pause | resume | quit                the app's pause hook (true / false), the quit hook (ends the run)
 //   prefs KEY VALUE                      write the store now (before the first frame: before the start scene)
 //   dump [FILE]                          the scene as JSON, to FILE or standard output
+//   frame [DT]                           one frame, of DT seconds (default: the run's frame time)
+//   touch-down ID X Y | touch-move ID X Y | touch-up ID X Y
+//                                        the finger with id ID (0-99), one frame each
+//   screen W H                           the screen size in pixels from the next frame on
+//   queue CMD                            CMD (press, move, release, keydown, keyup, scroll, pause,
+//                                        resume, quit or a touch command) goes into the next frame
+//                                        without running one; a frame's queued events arrive in
+//                                        order, before the events of the command that runs it
 // NAME is an object path or a unique object name and runs to the end of the line.
 #pragma once
 
@@ -24,13 +32,15 @@ namespace engine {
 struct RunnerCommand {
     enum class Kind {
         Wait, Frames, Press, Move, Release, Tap, Drag, Pinch, TapObject, Click, Hold,
-        Key, KeyDown, KeyUp, Scroll, Pause, Resume, Quit, Prefs, Dump
+        Key, KeyDown, KeyUp, Scroll, Pause, Resume, Quit, Prefs, Dump,
+        Frame, TouchDown, TouchMove, TouchUp, Screen
     };
     Kind kind = Kind::Frames;
     int line = 0;             // 1-based line of the script
     std::vector<double> numbers;
     std::string text;         // NAME, key, preference key, or dump file
-    long long intValue = 0;   // prefs VALUE, frames N
+    long long intValue = 0;   // prefs VALUE, frames N, a touch's ID
+    bool queued = false;      // `queue CMD`: into the next frame, without running one
     // Whether the command advances time (a prefs line before the first one is applied
     // before the start scene loads).
     bool advancesTime() const;

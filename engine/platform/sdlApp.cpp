@@ -1,11 +1,14 @@
 // Sections: lifecycle flags | set-up | the loop
 #include "engine/platform/sdlApp.h"
 
+#include "engine/platform/RunnerRecording.h"
+#include "engine/platform/SceneWatcher.h"
 #include "engine/platform/sdlAudioDevice.h"
 #include "engine/platform/sdlGlWindow.h"
 #include "engine/platform/sdlInput.h"
 #include "engine/platform/sdlScreenshot.h"
 #include "engine/audio/AudioMixer.h"
+#include "engine/render/glOverlay.h"
 #include "engine/render/glRenderer.h"
 
 #include <SDL.h>
@@ -13,6 +16,7 @@
 #include <atomic>
 #include <cstdio>
 #include <ctime>
+#include <fstream>
 #include <iostream>
 
 namespace engine {
@@ -49,6 +53,33 @@ void saveScreenshot(GlRenderer& renderer, const EngineConfig& config, int width,
         std::fprintf(stderr, "spotfake: screenshot saved to %s\n", file.string().c_str());
     else
         std::fprintf(stderr, "spotfake: screenshot not saved: %s\n", why.c_str());
+}
+
+// F9: the last minute of play as a runner script, next to the screenshots.
+void saveRecentFrames(Engine& engine, const RecentFrames& recent) {
+    const EngineConfig& config = engine.config();
+    std::filesystem::path dir = config.dataDir.empty() ? std::filesystem::current_path() : config.dataDir;
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char name[64];
+    std::strftime(name, sizeof name, "recording-%Y%m%d-%H%M%S.txt", &local);
+    std::filesystem::path file = dir / name;
+    std::filesystem::path temp = file;
+    temp += ".tmp";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out << recent.script();
+        out.flush();
+        if (!out) {
+            engine.log().error("the last 60 seconds were not saved: cannot write " + temp.string());
+            return;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(temp, file, ec);
+    if (ec) engine.log().error("the last 60 seconds were not saved: " + ec.message());
+    else engine.log().debug("the last 60 seconds saved to " + file.string() + " (replay with spotfake sim)");
 }
 
 }  // namespace
@@ -89,28 +120,65 @@ int runDesktop(const DesktopOptions& options) {
         }
         int dw = 0, dh = 0;
         win.drawableSize(dw, dh);
-        Engine engine(options.config);
+        EngineConfig config = options.config;
+        // A recorded or logged play waits for worker threads at the points a headless run
+        // does, so its log matches the replay's line for line.
+        if (!options.recordFile.empty() || !options.logFile.empty()) config.deterministic = true;
+        // Opened before the engine, so it outlives the engine's last lines.
+        std::ofstream logFile;
+        if (!options.logFile.empty()) {
+            logFile.open(options.logFile, std::ios::binary | std::ios::trunc);
+            if (!logFile) {
+                std::fprintf(stderr, "spotfake: cannot write the log file %s\n", options.logFile.c_str());
+                status = 2;
+            }
+        }
+        Engine engine(config);
         engine.setScreenSize(dw, dh);
         // A long session must not keep every log line.
         engine.log().setKeepHistory(false);
-        engine.log().addSink([](const LogLine& line) { std::cout << formatLogLine(line) << '\n' << std::flush; });
+        std::ostream& logOut = options.logFile.empty() ? std::cout : logFile;
+        engine.log().addSink([&logOut](const LogLine& line) { logOut << formatLogLine(line) << '\n' << std::flush; });
 
         for (const auto& [key, value] : options.prefsBeforeStart) engine.prefs().setInt(key, value);
         std::string scene = options.scene;
         if (scene.empty() && !engine.sceneNames().empty()) scene = engine.sceneNames().front();
-        if (scene.empty() || !engine.loadSceneNow(scene)) {
+
+        // The recording: written a frame at a time, so a crash loses at most the frame it
+        // happened in (each frame's lines are out before it runs).
+        InputRecorder recorder;
+        RecentFrames recent;
+        std::FILE* record = nullptr;
+        if (status == 0 && !options.recordFile.empty()) {
+            record = std::fopen(options.recordFile.c_str(), "wb");
+            if (!record) {
+                std::fprintf(stderr, "spotfake: cannot write the recording %s\n", options.recordFile.c_str());
+                status = 2;
+            } else {
+                std::fputs(recordingHeader(scene, engine.prefs().values(), dw, dh).c_str(), record);
+                std::fflush(record);
+            }
+        }
+        if (status == 0 && (scene.empty() || !engine.loadSceneNow(scene))) {
             std::fprintf(stderr, "spotfake: cannot load the scene \"%s\"\n", scene.c_str());
             status = 2;
-        } else {
+        }
+        if (status == 0) {
             SdlAudioDevice audio;
             audio.open(engine.audio());
 
             LifecycleFlags flags;
             SDL_SetEventFilter(lifecycleFilter, &flags);
             SdlInput sdlInput;
+            SceneWatcher watcher;
+            if (options.watch) watcher.poll(engine);
+            GlOverlay overlay(engine);
+            overlay.shown = options.overlay;
+            recent.betweenFrames(engine, recorder);
             bool screenshotWanted = false;
             engine.onRender = [&] {
                 renderer->render(engine, dw, dh);
+                overlay.draw(*renderer, dw, dh, watcher.error());
                 if (screenshotWanted) {  // read before the swap
                     screenshotWanted = false;
                     saveScreenshot(*renderer, engine.config(), dw, dh);
@@ -121,10 +189,15 @@ int runDesktop(const DesktopOptions& options) {
             bool focused = true, minimized = false, exposed = false;
             bool pausedSent = false, quitSent = false;
             double last = seconds(), nextFrame = last;
+            long framesRun = 0;
             engine.input().beginFrame();
             while (!engine.quitting()) {
+                if (options.beforeEvents) options.beforeEvents(engine, framesRun);
                 auto quit = [&] {
-                    if (!quitSent) engine.requestQuit();
+                    if (!quitSent) {
+                        engine.requestQuit();
+                        recorder.quit();
+                    }
                     quitSent = true;
                 };
                 auto handle = [&](const SDL_Event& e) {
@@ -149,6 +222,8 @@ int runDesktop(const DesktopOptions& options) {
                                 SDL_SetWindowFullscreen(win.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
                             }
                             if (!e.key.repeat && e.key.keysym.sym == SDLK_F12) screenshotWanted = true;
+                            if (!e.key.repeat && e.key.keysym.sym == SDLK_F9) saveRecentFrames(engine, recent);
+                            if (!e.key.repeat && e.key.keysym.sym == SDLK_F3) overlay.shown = !overlay.shown;
                             break;
                         default: break;
                     }
@@ -166,6 +241,7 @@ int runDesktop(const DesktopOptions& options) {
                 bool wantPaused = !focused || minimized || flags.background;
                 if (wantPaused != pausedSent) {
                     engine.requestPause(wantPaused);
+                    recorder.pause(wantPaused);
                     pausedSent = wantPaused;
                     audio.setPaused(wantPaused);
                     if (wantPaused) sdlInput.releaseAll(engine.input());
@@ -187,6 +263,7 @@ int runDesktop(const DesktopOptions& options) {
                     dw = w;
                     dh = h;
                     engine.setScreenSize(dw, dh);
+                    recorder.screen(dw, dh);
                 }
 
                 double now = seconds();
@@ -194,7 +271,17 @@ int runDesktop(const DesktopOptions& options) {
                 if (dt <= 0 || pausedSent) dt = kFramePeriod;  // the pause frame: no time jump
                 last = now;
                 sdlInput.endEvents(engine.input());
+                std::string lines = recorder.frame(engine.input(), dt);
+                if (record) {
+                    std::fputs(lines.c_str(), record);
+                    std::fflush(record);
+                }
+                recent.add(lines);
                 engine.frame(dt);
+                ++framesRun;
+                overlay.frameTook(dt);
+                if (options.watch) watcher.poll(engine);
+                recent.betweenFrames(engine, recorder);
                 engine.input().beginFrame();
                 SDL_GL_SwapWindow(win.window);
 
@@ -208,6 +295,7 @@ int runDesktop(const DesktopOptions& options) {
             engine.onRender = nullptr;
             audio.close();
         }
+        if (record) std::fclose(record);
     }  // the engine flushes the store as it goes; GL objects go while the context lives
     destroyGlWindow(win);
     SDL_Quit();

@@ -576,6 +576,80 @@ void GlRenderer::drawControls(Engine& engine, int width, int height) {
     flushQuads();
 }
 
+void GlRenderer::drawTextPanel(const std::vector<std::string>& lines, const glm::vec4& color, int width, int height,
+                               bool atTop) {
+    if (!ready_ || lines.empty() || width <= 0 || height <= 0) return;
+    if (!fontTried_) {
+        fontTried_ = true;
+        std::string why;
+        if (!font_->load(GlFont::defaultFontFile(), why)) std::fprintf(stderr, "spotfake: text not drawn: %s\n", why.c_str());
+    }
+    if (!font_->loaded()) return;
+    int calls = drawCalls_;
+    font_->beginFrame();
+    quads_.clear();
+    const int px = std::max(12, height / 48);
+    GlFont::LineMetrics m = font_->metrics(px);
+    const float pad = std::round(px * 0.4f);
+    // Lines too long for the frame go on below, indented.
+    const float maxX = static_cast<float>(width) - pad;
+    float widest = 0;
+    std::vector<std::vector<std::uint32_t>> texts;
+    std::vector<float> starts;
+    for (const auto& line : lines) {
+        texts.emplace_back();
+        starts.push_back(pad);
+        float x = pad;
+        for (std::uint32_t cp : decodeUtf8(line)) {
+            const GlFont::Glyph* g = font_->glyph(cp, px);
+            float advance = g ? g->advance : 0;
+            if (x + advance > maxX && !texts.back().empty()) {
+                widest = std::max(widest, x);
+                texts.emplace_back();
+                starts.push_back(pad * 4);
+                x = pad * 4;
+            }
+            texts.back().push_back(cp);
+            x += advance;
+        }
+        widest = std::max(widest, x);
+    }
+    float bandH = m.lineHeight * static_cast<float>(texts.size()) + 2 * pad;
+    float y0 = atTop ? static_cast<float>(height) - bandH : 0;
+    const float wu = font_->whiteU(), wv = font_->whiteV();
+    pushQuad(quads_, 0, y0, std::min(static_cast<float>(width), widest + pad), y0 + bandH, wu, wv, wu, wv,
+             glm::vec4(0, 0, 0, 0.7f));
+    for (std::size_t li = 0; li < texts.size(); ++li) {
+        float baseline = std::round(y0 + bandH - pad - m.ascent - m.lineHeight * static_cast<float>(li));
+        float x = starts[li];
+        for (std::uint32_t cp : texts[li]) {
+            const GlFont::Glyph* g = font_->glyph(cp, px);
+            if (!g) continue;
+            if (!g->empty)
+                pushQuad(quads_, x + g->x0, baseline + g->y0, x + g->x1, baseline + g->y1, g->u0, g->v0, g->u1, g->v1, color);
+            x += g->advance;
+        }
+    }
+    gl::Viewport(0, 0, width, height);
+    gl::Disable(GL_SCISSOR_TEST);
+    gl::Disable(GL_DEPTH_TEST);
+    gl::Enable(GL_BLEND);
+    gl::UseProgram(uiProgram_);
+    glm::mat4 projection(1);
+    projection[0][0] = 2.0f / width;
+    projection[1][1] = 2.0f / height;
+    projection[3][0] = -1;
+    projection[3][1] = -1;
+    gl::UniformMatrix4fv(uUiProjection_, 1, GL_FALSE, glm::value_ptr(projection));
+    gl::ActiveTexture(GL_TEXTURE0);
+    font_->upload();
+    gl::BindTexture(GL_TEXTURE_2D, font_->texture());
+    gl::Uniform1i(uUiTexture_, 0);
+    flushQuads();
+    gl::BindVertexArray(0);
+    drawCalls_ = calls;  // the frame's count stays the scene's
+}
+
 void GlRenderer::flushQuads() {
     gl::BindVertexArray(uiVao_);
     gl::BindBuffer(GL_ARRAY_BUFFER, uiBuffer_);

@@ -35,6 +35,9 @@ public:
     // The framebuffer's pixels, RGBA, top row first (as PNG files store them).
     std::vector<std::uint8_t> readPixels(int width, int height) const;
     int drawCallsLastFrame() const { return drawCalls_; }
+    // Lines of text over a dark band at the top (or bottom) left of the frame, after
+    // render(): the debug overlay's and a reload error's. Counts no draw calls.
+    void drawTextPanel(const std::vector<std::string>& lines, const glm::vec4& color, int width, int height, bool atTop);
 
 private:
     struct GpuMesh {

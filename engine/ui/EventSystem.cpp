@@ -151,18 +151,34 @@ std::optional<glm::vec2> EventSystem::controlCenter(const std::string& nameOrPat
 
 void EventSystem::process() {
     Input& input = engine_.input();
-    glm::vec2 pointer = input.mousePosition();
+    // Handlers may add or remove objects: hits are kept as handles, and the control list is
+    // collected again after any event that ran one.
     collectControls(scratch_);
-    const Control* hitControl = frontMostAt(scratch_, pointer);
-    // Handlers below may add or remove objects, so the hit is kept as a handle and the
-    // list is not used past this point.
-    Ref<GameObject> hit(hitControl ? hitControl->object : nullptr);
+    bool stale = false;
+    auto controlAt = [&](const glm::vec2& point) {
+        if (stale) collectControls(scratch_);
+        stale = false;
+        const Control* hit = frontMostAt(scratch_, point);
+        return Ref<GameObject>(hit ? hit->object : nullptr);
+    };
+    // Over a control as the frame's controls stood before any handler ran.
+    input.setPointerOverControl(controlAt(input.mousePosition()).get() != nullptr);
+    // The frame's presses and releases in the order they came, each where it happened: a
+    // release and a new press in one frame end the old press before the new one begins.
+    for (const InputEvent& e : input.events()) {
+        if (e.type == InputEvent::Type::PointerDown) {
+            Ref<GameObject> hit = controlAt(e.position);
+            press(hit.get());
+            stale = true;
+        } else if (e.type == InputEvent::Type::PointerUp) {
+            Ref<GameObject> hit = controlAt(e.position);
+            if (dragging_) dragTo(e.position);
+            release(hit.get());
+            stale = true;
+        }
+    }
     scratch_.clear();
-    input.setPointerOverControl(hit.get() != nullptr);
-
-    if (input.getMouseButtonDown(0)) press(hit.get());
-    if (dragging_ && (input.getMouseButton(0) || input.getMouseButtonUp(0))) dragTo(pointer);
-    if (input.getMouseButtonUp(0)) release(hit.get());
+    if (dragging_ && input.getMouseButton(0)) dragTo(input.mousePosition());
 }
 
 void EventSystem::press(GameObject* hit) {

@@ -93,4 +93,31 @@ TEST(Input, KeyNames) {
     EXPECT_STREQ(engine::keyName(engine::Key::Space), "Space");
 }
 
+// A frame keeps what was fed in order, so a release and a new press in one frame are both
+// there to hand on; moves in a row are one, and calls that change nothing add nothing.
+TEST(Input, EventsKeepTheOrderTheyCameIn) {
+    using T = engine::InputEvent::Type;
+    engine::Input in;
+    in.beginFrame();
+    in.setPointer(true, {10, 10});
+    in.beginFrame();
+    in.movePointer({12, 10});
+    in.movePointer({14, 10});
+    in.setPointer(false, {14, 10});
+    in.setPointer(true, {300, 40});
+    in.setPointer(true, {300, 40});
+    in.setKey(engine::Key::W, false);  // not held: no change
+    in.setKey(engine::Key::W, true);
+    in.addScroll(0.1f);
+    std::vector<std::pair<T, glm::vec2>> got;
+    for (auto& e : in.events()) got.emplace_back(e.type, e.position);
+    const std::vector<std::pair<T, glm::vec2>> want = {
+        {T::PointerMove, {14, 10}}, {T::PointerUp, {14, 10}}, {T::PointerDown, {300, 40}},
+        {T::KeyDown, {0, 0}}, {T::Scroll, {0, 0}}};
+    EXPECT_EQ(got, want);
+    EXPECT_TRUE(in.getMouseButtonUp(0) && in.getMouseButtonDown(0) && in.getMouseButton(0));
+    in.beginFrame();
+    EXPECT_TRUE(in.events().empty());
+}
+
 }  // namespace

@@ -78,6 +78,50 @@ TEST(RunnerScript, BadLinesNameTheirLine) {
     }
 }
 
+TEST(RunnerScript, FramesTouchesScreenAndQueuedEvents) {
+    std::string error;
+    auto script = engine::parseRunnerScript("screen 1280 720\nframe\nframe 0.0125\ntouch-down 3 10 20\n"
+                                            "queue touch-move 3 11 21\nqueue release 5 6\nqueue keydown W\nqueue quit\n",
+                                            error);
+    ASSERT_TRUE(script) << error;
+    const auto& c = script->commands;
+    ASSERT_EQ(c.size(), 8u);
+    using K = engine::RunnerCommand::Kind;
+    EXPECT_EQ(c[0].kind, K::Screen);
+    EXPECT_FALSE(c[0].advancesTime());  // before the first frame: the screen the scene starts on
+    EXPECT_TRUE(c[1].numbers.empty());
+    EXPECT_DOUBLE_EQ(c[2].numbers[0], 0.0125);
+    EXPECT_EQ(c[3].intValue, 3);
+    EXPECT_TRUE(c[3].advancesTime());
+    for (std::size_t i = 4; i < c.size(); ++i) {
+        EXPECT_TRUE(c[i].queued);
+        EXPECT_FALSE(c[i].advancesTime());
+    }
+    EXPECT_EQ(c[4].kind, K::TouchMove);
+    EXPECT_EQ(c[6].text, "W");
+
+    struct Case {
+        const char* script;
+        const char* error;
+    };
+    const Case bad[] = {
+        {"frame 0", "line 1: a frame's DT is seconds above 0 and at most 1, found \"0\""},
+        {"frame 2", "line 1: a frame's DT is seconds above 0 and at most 1, found \"2\""},
+        {"frame 1 2", "line 1: expected \"frame [DT]\", found \"frame 1 2\""},
+        {"touch-down 1.5 0 0", "line 1: a touch ID is a whole number from 0 to 99, found \"1.5\""},
+        {"touch-up 100 0 0", "line 1: a touch ID is a whole number from 0 to 99, found \"100\""},
+        {"screen 0 720", "line 1: a screen side is a whole number of pixels from 1 to 16384, found \"0\""},
+        {"queue", "line 1: expected \"queue CMD\": the CMD is missing"},
+        {"queue wait 1", "line 1: queue takes press, move, release, keydown, keyup, scroll, pause, resume, quit or a "
+                         "touch command, found \"wait\""},
+        {"queue jump", "line 1: unknown command \"jump\""},
+    };
+    for (const auto& b : bad) {
+        EXPECT_FALSE(engine::parseRunnerScript(b.script, error)) << b.script;
+        EXPECT_EQ(error, b.error);
+    }
+}
+
 struct Runner : ::testing::Test {
     test::TempDir assets, data;
     void SetUp() override {
@@ -129,6 +173,36 @@ TEST_F(Runner, QuitEndsTheRunAfterTheQuitHook) {
     ASSERT_EQ(run("frames 2\nquit\nframes 100\n", data.path / "a.log"), 0);
     std::string log = readAll(data.path / "a.log");
     EXPECT_EQ(log.find("roll"), std::string::npos);  // 3 frames: no roll due yet
+}
+
+// `frame DT` feeds the engine's clock that step: Start runs in the first frame at 0.1 s,
+// its roll is due 0.25 s later and fires on the frame whose clock passes it.
+TEST_F(Runner, FrameStepsFeedTheClock) {
+    ASSERT_EQ(run("frame 0.1\nframe 0.3\nframe 0.1\n", data.path / "a.log"), 0);
+    std::string log = readAll(data.path / "a.log");
+    EXPECT_NE(log.find("0.400\tlog\troll "), std::string::npos) << log;
+    EXPECT_EQ(log.find("roll", log.find("roll") + 1), std::string::npos) << log;
+}
+
+// `sim --watch`: the scene's file changed while the run goes on loads again after the frame.
+TEST_F(Runner, WatchReloadsTheSceneWhenItsFileChanges) {
+    std::string error;
+    auto script = engine::parseRunnerScript("frames 2\ndump " + (data.path / "after.json").string() + "\n", error);
+    ASSERT_TRUE(script) << error;
+    engine::RunnerOptions o;
+    o.assetsDir = assets.path;
+    o.dataDir = data.path;
+    o.logFile = data.path / "a.log";
+    o.watch = true;
+    engine::RunnerHooks hooks;
+    hooks.started = [&](engine::Engine&) {
+        fs::path file = assets.path / "Scenes" / "Dice.json";
+        std::ofstream(file, std::ios::trunc) << R"js({"name": "Dice", "objects": [{"name": "reloaded"}]})js";
+        fs::last_write_time(file, fs::file_time_type::clock::now() + std::chrono::seconds(5));
+    };
+    ASSERT_EQ(engine::runScript(*script, o, hooks), 0);
+    EXPECT_NE(readAll(data.path / "a.log").find("\tlog\tscene \"Dice\" reloaded from its file\n"), std::string::npos);
+    EXPECT_NE(readAll(data.path / "after.json").find("\"path\": \"reloaded\""), std::string::npos);
 }
 
 }  // namespace

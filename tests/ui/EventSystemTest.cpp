@@ -161,6 +161,27 @@ TEST(UiButton, PressAndReleaseInOneFrameClicks) {
     EXPECT_EQ(s.journal(), (Journal{"Down", "Up", "Click"}));
 }
 
+// A quick second tap, or one finger lifting as another lands: the release goes to the
+// button that took the press, and only then does the new press begin.
+TEST(UiButton, AReleaseAndANewPressInOneFrameReachTheirButtonsInOrder) {
+    ButtonScene s;
+    GameObject& other = s.e.scene().createObject("OtherProbe");
+    UiProbe& otherProbe = other.addComponent<UiProbe>();
+    s.b.onPointerDown.push_back(bind(other, "Down"));
+    s.b.onPointerUp.push_back(bind(other, "Up"));
+    s.b.onClick.push_back(bind(other, "Click"));
+    pointerFrame(s.e, true, s.atA);
+    s.e.input().beginFrame();
+    s.e.input().setPointer(false, s.atA);
+    s.e.input().setPointer(true, s.atB);
+    s.e.frame(kFrame);
+    EXPECT_EQ(s.journal(), (Journal{"Down", "Up", "Click"}));
+    EXPECT_EQ(otherProbe.journal, (Journal{"Down"}));
+    pointerFrame(s.e, false, s.atB);
+    EXPECT_EQ(otherProbe.journal, (Journal{"Down", "Up", "Click"}));
+    EXPECT_EQ(s.journal(), (Journal{"Down", "Up", "Click"}));
+}
+
 TEST(UiButton, InactiveDisabledOrNonInteractableButtonsTakeNoInput) {
     struct Case {
         const char* what;
