@@ -1,7 +1,7 @@
 // The log: lines written before a sink is attached reach the first sink, in order, once.
-#include "engine/core/Log.h"
-
 #include <gtest/gtest.h>
+
+#include "engine/core/Log.h"
 
 namespace {
 
