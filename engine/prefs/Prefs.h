@@ -32,9 +32,10 @@ class Prefs {
 public:
     using ErrorSink = std::function<void(const std::string&)>;
     static constexpr double kMaxUnsavedSeconds = 1.0;
-    // How long a save waits for another process's save to finish before it gives up (and
-    // tries again a second later).
-    static constexpr std::chrono::milliseconds kLockWait{1000};
+    // How long a save waits for another process's save (a few milliseconds when healthy)
+    // before it gives up and tries again a second later: a stuck holder costs the frame
+    // loop a short stall, not a frozen game.
+    static constexpr std::chrono::milliseconds kLockWait{250};
 
     // An empty dataDir keeps the store in memory only (unit tests).
     explicit Prefs(std::filesystem::path dataDir = {}, ErrorSink onError = {});
