@@ -51,8 +51,11 @@ void Prefs::load() {
         // Look again holding the lock: another process may be renaming a good file in.
         StoreLock lock(dataDir_, kLockWait);
         read = readStoreFile(file());
-        if (isBad(read.status)) setAside(problemOf(read.status));
-        return;
+        std::string why;
+        if (isBad(read.status) && !setAside(problemOf(read.status), why))
+            error("preference store " + file().string() + " is unreadable (" + problemOf(read.status) +
+                  "); it could not be moved aside (" + why + ") and started from defaults");
+        if (read.status != StoreRead::Status::Object) return;
     }
     values_ = std::move(read.values);
     for (auto& [key, value] : read.badValues)
@@ -60,13 +63,13 @@ void Prefs::load() {
               "\" is not a 32-bit integer (found " + escapeForLog(value) + "); the key reads as not set");
 }
 
-void Prefs::setAside(const std::string& problem) {
-    std::string why;
+bool Prefs::setAside(const std::string& problem, std::string& why) {
     fs::path aside = moveAside(file(), why);
+    if (aside.empty()) return false;
     movedAside_ = aside;
-    error("preference store " + file().string() + " is unreadable (" + problem + "); " +
-          (aside.empty() ? "it could not be moved aside (" + why + ")" : "moved it to " + aside.string()) +
-          " and started from defaults");
+    error("preference store " + file().string() + " is unreadable (" + problem + "); moved it to " +
+          aside.string() + " and started from defaults");
+    return true;
 }
 
 std::int32_t Prefs::getInt(const std::string& key, std::int32_t defaultValue) const {
@@ -136,7 +139,12 @@ bool Prefs::writeToDisk(std::string& why) {
         merged = std::move(disk.values);
     } else {
         merged = values_;
-        if (isBad(disk.status)) setAside(problemOf(disk.status));
+        // A file that went bad while the game ran is kept too, never written over.
+        std::string moveWhy;
+        if (isBad(disk.status) && !setAside(problemOf(disk.status), moveWhy)) {
+            why = "it holds an unreadable file that could not be moved aside (" + moveWhy + ")";
+            return false;
+        }
     }
     for (const std::string& key : changed_) merged[key] = values_.at(key);
     removeStaleTemporaries(file());

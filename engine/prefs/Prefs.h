@@ -61,8 +61,9 @@ public:
 private:
     void load();
     bool writeToDisk(std::string& why);
-    // A file that is not a JSON object: moved aside, with one error line.
-    void setAside(const std::string& problem);
+    // A file that is not a JSON object: moved aside, with one error line. False, with `why`
+    // set, when it could not be moved.
+    bool setAside(const std::string& problem, std::string& why);
     void reportSaveFailure(const std::string& text);
     void error(const std::string& text) const;
 

@@ -114,6 +114,22 @@ TEST(Prefs, AFileThatIsNotAJsonObjectIsMovedAsideWithOneErrorAndDefaultsUsed) {
     }
 }
 
+TEST(Prefs, AFileThatGoesBadWhileTheGameRunsIsMovedAsideNotWrittenOver) {
+    test::TempDir dir;
+    std::vector<std::string> errors;
+    engine::Prefs p(dir.path, [&](const std::string& e) { errors.push_back(e); });
+    p.setInt("f_clear[1]", 11);
+    ASSERT_TRUE(p.save());
+    std::ofstream(dir.path / "prefs.json") << "{\"f_clear[1]\": 1";
+    p.setInt("stage[2]", 2);
+    ASSERT_TRUE(p.save());
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("moved it to"), std::string::npos) << errors[0];
+    EXPECT_EQ(readAll(p.movedAside()), "{\"f_clear[1]\": 1");
+    EXPECT_EQ(engine::Prefs(dir.path).values(),
+              (std::map<std::string, std::int32_t>{{"f_clear[1]", 11}, {"stage[2]", 2}}));
+}
+
 TEST(Prefs, AValueThatIsNotA32BitIntegerCostsOnlyItsKey) {
     struct Case {
         const char* json;
