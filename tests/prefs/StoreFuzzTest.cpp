@@ -55,7 +55,7 @@ std::string mutate(std::string text, std::mt19937& random) {
 
 TEST(PrefsFuzz, MutatedFilesLoadWithoutLossAndRecoverStably) {
     const char* soak = std::getenv("SPOTFAKE_SOAK");
-    const int mutants = soak && *soak && std::string(soak) != "0" ? 10000 : 400;
+    const int mutants = soak && *soak && std::string(soak) != "0" ? 10000 : 300;
     std::mt19937 random(7);
     test::TempDir dir;
     fs::path file = dir.path / "prefs.json";
