@@ -3,6 +3,7 @@
 #   scripts/dev.sh play [ARGS...]   install what is missing, build, start the game
 #   scripts/dev.sh test             install what is missing, build, run every test (also under ASan/UBSan)
 #   scripts/dev.sh build            install what is missing and build
+#   scripts/dev.sh soak             the long probes: the store's kill loop and file fuzz (minutes)
 #   scripts/dev.sh setup            only install what is missing
 # Packages come from Debian only; installing needs root (sudo is used when not root).
 set -euo pipefail
@@ -68,8 +69,13 @@ case "$command" in
     (cd build-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
        ctest --output-on-failure -j"$jobs")
     ;;
+  soak)
+    setup
+    build build
+    SPOTFAKE_SOAK=1 ./build/tests/spotfake_tests --gtest_filter='PrefsKill.*:PrefsFuzz.*'
+    ;;
   *)
-    echo "usage: scripts/dev.sh play|test|build|setup" >&2
+    echo "usage: scripts/dev.sh play|test|build|soak|setup" >&2
     exit 2
     ;;
 esac

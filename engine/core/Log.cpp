@@ -1,6 +1,7 @@
 #include "engine/core/Log.h"
 
 #include <cstdio>
+#include <string>
 
 namespace engine {
 
@@ -35,6 +36,17 @@ void Log::drainQueued() {
 int Log::addSink(Sink sink) {
     int id = nextSinkId_++;
     sinks_.emplace_back(id, std::move(sink));
+    if (!sinkAttached_) {
+        sinkAttached_ = true;
+        std::vector<LogLine> early;
+        early.swap(early_);
+        Sink& first = sinks_.back().second;
+        for (const LogLine& line : early) first(line);
+        if (earlyDropped_ > 0) {
+            double at = early.empty() ? 0.0 : early.back().time;
+            first(LogLine{at, LogKind::Error, std::to_string(earlyDropped_) + " earlier log lines were dropped"});
+        }
+    }
     return id;
 }
 
@@ -44,6 +56,10 @@ void Log::removeSink(int id) {
 
 void Log::deliver(const LogLine& line) {
     if (keepHistory_) history_.push_back(line);
+    if (!sinkAttached_) {
+        if (early_.size() < kMaxEarlyLines) early_.push_back(line);
+        else ++earlyDropped_;
+    }
     for (auto& [id, sink] : sinks_) sink(line);
 }
 

@@ -2,7 +2,9 @@
 //
 // Every line goes to each attached sink as (time, kind, text). Lines written from other
 // threads (the analytics worker) are queued and handed to the sinks by the main loop, so a
-// headless run's log stays deterministic.
+// headless run's log stays deterministic. Lines written before the first sink is attached
+// (the engine's constructor reports a corrupt store or a broken scene list before a run has
+// attached its log) are kept and handed to that first sink, so no early error is lost.
 #pragma once
 
 #include <functional>
@@ -25,6 +27,8 @@ struct LogLine {
 class Log {
 public:
     using Sink = std::function<void(const LogLine&)>;
+    // Early lines kept for the first sink at most; past this only a count is kept.
+    static constexpr std::size_t kMaxEarlyLines = 1000;
 
     void debug(const std::string& text) { write(LogKind::Log, text); }
     void error(const std::string& text) { write(LogKind::Error, text); }
@@ -36,6 +40,7 @@ public:
     void drainQueued();
 
     void setClock(std::function<double()> clock) { clock_ = std::move(clock); }
+    // The first sink ever attached receives every line written before it, first.
     int addSink(Sink sink);
     void removeSink(int id);
 
@@ -51,6 +56,9 @@ private:
     int nextSinkId_ = 1;
     std::vector<LogLine> history_;
     bool keepHistory_ = true;
+    bool sinkAttached_ = false;
+    std::vector<LogLine> early_;
+    std::size_t earlyDropped_ = 0;
     std::mutex queueMutex_;
     std::vector<std::pair<LogKind, std::string>> queued_;
 };

@@ -1,16 +1,10 @@
 #include "engine/prefs/Prefs.h"
 
-#include <cerrno>
-#include <chrono>
-#include <cstdio>
+#include "engine/prefs/StoreLock.h"
+#include "engine/prefs/Utf8.h"
+
 #include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
-#include <fstream>
-#include <limits>
-#include <nlohmann/json.hpp>
-#include <sstream>
-#include <unistd.h>
+#include <exception>
 
 namespace engine {
 
@@ -18,47 +12,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Writes `text` to `path` through a temporary file flushed to disk, then renamed over it,
-// so a crash at any moment leaves either the old file or the new one, whole.
-bool writeAtomically(const fs::path& path, const std::string& text, std::string& why) {
-    fs::path tmp = path;
-    tmp += ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        why = std::strerror(errno);
-        return false;
-    }
-    const char* data = text.data();
-    std::size_t left = text.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, data, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            why = std::strerror(errno);
-            ::close(fd);
-            ::unlink(tmp.c_str());
-            return false;
-        }
-        data += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        why = std::strerror(errno);
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    if (::rename(tmp.c_str(), path.c_str()) != 0) {
-        why = std::strerror(errno);
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    // Make the rename itself durable.
-    int dir = ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return true;
+const char* problemOf(StoreRead::Status status) {
+    return status == StoreRead::Status::Unreadable ? "it cannot be read" : "it is not a JSON object";
+}
+
+bool isBad(StoreRead::Status status) {
+    return status == StoreRead::Status::Unreadable || status == StoreRead::Status::NotAnObject;
 }
 
 }  // namespace
@@ -71,61 +30,46 @@ fs::path defaultDataDir(const fs::path& override) {
 }
 
 Prefs::Prefs(fs::path dataDir, ErrorSink onError) : dataDir_(std::move(dataDir)), onError_(std::move(onError)) {
-    load();
+    try {
+        load();
+    } catch (const std::exception& e) {
+        error("could not load the preference store " + file().string() + ": " + e.what() +
+              "; started from defaults");
+    }
 }
 
 fs::path Prefs::file() const { return dataDir_.empty() ? fs::path() : dataDir_ / "prefs.json"; }
 
+void Prefs::error(const std::string& text) const {
+    if (onError_) onError_(text);
+}
+
 void Prefs::load() {
     if (dataDir_.empty()) return;
-    fs::path path = file();
-    std::error_code ec;
-    if (!fs::exists(path, ec)) return;
-    std::string problem;
-    std::map<std::string, std::int32_t> loaded;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        problem = "it cannot be read";
-    } else {
-        std::stringstream buffer;
-        buffer << in.rdbuf();
-        auto doc = nlohmann::json::parse(buffer.str(), nullptr, false);
-        if (doc.is_discarded() || !doc.is_object()) {
-            problem = "it is not a JSON object";
-        } else {
-            for (auto& [key, value] : doc.items()) {
-                if (!value.is_number_integer()) {
-                    problem = "the value of \"" + key + "\" is not an integer";
-                    break;
-                }
-                auto n = value.get<long long>();
-                if (n < std::numeric_limits<std::int32_t>::min() || n > std::numeric_limits<std::int32_t>::max()) {
-                    problem = "the value of \"" + key + "\" does not fit in 32 bits";
-                    break;
-                }
-                loaded[key] = static_cast<std::int32_t>(n);
-            }
-        }
+    StoreRead read = readStoreFile(file());
+    if (isBad(read.status)) {
+        // Look again holding the lock: another process may be renaming a good file in.
+        StoreLock lock(dataDir_, kLockWait);
+        read = readStoreFile(file());
+        std::string why;
+        if (isBad(read.status) && !setAside(problemOf(read.status), why))
+            error("preference store " + file().string() + " is unreadable (" + problemOf(read.status) +
+                  "); it could not be moved aside (" + why + ") and started from defaults");
+        if (read.status != StoreRead::Status::Object) return;
     }
-    if (problem.empty()) {
-        values_ = std::move(loaded);
-        return;
-    }
-    // Keep the bad file for whoever wants to look at it; start from defaults.
-    auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
-                     std::chrono::system_clock::now().time_since_epoch()).count();
-    fs::path aside = path;
-    aside += ".corrupt-" + std::to_string(stamp);
-    for (int i = 1; fs::exists(aside, ec); ++i) {
-        aside = path;
-        aside += ".corrupt-" + std::to_string(stamp) + "-" + std::to_string(i);
-    }
-    fs::rename(path, aside, ec);
-    movedAside_ = ec ? fs::path() : aside;
-    if (onError_)
-        onError_("preference store " + path.string() + " is unreadable (" + problem + "); " +
-                 (ec ? "it could not be moved aside (" + ec.message() + ")" : "moved it to " + aside.string()) +
-                 " and started from defaults");
+    values_ = std::move(read.values);
+    for (auto& [key, value] : read.badValues)
+        error("preference store " + file().string() + ": the value of \"" + escapeForLog(key) +
+              "\" is not a 32-bit integer (found " + escapeForLog(value) + "); the key reads as not set");
+}
+
+bool Prefs::setAside(const std::string& problem, std::string& why) {
+    fs::path aside = moveAside(file(), why);
+    if (aside.empty()) return false;
+    movedAside_ = aside;
+    error("preference store " + file().string() + " is unreadable (" + problem + "); moved it to " +
+          aside.string() + " and started from defaults");
+    return true;
 }
 
 std::int32_t Prefs::getInt(const std::string& key, std::int32_t defaultValue) const {
@@ -134,9 +78,17 @@ std::int32_t Prefs::getInt(const std::string& key, std::int32_t defaultValue) co
 }
 
 void Prefs::setInt(const std::string& key, std::int32_t value) {
+    if (!isValidUtf8(key)) {
+        // The file is JSON and could not hold it; refused here, once per key, rather than
+        // failing every later save.
+        if (refusedKeys_.insert(key).second)
+            error("preference key \"" + escapeForLog(key) + "\" is not valid UTF-8; it was not stored");
+        return;
+    }
     auto it = values_.find(key);
     if (it != values_.end() && it->second == value) return;
     values_[key] = value;
+    changed_.insert(key);
     if (!dirty_) {
         dirty_ = true;
         dirtySince_ = lastTick_;
@@ -147,21 +99,63 @@ bool Prefs::save() {
     if (!dirty_) return true;
     if (dataDir_.empty()) {
         dirty_ = false;
+        changed_.clear();
         return true;
     }
-    std::error_code ec;
-    fs::create_directories(dataDir_, ec);
-    nlohmann::json doc = nlohmann::json::object();
-    for (auto& [k, v] : values_) doc[k] = v;
     std::string why;
-    if (!writeAtomically(file(), doc.dump(2) + "\n", why)) {
-        if (onError_) onError_("could not save the preference store " + file().string() + ": " + why);
+    bool written = false;
+    try {
+        written = writeToDisk(why);
+    } catch (const std::exception& e) {
+        why = e.what();
+    } catch (...) {
+        why = "an unknown failure";
+    }
+    if (!written) {
+        reportSaveFailure("could not save the preference store " + file().string() + ": " + why);
         dirtySince_ = lastTick_;  // try again a second later
         return false;
     }
     ++diskWrites_;
     dirty_ = false;
+    changed_.clear();
+    lastSaveFailure_.clear();
     return true;
+}
+
+bool Prefs::writeToDisk(std::string& why) {
+    std::error_code ec;
+    fs::create_directories(dataDir_, ec);
+    StoreLock lock(dataDir_, kLockWait);
+    if (!lock.held()) {
+        why = lock.why();
+        return false;
+    }
+    // What is on disk now, with this process's changes laid over it: another process's
+    // writes since this one loaded are kept.
+    StoreRead disk = readStoreFile(file());
+    StoreValues merged;
+    if (disk.status == StoreRead::Status::Object) {
+        merged = std::move(disk.values);
+    } else {
+        merged = values_;
+        // A file that went bad while the game ran is kept too, never written over.
+        std::string moveWhy;
+        if (isBad(disk.status) && !setAside(problemOf(disk.status), moveWhy)) {
+            why = "it holds an unreadable file that could not be moved aside (" + moveWhy + ")";
+            return false;
+        }
+    }
+    for (const std::string& key : changed_) merged[key] = values_.at(key);
+    removeStaleTemporaries(file());
+    return writeStoreFile(file(), merged, why);
+}
+
+void Prefs::reportSaveFailure(const std::string& text) {
+    // A folder that stays unwritable is said once, not at every retry.
+    if (text == lastSaveFailure_) return;
+    lastSaveFailure_ = text;
+    error(text);
 }
 
 void Prefs::tick(double now) {

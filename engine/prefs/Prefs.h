@@ -2,15 +2,28 @@
 //
 // Reads take a default; writes that change nothing cost nothing; a changed value reaches
 // the disk at the next explicit save(), at flush() (scene load, quit, end of a headless
-// run), or within one second through tick(). Saves are atomic: a temporary file is
-// written, flushed to disk and renamed over the old one. A corrupt or unreadable file is
-// moved aside (never deleted) with one error line, and the store starts from defaults.
+// run), or within one second through tick(). Saves are atomic (StoreFile) and take the
+// folder's lock (StoreLock): a save lays this process's changes over what is on disk, so
+// two processes sharing a folder keep each other's writes.
+//
+// Nothing here throws and nothing is lost quietly:
+// - a file that is not a JSON object is moved aside (never deleted) with one error line,
+//   and the store starts from defaults;
+// - a value that is not a 32-bit integer costs only its key, which reads as not set, with
+//   one error line naming it;
+// - a key that is not valid UTF-8 is refused with one error line and not stored;
+// - a failed save writes one error line (again only when the reason changes), keeps the
+//   values in memory and is tried again a second later.
 #pragma once
 
+#include "engine/prefs/StoreFile.h"
+
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 
 namespace engine {
@@ -19,6 +32,10 @@ class Prefs {
 public:
     using ErrorSink = std::function<void(const std::string&)>;
     static constexpr double kMaxUnsavedSeconds = 1.0;
+    // How long a save waits for another process's save (a few milliseconds when healthy)
+    // before it gives up and tries again a second later: a stuck holder costs the frame
+    // loop a short stall, not a frozen game.
+    static constexpr std::chrono::milliseconds kLockWait{250};
 
     // An empty dataDir keeps the store in memory only (unit tests).
     explicit Prefs(std::filesystem::path dataDir = {}, ErrorSink onError = {});
@@ -43,14 +60,24 @@ public:
 
 private:
     void load();
+    bool writeToDisk(std::string& why);
+    // A file that is not a JSON object: moved aside, with one error line. False, with `why`
+    // set, when it could not be moved.
+    bool setAside(const std::string& problem, std::string& why);
+    void reportSaveFailure(const std::string& text);
+    void error(const std::string& text) const;
 
     std::filesystem::path dataDir_;
     ErrorSink onError_;
     std::map<std::string, std::int32_t> values_;
+    // Keys this process changed since its last save: what a save lays over the disk's file.
+    std::set<std::string> changed_;
+    std::set<std::string> refusedKeys_;
     bool dirty_ = false;
     double dirtySince_ = -1;
     double lastTick_ = 0;
     int diskWrites_ = 0;
+    std::string lastSaveFailure_;
     std::filesystem::path movedAside_;
 };
 

@@ -1,4 +1,5 @@
-// The preference store: round trip, when it writes, atomic saves and corrupt files.
+// The preference store: round trip, when it writes, corrupt files and bad values, bad keys,
+// unwritable folders and two stores on one folder.
 #include "engine/prefs/Prefs.h"
 #include "support/Recorder.h"
 
@@ -92,8 +93,8 @@ TEST(Prefs, ASaveKilledAtAnyMomentLeavesAWholeFile) {
     }
 }
 
-TEST(Prefs, ACorruptFileIsMovedAsideWithOneErrorAndDefaultsUsed) {
-    const char* bad[] = {"{\"stage[1]\": 1", "[1, 2]", "{\"a\": \"text\"}", "{\"a\": 1.5}", "{\"a\": 99999999999}", ""};
+TEST(Prefs, AFileThatIsNotAJsonObjectIsMovedAsideWithOneErrorAndDefaultsUsed) {
+    const char* bad[] = {"{\"stage[1]\": 1", "[1, 2]", "\"text\"", "12", "null", "", "{\"\xff\": 1}"};
     for (const char* contents : bad) {
         test::TempDir dir;
         std::ofstream(dir.path / "prefs.json") << contents;
@@ -104,12 +105,150 @@ TEST(Prefs, ACorruptFileIsMovedAsideWithOneErrorAndDefaultsUsed) {
         EXPECT_TRUE(p.values().empty());
         EXPECT_FALSE(fs::exists(dir.path / "prefs.json"));
         ASSERT_TRUE(fs::exists(p.movedAside()));
+        EXPECT_EQ(p.movedAside().filename().string().rfind("prefs.json.corrupt-", 0), 0u);
         EXPECT_EQ(readAll(p.movedAside()), contents);  // kept, not deleted
         // The store works on.
         p.setInt("stage[2]", 2);
         EXPECT_TRUE(p.save());
         EXPECT_EQ(engine::Prefs(dir.path).getInt("stage[2]"), 2);
     }
+}
+
+TEST(Prefs, AFileThatGoesBadWhileTheGameRunsIsMovedAsideNotWrittenOver) {
+    test::TempDir dir;
+    std::vector<std::string> errors;
+    engine::Prefs p(dir.path, [&](const std::string& e) { errors.push_back(e); });
+    p.setInt("f_clear[1]", 11);
+    ASSERT_TRUE(p.save());
+    std::ofstream(dir.path / "prefs.json") << "{\"f_clear[1]\": 1";
+    p.setInt("stage[2]", 2);
+    ASSERT_TRUE(p.save());
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("moved it to"), std::string::npos) << errors[0];
+    EXPECT_EQ(readAll(p.movedAside()), "{\"f_clear[1]\": 1");
+    EXPECT_EQ(engine::Prefs(dir.path).values(),
+              (std::map<std::string, std::int32_t>{{"f_clear[1]", 11}, {"stage[2]", 2}}));
+}
+
+TEST(Prefs, AValueThatIsNotA32BitIntegerCostsOnlyItsKey) {
+    struct Case {
+        const char* json;
+        bool kept;  // reads as `value`, with no error
+        std::int32_t value;
+    };
+    const Case cases[] = {
+        {"12.0", false, 0},
+        {"1.5", false, 0},
+        {"1e3", false, 0},
+        {"true", false, 0},
+        {"\"x\"", false, 0},
+        {"null", false, 0},
+        {"[11]", false, 0},
+        {"{\"v\": 11}", false, 0},
+        {"18446744073709551615", false, 0},  // 2^64 - 1: must not wrap to -1
+        {"9223372036854775808", false, 0},   // 2^63
+        {"2147483648", false, 0},            // 2^31
+        {"-2147483649", false, 0},
+        {"99999999999999999999999", false, 0},
+        {"2147483647", true, INT32_MAX},
+        {"-2147483648", true, INT32_MIN},
+        {"-0", true, 0},
+    };
+    for (const auto& c : cases) {
+        test::TempDir dir;
+        std::string contents = std::string("{\"f_clear[1]\": 11, \"odd\": ") + c.json + ", \"stage[2]\": 2}";
+        std::ofstream(dir.path / "prefs.json") << contents;
+        std::vector<std::string> errors;
+        engine::Prefs p(dir.path, [&](const std::string& e) { errors.push_back(e); });
+        EXPECT_EQ(p.getInt("f_clear[1]"), 11) << c.json;
+        EXPECT_EQ(p.getInt("stage[2]"), 2) << c.json;
+        EXPECT_EQ(readAll(dir.path / "prefs.json"), contents) << c.json;  // not moved aside
+        EXPECT_TRUE(p.movedAside().empty());
+        if (c.kept) {
+            EXPECT_TRUE(errors.empty()) << c.json << ": " << errors.front();
+            EXPECT_EQ(p.getInt("odd", 7), c.value) << c.json;
+            continue;
+        }
+        EXPECT_FALSE(p.hasKey("odd")) << c.json;
+        EXPECT_EQ(p.getInt("odd", 7), 7) << c.json;
+        ASSERT_EQ(errors.size(), 1u) << c.json;
+        EXPECT_NE(errors[0].find("the value of \"odd\" is not a 32-bit integer"), std::string::npos) << errors[0];
+    }
+}
+
+TEST(Prefs, AKeyThatIsNotUtf8IsRefusedOnceAndNeverBreaksASave) {
+    test::TempDir dir;
+    std::vector<std::string> errors;
+    {
+        engine::Prefs p(dir.path, [&](const std::string& e) { errors.push_back(e); });
+        p.setInt("stage[1]", 1);
+        for (int i = 0; i < 3; ++i) p.setInt("\xff\xfe", i);
+        p.setInt("\xc0\xaf", 1);  // an overlong '/'
+        p.setInt("soundmute", 3939);
+        EXPECT_FALSE(p.hasKey("\xff\xfe"));
+        EXPECT_TRUE(p.save());
+    }
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[0], "preference key \"\\xFF\\xFE\" is not valid UTF-8; it was not stored");
+    EXPECT_EQ(errors[1], "preference key \"\\xC0\\xAF\" is not valid UTF-8; it was not stored");
+    engine::Prefs q(dir.path);
+    EXPECT_EQ(q.values(), (std::map<std::string, std::int32_t>{{"soundmute", 3939}, {"stage[1]", 1}}));
+}
+
+TEST(Prefs, AnUnwritableFolderIsSaidOnceAndAgainOnlyWhenTheReasonChanges) {
+    test::TempDir dir;
+    fs::path parent = dir.path / "parent";
+    std::ofstream(parent) << "a file where a folder should be";
+    std::vector<std::string> errors;
+    engine::Prefs p(parent / "spotfake", [&](const std::string& e) { errors.push_back(e); });
+    p.setInt("stage[1]", 1);
+    double now = 0;
+    auto play = [&](double seconds) {
+        for (double end = now + seconds; now < end; now += 1.0 / 60) {
+            p.setInt("soundmute", static_cast<int>(now * 60) % 2 ? 3939 : 0);  // changes every frame
+            p.tick(now);
+        }
+    };
+    play(10);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("Not a directory"), std::string::npos) << errors[0];
+    EXPECT_EQ(p.getInt("stage[1]"), 1);  // kept in memory
+
+    // Another reason: a link that points at itself.
+    fs::remove(parent);
+    fs::create_directories(parent);
+    fs::create_symlink("spotfake", parent / "spotfake");
+    play(10);
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_NE(errors[1].find("symbolic links"), std::string::npos) << errors[1];
+
+    // Mended: the next retry saves everything that waited.
+    fs::remove(parent / "spotfake");
+    play(2);
+    EXPECT_EQ(errors.size(), 2u);
+    EXPECT_EQ(engine::Prefs(parent / "spotfake").getInt("stage[1]"), 1);
+
+    // Broken again after a good save: said again.
+    fs::remove_all(parent);
+    std::ofstream(parent) << "x";
+    play(3);
+    EXPECT_EQ(errors.size(), 3u);
+    EXPECT_TRUE(p.dirty());
+}
+
+TEST(Prefs, TwoStoresOnOneFolderKeepEachOthersWrites) {
+    test::TempDir dir;
+    engine::Prefs window(dir.path), headless(dir.path);
+    window.setInt("f_clear[1]", 11);
+    headless.setInt("stage[3]", 3);
+    ASSERT_TRUE(window.save());
+    ASSERT_TRUE(headless.save());
+    window.setInt("soundmute", 3939);
+    ASSERT_TRUE(window.save());
+    EXPECT_EQ(engine::Prefs(dir.path).values(),
+              (std::map<std::string, std::int32_t>{{"f_clear[1]", 11}, {"soundmute", 3939}, {"stage[3]", 3}}));
+    // Each keeps its own view of the run: the other's writes show at its next start.
+    EXPECT_FALSE(window.hasKey("stage[3]"));
 }
 
 TEST(Prefs, AnUnwritableFolderIsAnErrorNotASilentLoss) {
