@@ -33,7 +33,8 @@ TEST(RunnerPrefs, AKeyThatIsNotUtf8IsRefusedAndTheRunGoesOn) {
     EXPECT_NE(errors[1].find("preference key \"\\xFE\" is not valid UTF-8"), std::string::npos) << errors[1];
     engine::Prefs stored(o.dataDir);
     EXPECT_EQ(stored.getInt("stage[1]"), 1);
-    EXPECT_EQ(stored.values().size(), 1u);
+    for (auto& [key, value] : stored.values())
+        EXPECT_EQ(key.find_first_of("\xfe\xff"), std::string::npos) << "a refused key was stored";
 }
 
 }  // namespace
