@@ -185,11 +185,12 @@ void Engine::frame(double dt) {
     time_.timeSinceLevelLoad = time_.time - levelLoadTime_;
     physics_->beginFrame(*scene_);
 
-    // 3. on-screen controls
-    ui_->process();
-
-    // 4. first frames
+    // 3. first frames, before the controls: a handler never reaches a behaviour whose
+    // Start has not run
     scene_->runStarts();
+
+    // 4. on-screen controls
+    ui_->process();
 
     // 5. fixed steps
     fixedAccumulator_ += dt;
