@@ -77,6 +77,10 @@ bool Engine::loadSceneNow(const std::string& name) {
         log_.error("cannot load scene \"" + name + "\": it is not in Scenes/scenes.json");
         return false;
     }
+    if (auto problem = sceneNameProblem(name); !problem.empty()) {
+        log_.error("cannot load scene \"" + name + "\": " + problem);
+        return false;
+    }
     std::vector<LoadError> errors;
     auto staging = buildScene(sceneFile(name), errors);
     if (!staging) {

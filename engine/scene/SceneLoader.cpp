@@ -3,6 +3,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Material.h"
+#include "engine/scene/SceneJson.h"
 #include "engine/scene/TypeRegistry.h"
 
 #include <fstream>
@@ -60,7 +61,7 @@ void readComponent(const nlohmann::json& j, GameObject& object, LoadContext& ctx
     }
 }
 
-void readObject(const nlohmann::json& j, LoadContext& ctx, Transform* parent, bool asTemplate) {
+void readObject(const nlohmann::json& j, LoadContext& ctx, Transform* parent, bool asTemplate, std::size_t depth) {
     if (!j.is_object()) return ctx.error("an object {\"name\": ...}", j);
     std::string name;
     if (!j.contains("name")) {
@@ -125,10 +126,13 @@ void readObject(const nlohmann::json& j, LoadContext& ctx, Transform* parent, bo
         const auto& list = j["children"];
         if (!list.is_array()) {
             ctx.error("an array of objects", list);
+        } else if (depth >= kMaxObjectDepth && !list.empty()) {
+            ctx.errorMessage("expected objects nested at most " + std::to_string(kMaxObjectDepth) +
+                             " deep, found children deeper");
         } else {
             for (std::size_t i = 0; i < list.size(); ++i) {
                 PathScope item(ctx, i);
-                readObject(list[i], ctx, &t, asTemplate);
+                readObject(list[i], ctx, &t, asTemplate, depth + 1);
             }
         }
     }
@@ -207,7 +211,7 @@ std::vector<LoadError> loadSceneJson(const nlohmann::json& doc, const std::strin
         }
         for (std::size_t i = 0; i < list.size(); ++i) {
             PathScope item(ctx, i);
-            readObject(list[i], ctx, nullptr, std::string(section) == "templates");
+            readObject(list[i], ctx, nullptr, std::string(section) == "templates", 1);
         }
     }
     ctx.runDeferred();
@@ -221,17 +225,27 @@ std::vector<LoadError> loadSceneFile(const std::filesystem::path& file, Scene& s
     std::stringstream buffer;
     buffer << in.rdbuf();
     std::string text = buffer.str();
-    nlohmann::json doc;
-    try {
-        doc = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
-        return {{fileName, "$", "expected valid JSON, found a syntax error at " + lineAndColumn(text, e.byte > 0 ? e.byte - 1 : 0)}};
+    JsonTextError bad;
+    auto doc = parseStrictJson(text, bad);
+    if (!doc) {
+        if (bad.syntax)
+            return {{fileName, "$", "expected valid JSON, found a syntax error at " + lineAndColumn(text, bad.byte > 0 ? bad.byte - 1 : 0)}};
+        return {{fileName, bad.jsonPath, bad.message}};
     }
-    auto errors = loadSceneJson(doc, fileName, staging, engine);
+    auto errors = loadSceneJson(*doc, fileName, staging, engine);
     std::string expectedName = file.stem().string();
     if (errors.empty() && staging.name() != expectedName)
         errors.push_back({fileName, "$.name", "expected \"" + expectedName + "\" (the file's name), found \"" + staging.name() + "\""});
     return errors;
+}
+
+std::string sceneNameProblem(const std::string& name) {
+    if (name.empty()) return "a scene name is empty";
+    if (name.front() == '/') return "a scene name is a name in Scenes/, not an absolute path";
+    if (name.find_first_of("/\\") != std::string::npos) return "a scene name holds no path separator";
+    if (name == "." || name == ".." || name.rfind("..", 0) == 0) return "a scene name does not start with \"..\"";
+    if (name.find('\0') != std::string::npos) return "a scene name holds no NUL character";
+    return {};
 }
 
 std::vector<LoadError> validateScenes(Engine& engine) {
@@ -242,7 +256,10 @@ std::vector<LoadError> validateScenes(Engine& engine) {
     std::set<std::string> listed(engine.sceneNames().begin(), engine.sceneNames().end());
     for (std::size_t i = 0; i < engine.sceneNames().size(); ++i) {
         const std::string& name = engine.sceneNames()[i];
-        if (!std::filesystem::exists(engine.sceneFile(name)))
+        if (auto problem = sceneNameProblem(name); !problem.empty())
+            errors.push_back({"scenes.json", "$.scenes[" + std::to_string(i) + "]",
+                              "expected the name of a scene file in Scenes/, found \"" + name + "\" (" + problem + ")"});
+        else if (!std::filesystem::exists(engine.sceneFile(name)))
             errors.push_back({"scenes.json", "$.scenes[" + std::to_string(i) + "]",
                               "expected a scene with a file in Scenes/, found \"" + name + "\" (no " + name + ".json)"});
     }
