@@ -196,6 +196,36 @@ void remapRefs(std::vector<T>& list, const RefRemap& remap) {
     for (auto& element : list) remapRefs(element, remap);
 }
 
+// What a field holds, as its requirements (TypeRegistry.h) see it: a list's length and the
+// object each reference names (nullptr where one is empty).
+struct FieldTargets {
+    bool list = false;
+    std::size_t count = 0;
+    bool references = false;
+    std::vector<const GameObject*> objects;
+};
+template <class T>
+void collectTargets(const T&, FieldTargets&) {}  // most fields name no object
+template <class T>
+void collectTargets(const Ref<T>& ref, FieldTargets& out) {
+    out.references = true;
+    const T* target = ref.get();
+    if constexpr (std::is_same_v<T, GameObject>)
+        out.objects.push_back(target);
+    else
+        out.objects.push_back(target ? &target->gameObject() : nullptr);
+}
+inline void collectTargets(const std::vector<bool>& list, FieldTargets& out) {
+    out.list = true;
+    out.count = list.size();
+}
+template <class T>
+void collectTargets(const std::vector<T>& list, FieldTargets& out) {
+    out.list = true;
+    out.count = list.size();
+    for (const auto& element : list) collectTargets(element, out);
+}
+
 // References, typed by the field: a GameObject, or one of its components.
 template <class T>
 struct Codec<Ref<T>> {

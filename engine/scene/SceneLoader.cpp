@@ -7,6 +7,7 @@
 #include "engine/scene/TypeRegistry.h"
 
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -16,6 +17,36 @@ namespace {
 
 const std::set<std::string> kObjectKeys = {"name", "tag", "active", "position", "rotation", "scale",
                                            "components", "children"};
+
+// The field's requirement, once every reference of the file is resolved; a field that is
+// already in error gets no second line.
+void checkRequirement(const Component& c, const FieldInfo& field, const std::string& typeName, LoadContext& ctx) {
+    if (ctx.hasErrorHere() || !field.targets) return;
+    const FieldRequirement& need = field.requirement;
+    const std::string why = " (" + typeName + " needs it on its first frame)";
+    FieldTargets held = field.targets(c);
+    if (held.list && held.count < need.atLeast) {
+        ctx.error("an array of at least " + std::to_string(need.atLeast) + why, nlohmann::json::array_t(held.count));
+        return;
+    }
+    for (std::size_t i = 0; i < held.objects.size(); ++i) {
+        std::optional<PathScope> item;
+        if (held.list) item.emplace(ctx, i);
+        const GameObject* target = held.objects[i];
+        if (!target) {
+            ctx.error("an object" + why, nullptr);
+            continue;
+        }
+        for (const std::string& type : need.onTarget)
+            if (!target->componentByTypeName(type))
+                ctx.error("an object with a " + type + why, target->path() + " (it has no " + type + ")");
+        const Transform* parent = target->transform().parent();
+        for (const std::string& type : need.onParent)
+            if (!parent || !parent->gameObject().componentByTypeName(type))
+                ctx.error("an object whose parent has a " + type + why,
+                          target->path() + (parent ? " (its parent has no " + type + ")" : " (it has no parent)"));
+    }
+}
 
 void readComponent(const nlohmann::json& j, GameObject& object, LoadContext& ctx) {
     if (!j.is_object()) return ctx.error("a component object {\"type\": ...}", j);
@@ -58,6 +89,16 @@ void readComponent(const nlohmann::json& j, GameObject& object, LoadContext& ctx
         if (!field.loadable || !j.contains(field.name)) continue;
         PathScope scope(ctx, field.name);
         field.read(c, j[field.name], ctx);
+    }
+    for (const FieldInfo& field : info->fields) {
+        if (!field.loadable || !field.requirement.any()) continue;
+        PathScope scope(ctx, field.name);
+        if (!j.contains(field.name)) {
+            ctx.errorMessage("expected the field \"" + field.name + "\" (" + typeName +
+                             " needs it on its first frame), found none");
+            continue;
+        }
+        ctx.defer([&c, &field, typeName](LoadContext& later) { checkRequirement(c, field, typeName, later); });
     }
 }
 
