@@ -106,7 +106,10 @@ bool parseScreen(const std::string& text, int& w, int& h) {
     return w > 0 && h > 0 && w <= 16384 && h <= 16384;
 }
 
+// A file's text; nullopt for a directory or anything unreadable.
 std::optional<std::string> readFile(const fs::path& path) {
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) return std::nullopt;
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
     std::stringstream s;
@@ -134,7 +137,9 @@ int commandSim(int argc, char** argv) {
     if (!a.error.empty()) return usageError(a.error);
     if (a.positional.size() != 1) return usageError("sim takes one SCRIPT");
     auto text = readFile(a.positional[0]);
-    if (!text) return usageError("cannot read the script " + a.positional[0]);
+    if (!text)
+        return usageError("cannot read the script " + a.positional[0] +
+                          (fs::is_directory(a.positional[0]) ? " (it is a directory)" : ""));
     std::string error;
     auto script = engine::parseRunnerScript(*text, error);
     if (!script) {
@@ -148,16 +153,11 @@ int commandSim(int argc, char** argv) {
     if (a.options.count("log")) o.logFile = a.options["log"];
     if (a.options.count("screen") && !parseScreen(a.options["screen"], o.screenWidth, o.screenHeight))
         return usageError("--screen expects WxH, e.g. 1920x1080");
-    if (a.options.count("dt")) {
-        char* end = nullptr;
-        o.dt = std::strtod(a.options["dt"].c_str(), &end);
-        if (*end != '\0' || !(o.dt > 0 && o.dt <= 1)) return usageError("--dt expects seconds per frame, e.g. 0.0166667");
-    }
-    if (a.options.count("seed")) {
-        char* end = nullptr;
-        o.seed = std::strtoull(a.options["seed"].c_str(), &end, 10);
-        if (*end != '\0') return usageError("--seed expects a whole number");
-    }
+    if (a.options.count("dt") && !(engine::parseDecimal(a.options["dt"], o.dt) && o.dt >= engine::kMinFrameTime &&
+                                   o.dt <= engine::kMaxFrameTime))
+        return usageError("--dt expects seconds per frame from 0.0001 to 1, e.g. 0.0166667; found \"" + a.options["dt"] + "\"");
+    if (a.options.count("seed") && !engine::parseWholeNumber(a.options["seed"], o.seed))
+        return usageError("--seed expects a whole number from 0 to 18446744073709551615; found \"" + a.options["seed"] + "\"");
     return engine::runScript(*script, o);
 }
 
