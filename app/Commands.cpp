@@ -30,11 +30,20 @@ namespace {
 const char* kUsage =
     "usage:\n"
     "  spotfake [play] [--scene NAME] [--stage forest:N|sea:N] [--data-dir DIR] [--screen WxH] [--fullscreen]\n"
+    "      the game in a window (needs a display)\n"
     "  spotfake sim SCRIPT [--scene NAME] [--data-dir DIR] [--log FILE] [--screen WxH] [--dt S] [--seed N]\n"
-    "  spotfake shot OUT.png [--scene NAME] [--script FILE] [--screen WxH] [--data-dir DIR]\n"
+    "      a headless run of an input script (--dt from 0.0001 to 1, default 1/60; --seed default 1)\n"
+    "  spotfake shot OUT.png [--scene NAME] [--script FILE] [--stage forest:N|sea:N] [--screen WxH] [--data-dir DIR]\n"
+    "      a run rendered offscreen; the last frame as PNG\n"
     "  spotfake validate\n"
+    "      checks every scene file and every reference in it\n"
     "  spotfake prefs [--data-dir DIR]\n"
+    "      prints the stored preferences as key=value\n"
+    "  spotfake help | --help | -h\n"
+    "      this text\n"
     "every command also takes --assets DIR (default: the game's Assets folder)\n";
+
+bool isHelp(const std::string& arg) { return arg == "help" || arg == "--help" || arg == "-h"; }
 
 int usageError(const std::string& why) {
     std::fprintf(stderr, "spotfake: %s\n%s", why.c_str(), kUsage);
@@ -197,6 +206,16 @@ int commandPlay(int argc, char** argv, int first) {
     if (!a.error.empty()) return usageError(a.error);
     if (!a.positional.empty()) return usageError("unexpected argument " + a.positional[0]);
 #ifdef SPOTFAKE_DESKTOP
+#ifdef __linux__
+    // With no display SDL would fall back to a driver that shows nothing; an explicit
+    // SDL_VIDEODRIVER is taken as meant.
+    auto set = [](const char* name) { return std::getenv(name) && *std::getenv(name); };
+    if (!set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("SDL_VIDEODRIVER")) {
+        std::fprintf(stderr, "spotfake: no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set); "
+                             "`spotfake sim` and `spotfake shot` run without one\n");
+        return 2;
+    }
+#endif
     engine::DesktopOptions o;
     o.config.assetsDir = findAssets(a, argv[0]);
     o.config.dataDir = engine::defaultDataDir(a.options.count("data-dir") ? fs::path(a.options["data-dir"]) : fs::path());
@@ -261,16 +280,16 @@ int commandShot(int argc, char** argv) {
 
 int runCommandLine(int argc, char** argv) {
     std::string command = argc > 1 ? argv[1] : "play";
+    if (isHelp(command)) {
+        std::printf("%s", kUsage);
+        return 0;
+    }
     if (command == "sim") return commandSim(argc, argv);
     if (command == "validate") return commandValidate(argc, argv);
     if (command == "prefs") return commandPrefs(argc, argv);
     if (command == "shot") return commandShot(argc, argv);
     if (command == "play") return commandPlay(argc, argv, 2);
     if (command.rfind("--", 0) == 0) return commandPlay(argc, argv, 1);
-    if (command == "help" || command == "-h") {
-        std::printf("%s", kUsage);
-        return 0;
-    }
     return usageError("unknown command " + command);
 }
 
