@@ -82,6 +82,29 @@ TEST(CommandLine, BadArgumentsAreRefusedWithExit2) {
     EXPECT_EQ(shell("\"$BIN\" sim " + script + " --seed 18446744073709551615" + data, dir.path).status, 0);
 }
 
+TEST(CommandLine, ValidateAndSimRefuseADeeplyNestedSceneWithoutCrashing) {
+    test::TempDir assets;
+    fs::create_directories(assets.path / "Scenes");
+    std::ofstream(assets.path / "Scenes" / "scenes.json") << R"js({"scenes": ["Deep"]})js";
+    std::string deep = R"js({"name": "Deep", "objects": [)js";
+    for (int i = 0; i < 20000; ++i) deep += R"js({"name": "n", "children": [)js";
+    for (int i = 0; i < 20000; ++i) deep += "]}";
+    std::ofstream(assets.path / "Scenes" / "Deep.json") << deep << "]}";
+    std::ofstream(assets.path / "run.txt") << "frames 1\n";
+    const std::string where = " --assets '" + assets.path.string() + "'";
+
+    ShellRun validate = shell("\"$BIN\" validate" + where, assets.path);
+    EXPECT_EQ(validate.status, 1);
+    EXPECT_NE(validate.out.find("Deep.json: $.objects[0].children"), std::string::npos);
+    EXPECT_NE(validate.out.find(": expected JSON nested at most 256 deep, found deeper\n"), std::string::npos);
+
+    ShellRun sim = shell("\"$BIN\" sim '" + (assets.path / "run.txt").string() + "'" + where + " --data-dir '" +
+                             (assets.path / "data").string() + "'",
+                         assets.path);
+    EXPECT_EQ(sim.status, 2);
+    EXPECT_NE(sim.out.find("\terror\tscene \"Deep\" was not loaded: its file has errors"), std::string::npos) << sim.out;
+}
+
 TEST(CommandLine, PlayWithNoDisplaySaysSoAndFails) {
     test::TempDir dir;
     ShellRun r = shell("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 60 \"$BIN\" play --data-dir '" +
