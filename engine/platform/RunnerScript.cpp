@@ -96,10 +96,6 @@ const std::map<std::string, Shape> kShapes = {
     {"dump", {Kind::Dump, -1, "dump [FILE]"}},
 };
 
-}  // namespace
-
-namespace {
-
 // A '#' at the start of a line or after whitespace starts a comment; one inside a word
 // ("axe#2") is part of it.
 std::string withoutComment(const std::string& line) {
