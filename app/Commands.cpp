@@ -29,11 +29,13 @@ namespace {
 
 const char* kUsage =
     "usage:\n"
-    "  spotfake [play] [--scene NAME] [--stage forest:N|sea:N] [--data-dir DIR] [--screen WxH] [--fullscreen]\n"
+    "  spotfake [play] [--scene NAME] [--stage forest:N|sea:N] [--data-dir DIR] [--screen WxH] "
+    "[--fullscreen]\n"
     "      the game in a window (needs a display)\n"
     "  spotfake sim SCRIPT [--scene NAME] [--data-dir DIR] [--log FILE] [--screen WxH] [--dt S] [--seed N]\n"
     "      a headless run of an input script (--dt from 0.0001 to 1, default 1/60; --seed default 1)\n"
-    "  spotfake shot OUT.png [--scene NAME] [--script FILE] [--stage forest:N|sea:N] [--screen WxH] [--data-dir DIR]\n"
+    "  spotfake shot OUT.png [--scene NAME] [--script FILE] [--stage forest:N|sea:N] [--screen WxH] "
+    "[--data-dir DIR]\n"
     "      a run rendered offscreen; the last frame as PNG\n"
     "  spotfake validate\n"
     "      checks every scene file and every reference in it\n"
@@ -162,11 +164,13 @@ int commandSim(int argc, char** argv) {
     if (a.options.count("log")) o.logFile = a.options["log"];
     if (a.options.count("screen") && !parseScreen(a.options["screen"], o.screenWidth, o.screenHeight))
         return usageError("--screen expects WxH, e.g. 1920x1080");
-    if (a.options.count("dt") && !(engine::parseDecimal(a.options["dt"], o.dt) && o.dt >= engine::kMinFrameTime &&
-                                   o.dt <= engine::kMaxFrameTime))
-        return usageError("--dt expects seconds per frame from 0.0001 to 1, e.g. 0.0166667; found \"" + a.options["dt"] + "\"");
+    if (a.options.count("dt") && !(engine::parseDecimal(a.options["dt"], o.dt) &&
+                                   o.dt >= engine::kMinFrameTime && o.dt <= engine::kMaxFrameTime))
+        return usageError("--dt expects seconds per frame from 0.0001 to 1, e.g. 0.0166667; found \"" +
+                          a.options["dt"] + "\"");
     if (a.options.count("seed") && !engine::parseWholeNumber(a.options["seed"], o.seed))
-        return usageError("--seed expects a whole number from 0 to 18446744073709551615; found \"" + a.options["seed"] + "\"");
+        return usageError("--seed expects a whole number from 0 to 18446744073709551615; found \"" +
+                          a.options["seed"] + "\"");
     return engine::runScript(*script, o);
 }
 
@@ -211,8 +215,10 @@ int commandPlay(int argc, char** argv, int first) {
     // SDL_VIDEODRIVER is taken as meant.
     auto set = [](const char* name) { return std::getenv(name) && *std::getenv(name); };
     if (!set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("SDL_VIDEODRIVER")) {
-        std::fprintf(stderr, "spotfake: no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set); "
-                             "`spotfake sim` and `spotfake shot` run without one\n");
+        std::fprintf(
+            stderr,
+            "spotfake: no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set); "
+            "`spotfake sim` and `spotfake shot` run without one\n");
         return 2;
     }
 #endif

@@ -103,18 +103,27 @@ long long framesFor(double seconds, double dt) { return static_cast<long long>(s
 long long framesOf(const RunnerCommand& c, double dt) {
     const auto& n = c.numbers;
     switch (c.kind) {
-    case Kind::Wait: return framesFor(n[0], dt);
-    case Kind::Frames: return c.intValue;
-    case Kind::Tap:
-    case Kind::TapObject:
-    case Kind::Click: return 2;
-    case Kind::Drag: return std::max<long long>(1, framesFor(n[4], dt)) + 2;
-    case Kind::Pinch: return std::max<long long>(1, framesFor(n[5], dt)) + 2;
-    case Kind::Hold: return std::max<long long>(1, framesFor(n[0], dt)) + 1;
-    case Kind::Key: return std::max<long long>(1, framesFor(n[0], dt)) + 1;
-    case Kind::Prefs:
-    case Kind::Dump: return 0;
-    default: return 1;
+        case Kind::Wait:
+            return framesFor(n[0], dt);
+        case Kind::Frames:
+            return c.intValue;
+        case Kind::Tap:
+        case Kind::TapObject:
+        case Kind::Click:
+            return 2;
+        case Kind::Drag:
+            return std::max<long long>(1, framesFor(n[4], dt)) + 2;
+        case Kind::Pinch:
+            return std::max<long long>(1, framesFor(n[5], dt)) + 2;
+        case Kind::Hold:
+            return std::max<long long>(1, framesFor(n[0], dt)) + 1;
+        case Kind::Key:
+            return std::max<long long>(1, framesFor(n[0], dt)) + 1;
+        case Kind::Prefs:
+        case Kind::Dump:
+            return 0;
+        default:
+            return 1;
     }
 }
 

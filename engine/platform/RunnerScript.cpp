@@ -108,7 +108,8 @@ std::string withoutComment(const std::string& line) {
 std::string durationProblem(double seconds) {
     if (seconds < 0) return "a duration cannot be negative";
     if (seconds > kMaxScriptSeconds)
-        return "a duration is at most " + std::to_string(static_cast<long long>(kMaxScriptSeconds)) + " seconds (a day)";
+        return "a duration is at most " + std::to_string(static_cast<long long>(kMaxScriptSeconds)) +
+               " seconds (a day)";
     return {};
 }
 
@@ -159,12 +160,17 @@ std::optional<RunnerScript> parseRunnerScript(const std::string& text, std::stri
                 long long n = 0;
                 if (!parseInteger(args[0], n) || n < 0) return fail("expected a whole number of frames, found \"" + args[0] + "\"");
                 if (n > kMaxScriptFrames)
-                    return fail("a frame count is at most " + std::to_string(kMaxScriptFrames) + ", found \"" + args[0] + "\"");
+                    return fail("a frame count is at most " + std::to_string(kMaxScriptFrames) +
+                                ", found \"" + args[0] + "\"");
                 cmd.intValue = n;
             }
-            int durationAt = cmd.kind == Kind::Wait ? 0 : cmd.kind == Kind::Drag ? 4 : cmd.kind == Kind::Pinch ? 5 : -1;
+            int durationAt = cmd.kind == Kind::Wait    ? 0
+                             : cmd.kind == Kind::Drag  ? 4
+                             : cmd.kind == Kind::Pinch ? 5
+                                                       : -1;
             if (durationAt >= 0)
-                if (auto problem = durationProblem(cmd.numbers[durationAt]); !problem.empty()) return fail(problem);
+                if (auto problem = durationProblem(cmd.numbers[durationAt]); !problem.empty())
+                    return fail(problem);
             script.commands.push_back(std::move(cmd));
             continue;
         }

@@ -38,7 +38,8 @@ struct Codec<int> {
         if (!j.is_number_integer()) return ctx.error("an integer", j);
         // Unsigned first: 2^64-1 read as a signed number would wrap to -1.
         bool fits = j.is_number_unsigned()
-                        ? j.get<unsigned long long>() <= static_cast<unsigned long long>(std::numeric_limits<int>::max())
+                        ? j.get<unsigned long long>() <=
+                              static_cast<unsigned long long>(std::numeric_limits<int>::max())
                         : j.get<long long>() >= std::numeric_limits<int>::min() &&
                               j.get<long long>() <= std::numeric_limits<int>::max();
         if (!fits) return ctx.error("a 32-bit integer", j);

@@ -31,7 +31,8 @@ bool LoadContext::hasErrorHere() const {
     std::string here = jsonPath();
     for (auto& e : errors_) {
         if (e.file != file_ || e.jsonPath.compare(0, here.size(), here) != 0) continue;
-        if (e.jsonPath.size() == here.size() || e.jsonPath[here.size()] == '.' || e.jsonPath[here.size()] == '[')
+        if (e.jsonPath.size() == here.size() || e.jsonPath[here.size()] == '.' ||
+            e.jsonPath[here.size()] == '[')
             return true;
     }
     return false;

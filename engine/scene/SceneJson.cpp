@@ -19,7 +19,9 @@ public:
     bool boolean(bool v) { return value() && dom_.boolean(v); }
     bool number_integer(json::number_integer_t v) { return value() && dom_.number_integer(v); }
     bool number_unsigned(json::number_unsigned_t v) { return value() && dom_.number_unsigned(v); }
-    bool number_float(json::number_float_t v, const json::string_t& s) { return value() && dom_.number_float(v, s); }
+    bool number_float(json::number_float_t v, const json::string_t& s) {
+        return value() && dom_.number_float(v, s);
+    }
     bool string(json::string_t& v) { return value() && dom_.string(v); }
     bool binary(json::binary_t& v) { return value() && dom_.binary(v); }
     bool start_object(std::size_t n) { return open(true) && dom_.start_object(n); }
@@ -67,7 +69,8 @@ private:
         value();
         if (levels_.size() >= kMaxJsonDepth) {
             error_.jsonPath = path();
-            error_.message = "expected JSON nested at most " + std::to_string(kMaxJsonDepth) + " deep, found deeper";
+            error_.message =
+                "expected JSON nested at most " + std::to_string(kMaxJsonDepth) + " deep, found deeper";
             return false;
         }
         levels_.push_back({object, {}, {}, -1});

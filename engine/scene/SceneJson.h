@@ -13,9 +13,9 @@ namespace engine {
 inline constexpr std::size_t kMaxJsonDepth = 256;
 
 struct JsonTextError {
-    std::string jsonPath;       // where the fault is, e.g. $.objects[2].name
-    std::string message;        // "expected ..., found ..."
-    std::size_t byte = 0;       // for syntax errors: the offset of the fault in the text
+    std::string jsonPath;  // where the fault is, e.g. $.objects[2].name
+    std::string message;   // "expected ..., found ..."
+    std::size_t byte = 0;  // for syntax errors: the offset of the fault in the text
     bool syntax = false;
 };
 

@@ -20,13 +20,15 @@ const std::set<std::string> kObjectKeys = {"name", "tag", "active", "position", 
 
 // The field's requirement, once every reference of the file is resolved; a field that is
 // already in error gets no second line.
-void checkRequirement(const Component& c, const FieldInfo& field, const std::string& typeName, LoadContext& ctx) {
+void checkRequirement(const Component& c, const FieldInfo& field, const std::string& typeName,
+                      LoadContext& ctx) {
     if (ctx.hasErrorHere() || !field.targets) return;
     const FieldRequirement& need = field.requirement;
     const std::string why = " (" + typeName + " needs it on its first frame)";
     FieldTargets held = field.targets(c);
     if (held.list && held.count < need.atLeast) {
-        ctx.error("an array of at least " + std::to_string(need.atLeast) + why, nlohmann::json::array_t(held.count));
+        ctx.error("an array of at least " + std::to_string(need.atLeast) + why,
+                  nlohmann::json::array_t(held.count));
         return;
     }
     for (std::size_t i = 0; i < held.objects.size(); ++i) {
@@ -43,8 +45,9 @@ void checkRequirement(const Component& c, const FieldInfo& field, const std::str
         const Transform* parent = target->transform().parent();
         for (const std::string& type : need.onParent)
             if (!parent || !parent->gameObject().componentByTypeName(type))
-                ctx.error("an object whose parent has a " + type + why,
-                          target->path() + (parent ? " (its parent has no " + type + ")" : " (it has no parent)"));
+                ctx.error(
+                    "an object whose parent has a " + type + why,
+                    target->path() + (parent ? " (its parent has no " + type + ")" : " (it has no parent)"));
     }
 }
 
@@ -98,11 +101,13 @@ void readComponent(const nlohmann::json& j, GameObject& object, LoadContext& ctx
                              " needs it on its first frame), found none");
             continue;
         }
-        ctx.defer([&c, &field, typeName](LoadContext& later) { checkRequirement(c, field, typeName, later); });
+        ctx.defer(
+            [&c, &field, typeName](LoadContext& later) { checkRequirement(c, field, typeName, later); });
     }
 }
 
-void readObject(const nlohmann::json& j, LoadContext& ctx, Transform* parent, bool asTemplate, std::size_t depth) {
+void readObject(const nlohmann::json& j, LoadContext& ctx, Transform* parent, bool asTemplate,
+                std::size_t depth) {
     if (!j.is_object()) return ctx.error("an object {\"name\": ...}", j);
     std::string name;
     if (!j.contains("name")) {
@@ -270,7 +275,9 @@ std::vector<LoadError> loadSceneFile(const std::filesystem::path& file, Scene& s
     auto doc = parseStrictJson(text, bad);
     if (!doc) {
         if (bad.syntax)
-            return {{fileName, "$", "expected valid JSON, found a syntax error at " + lineAndColumn(text, bad.byte > 0 ? bad.byte - 1 : 0)}};
+            return {{fileName, "$",
+                     "expected valid JSON, found a syntax error at " +
+                         lineAndColumn(text, bad.byte > 0 ? bad.byte - 1 : 0)}};
         return {{fileName, bad.jsonPath, bad.message}};
     }
     auto errors = loadSceneJson(*doc, fileName, staging, engine);
@@ -284,7 +291,8 @@ std::string sceneNameProblem(const std::string& name) {
     if (name.empty()) return "a scene name is empty";
     if (name.front() == '/') return "a scene name is a name in Scenes/, not an absolute path";
     if (name.find_first_of("/\\") != std::string::npos) return "a scene name holds no path separator";
-    if (name == "." || name == ".." || name.rfind("..", 0) == 0) return "a scene name does not start with \"..\"";
+    if (name == "." || name == ".." || name.rfind("..", 0) == 0)
+        return "a scene name does not start with \"..\"";
     if (name.find('\0') != std::string::npos) return "a scene name holds no NUL character";
     return {};
 }
@@ -298,8 +306,9 @@ std::vector<LoadError> validateScenes(Engine& engine) {
     for (std::size_t i = 0; i < engine.sceneNames().size(); ++i) {
         const std::string& name = engine.sceneNames()[i];
         if (auto problem = sceneNameProblem(name); !problem.empty())
-            errors.push_back({"scenes.json", "$.scenes[" + std::to_string(i) + "]",
-                              "expected the name of a scene file in Scenes/, found \"" + name + "\" (" + problem + ")"});
+            errors.push_back(
+                {"scenes.json", "$.scenes[" + std::to_string(i) + "]",
+                 "expected the name of a scene file in Scenes/, found \"" + name + "\" (" + problem + ")"});
         else if (!std::filesystem::exists(engine.sceneFile(name)))
             errors.push_back({"scenes.json", "$.scenes[" + std::to_string(i) + "]",
                               "expected a scene with a file in Scenes/, found \"" + name + "\" (no " + name + ".json)"});

@@ -32,8 +32,8 @@ class LoadContext;
 // What a scene file must give a field because its type's first frame uses it. A file that
 // falls short is refused like any other bad file, so a scene never fails in Start for it.
 struct FieldRequirement {
-    bool present = false;     // set in the file, not null; a list: no element null
-    std::size_t atLeast = 0;  // a list: at least this many elements (implies present)
+    bool present = false;               // set in the file, not null; a list: no element null
+    std::size_t atLeast = 0;            // a list: at least this many elements (implies present)
     std::vector<std::string> onTarget;  // component types every object named must carry
     std::vector<std::string> onParent;  // ... that each named object's parent must carry
     bool any() const { return present || atLeast > 0 || !onTarget.empty() || !onParent.empty(); }
