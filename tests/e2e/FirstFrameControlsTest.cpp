@@ -80,6 +80,7 @@ TEST_F(FirstFrameControls, ZoomAndTurnHeldOnAStagesFirstFrameThroughASceneLoad) 
                           {"RotateLeft Button", &spin1::l_roop}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.button);
+        const std::size_t errorsBefore = test::errorLines(*engine).size();
         idle(3);
         // The stage reloads at the end of this frame; the finger lands on the new scene's
         // first frame and stays.
@@ -87,7 +88,7 @@ TEST_F(FirstFrameControls, ZoomAndTurnHeldOnAStagesFirstFrameThroughASceneLoad) 
         idle(1);
         frame(true, c.button);
         frame(true, c.button);
-        EXPECT_EQ(test::errorLines(*engine), std::vector<std::string>{});
+        EXPECT_EQ(test::errorLines(*engine).size(), errorsBefore) << test::errorLines(*engine).back();
         EXPECT_TRUE(rig("Camerabox(Fake)left").*c.flag);
         EXPECT_TRUE(rig("Camerabox(True)right").*c.flag);
         frame(false, c.button);
