@@ -29,13 +29,24 @@ namespace {
 
 const char* kUsage =
     "usage:\n"
-    "  spotfake [play] [--scene NAME] [--stage forest:N|sea:N] [--data-dir DIR] [--screen WxH] [--fullscreen]\n"
+    "  spotfake [play] [--scene NAME] [--stage forest:N|sea:N] [--data-dir DIR] [--screen WxH] "
+    "[--fullscreen]\n"
     "                  [--record FILE] [--log FILE] [--watch] [--overlay]\n"
+    "      the game in a window (needs a display)\n"
     "  spotfake sim SCRIPT [--scene NAME] [--data-dir DIR] [--log FILE] [--screen WxH] [--dt S] [--seed N] [--watch]\n"
-    "  spotfake shot OUT.png [--scene NAME] [--script FILE] [--screen WxH] [--data-dir DIR]\n"
+    "      a headless run of an input script (--dt from 0.0001 to 1, default 1/60; --seed default 1)\n"
+    "  spotfake shot OUT.png [--scene NAME] [--script FILE] [--stage forest:N|sea:N] [--screen WxH] "
+    "[--data-dir DIR]\n"
+    "      a run rendered offscreen; the last frame as PNG\n"
     "  spotfake validate\n"
+    "      checks every scene file and every reference in it\n"
     "  spotfake prefs [--data-dir DIR]\n"
+    "      prints the stored preferences as key=value\n"
+    "  spotfake help | --help | -h\n"
+    "      this text\n"
     "every command also takes --assets DIR (default: the game's Assets folder)\n";
+
+bool isHelp(const std::string& arg) { return arg == "help" || arg == "--help" || arg == "-h"; }
 
 int usageError(const std::string& why) {
     std::fprintf(stderr, "spotfake: %s\n%s", why.c_str(), kUsage);
@@ -107,7 +118,10 @@ bool parseScreen(const std::string& text, int& w, int& h) {
     return w > 0 && h > 0 && w <= 16384 && h <= 16384;
 }
 
+// A file's text; nullopt for a directory or anything unreadable.
 std::optional<std::string> readFile(const fs::path& path) {
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) return std::nullopt;
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
     std::stringstream s;
@@ -135,7 +149,9 @@ int commandSim(int argc, char** argv) {
     if (!a.error.empty()) return usageError(a.error);
     if (a.positional.size() != 1) return usageError("sim takes one SCRIPT");
     auto text = readFile(a.positional[0]);
-    if (!text) return usageError("cannot read the script " + a.positional[0]);
+    if (!text)
+        return usageError("cannot read the script " + a.positional[0] +
+                          (fs::is_directory(a.positional[0]) ? " (it is a directory)" : ""));
     std::string error;
     auto script = engine::parseRunnerScript(*text, error);
     if (!script) {
@@ -149,16 +165,13 @@ int commandSim(int argc, char** argv) {
     if (a.options.count("log")) o.logFile = a.options["log"];
     if (a.options.count("screen") && !parseScreen(a.options["screen"], o.screenWidth, o.screenHeight))
         return usageError("--screen expects WxH, e.g. 1920x1080");
-    if (a.options.count("dt")) {
-        char* end = nullptr;
-        o.dt = std::strtod(a.options["dt"].c_str(), &end);
-        if (*end != '\0' || !(o.dt > 0 && o.dt <= 1)) return usageError("--dt expects seconds per frame, e.g. 0.0166667");
-    }
-    if (a.options.count("seed")) {
-        char* end = nullptr;
-        o.seed = std::strtoull(a.options["seed"].c_str(), &end, 10);
-        if (*end != '\0') return usageError("--seed expects a whole number");
-    }
+    if (a.options.count("dt") && !(engine::parseDecimal(a.options["dt"], o.dt) &&
+                                   o.dt >= engine::kMinFrameTime && o.dt <= engine::kMaxFrameTime))
+        return usageError("--dt expects seconds per frame from 0.0001 to 1, e.g. 0.0166667; found \"" +
+                          a.options["dt"] + "\"");
+    if (a.options.count("seed") && !engine::parseWholeNumber(a.options["seed"], o.seed))
+        return usageError("--seed expects a whole number from 0 to 18446744073709551615; found \"" +
+                          a.options["seed"] + "\"");
     o.watch = a.options.count("watch") != 0;
     return engine::runScript(*script, o);
 }
@@ -200,6 +213,18 @@ int commandPlay(int argc, char** argv, int first) {
     if (!a.error.empty()) return usageError(a.error);
     if (!a.positional.empty()) return usageError("unexpected argument " + a.positional[0]);
 #ifdef SPOTFAKE_DESKTOP
+#ifdef __linux__
+    // With no display SDL would fall back to a driver that shows nothing; an explicit
+    // SDL_VIDEODRIVER is taken as meant.
+    auto set = [](const char* name) { return std::getenv(name) && *std::getenv(name); };
+    if (!set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("SDL_VIDEODRIVER")) {
+        std::fprintf(
+            stderr,
+            "spotfake: no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set); "
+            "`spotfake sim` and `spotfake shot` run without one\n");
+        return 2;
+    }
+#endif
     engine::DesktopOptions o;
     o.config.assetsDir = findAssets(a, argv[0]);
     o.config.dataDir = engine::defaultDataDir(a.options.count("data-dir") ? fs::path(a.options["data-dir"]) : fs::path());
@@ -268,16 +293,16 @@ int commandShot(int argc, char** argv) {
 
 int runCommandLine(int argc, char** argv) {
     std::string command = argc > 1 ? argv[1] : "play";
+    if (isHelp(command)) {
+        std::printf("%s", kUsage);
+        return 0;
+    }
     if (command == "sim") return commandSim(argc, argv);
     if (command == "validate") return commandValidate(argc, argv);
     if (command == "prefs") return commandPrefs(argc, argv);
     if (command == "shot") return commandShot(argc, argv);
     if (command == "play") return commandPlay(argc, argv, 2);
     if (command.rfind("--", 0) == 0) return commandPlay(argc, argv, 1);
-    if (command == "help" || command == "-h") {
-        std::printf("%s", kUsage);
-        return 0;
-    }
     return usageError("unknown command " + command);
 }
 

@@ -528,6 +528,9 @@ void GameManager::describe(engine::TypeBuilder<GameManager>& type) {
         .state("Sea_check4", &GameManager::Sea_check4)
         .state("Sea_check5", &GameManager::Sea_check5)
         .field("cameras", &GameManager::cameras)
+        .atLeast(2)  // Start reads both views' sizes and finds each rig's scripts
+        .withComponent<boxmove>()
+        .withComponentOnParent<spin1>()
         .field("btns", &GameManager::btns)
         .field("images", &GameManager::images)
         .field("FT_image", &GameManager::FT_image)

@@ -77,7 +77,9 @@ void StageManager::buildSea(int n) {
 
 void StageManager::describe(engine::TypeBuilder<StageManager>& type) {
     type.field("btn", &StageManager::btn)
+        .atLeast(2)  // Start hides both
         .field("stage", &StageManager::stage)
+        .atLeast(6)  // Start reads the flags of stages 1 to 5
         .field("light_G", &StageManager::light_G)
         .field("F_stage", &StageManager::F_stage)
         .field("F_stage2", &StageManager::F_stage2)

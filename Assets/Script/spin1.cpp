@@ -94,7 +94,9 @@ void spin1::lookAtCentre() { transform().lookAt(centerPoint->position()); }
 
 void spin1::describe(engine::TypeBuilder<spin1>& type) {
     type.field("target", &spin1::target)
+        .required()  // Start reads its size
         .field("centerPoint", &spin1::centerPoint)
+        .required()  // Start places the rig around it
         .field("initialPosition", &spin1::initialPosition)
         .field("offset", &spin1::offset)
         .field("radius", &spin1::radius)

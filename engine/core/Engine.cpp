@@ -77,6 +77,10 @@ bool Engine::loadSceneNow(const std::string& name) {
         log_.error("cannot load scene \"" + name + "\": it is not in Scenes/scenes.json");
         return false;
     }
+    if (auto problem = sceneNameProblem(name); !problem.empty()) {
+        log_.error("cannot load scene \"" + name + "\": " + problem);
+        return false;
+    }
     std::vector<LoadError> errors;
     auto staging = buildScene(sceneFile(name), errors);
     if (!staging) {
@@ -188,11 +192,12 @@ void Engine::frame(double dt) {
     time_.timeSinceLevelLoad = time_.time - levelLoadTime_;
     physics_->beginFrame(*scene_);
 
-    // 3. on-screen controls
-    ui_->process();
-
-    // 4. first frames
+    // 3. first frames, before the controls: a handler never reaches a behaviour whose
+    // Start has not run
     scene_->runStarts();
+
+    // 4. on-screen controls
+    ui_->process();
 
     // 5. fixed steps
     fixedAccumulator_ += dt;

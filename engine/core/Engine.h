@@ -3,8 +3,9 @@
 // Each frame, in this order (scripts rely on it):
 //   1. platform events: the backend has fed Input; pause/resume and quit hooks run
 //   2. time: deltaTime (clamped to 1/3 s), time, timeSinceLevelLoad, realtimeSinceStartup
-//   3. on-screen controls: the event system hit-tests the pointer and runs bindings
-//   4. Start of every behaviour enabled on an active object and not yet started
+//   3. Start of every behaviour enabled on an active object and not yet started
+//   4. on-screen controls: the event system hit-tests the pointer and runs bindings, after
+//      Start, so a handler never reaches a behaviour whose first frame has not run
 //   5. fixed steps of 0.02 s as the accumulated time holds: FixedUpdate, then physics
 //   6. Update
 //   7. delayed calls that are due, in due order; tweens advance

@@ -48,9 +48,7 @@ public:
     void frames(long long n) {
         for (long long i = 0; i < n && !engine_.quitting(); ++i) frame();
     }
-    long long framesFor(double seconds) const {
-        return static_cast<long long>(std::llround(seconds / dt_));
-    }
+    long long framesFor(double seconds) const { return static_cast<long long>(std::llround(seconds / dt_)); }
 
     void pointer(bool held, glm::vec2 at) {
         pointerHeld_ = held;
@@ -160,6 +158,48 @@ void queueEvent(Driver& driver, Engine& engine, const RunnerCommand& c) {
     }
 }
 
+long long framesFor(double seconds, double dt) { return static_cast<long long>(std::llround(seconds / dt)); }
+
+// How many frames a command runs at frame time dt (as the driver below plays it).
+long long framesOf(const RunnerCommand& c, double dt) {
+    const auto& n = c.numbers;
+    if (!c.advancesTime()) return 0;  // queued events, prefs, dumps, screen sizes
+    switch (c.kind) {
+        case Kind::Wait:
+            return framesFor(n[0], dt);
+        case Kind::Frames:
+            return c.intValue;
+        case Kind::Tap:
+        case Kind::TapObject:
+        case Kind::Click:
+            return 2;
+        case Kind::Drag:
+            return std::max<long long>(1, framesFor(n[4], dt)) + 2;
+        case Kind::Pinch:
+            return std::max<long long>(1, framesFor(n[5], dt)) + 2;
+        case Kind::Hold:
+            return std::max<long long>(1, framesFor(n[0], dt)) + 1;
+        case Kind::Key:
+            return std::max<long long>(1, framesFor(n[0], dt)) + 1;
+        case Kind::Prefs:
+        case Kind::Dump:
+            return 0;
+        default:
+            return 1;
+    }
+}
+
+// The first line past which the script would run more than kMaxScriptFrames frames or a
+// day of game time, or nullptr.
+const RunnerCommand* pastTheRunBounds(const RunnerScript& script, double dt) {
+    long long total = 0;
+    for (const RunnerCommand& c : script.commands) {
+        total += framesOf(c, dt);
+        if (total > kMaxScriptFrames || static_cast<double>(total) * dt > kMaxScriptSeconds) return &c;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 int runScript(const RunnerScript& script, const RunnerOptions& options, const RunnerHooks& hooks) {
@@ -184,6 +224,16 @@ int runScript(const RunnerScript& script, const RunnerOptions& options, const Ru
     Engine engine(config);
     engine.log().setKeepHistory(false);
     engine.log().addSink([out](const LogLine& line) { *out << formatLogLine(line) << "\n"; });
+
+    if (!(options.dt >= kMinFrameTime && options.dt <= kMaxFrameTime)) {
+        engine.log().error("a frame time is from 0.0001 to 1 second");
+        return 2;
+    }
+    if (const RunnerCommand* past = pastTheRunBounds(script, options.dt)) {
+        engine.log().error("script line " + std::to_string(past->line) + ": the run would pass " +
+                           std::to_string(kMaxScriptFrames) + " frames or a day of game time here");
+        return 2;
+    }
 
     // Store writes before the first command that advances time reach the start scene.
     std::size_t next = 0;

@@ -17,6 +17,11 @@
 
 namespace engine {
 
+// The frame times a run accepts (--dt): fine enough for any test, coarse enough that a
+// script's frame counts stay within the runner's bounds.
+inline constexpr double kMinFrameTime = 1e-4;
+inline constexpr double kMaxFrameTime = 1;
+
 struct RunnerOptions {
     std::filesystem::path assetsDir;
     std::filesystem::path dataDir;  // resolved already (see defaultDataDir)
@@ -37,7 +42,9 @@ struct RunnerHooks {
 };
 
 // Runs `script` (already parsed). Returns the exit status: 0, or 2 for a script error
-// (one error line names the script line) or a start scene that cannot be loaded.
+// (one error line names the script line) or a start scene that cannot be loaded. A script
+// that would run past kMaxScriptFrames frames or a day of game time at options.dt, or a dt
+// outside [kMinFrameTime, kMaxFrameTime], is refused before the first frame.
 int runScript(const RunnerScript& script, const RunnerOptions& options, const RunnerHooks& hooks = {});
 
 }  // namespace engine

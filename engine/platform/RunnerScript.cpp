@@ -2,6 +2,7 @@
 
 #include "engine/input/Input.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -29,8 +30,29 @@ std::vector<std::string> words(const std::string& s) {
     return out;
 }
 
+// Plain decimals only: 12, -0.5, 1e-3. No hex, inf or nan, which strtod would take.
+bool isDecimal(const std::string& text) {
+    std::size_t i = 0, n = text.size();
+    if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+    std::size_t digits = 0;
+    while (i < n && std::isdigit(static_cast<unsigned char>(text[i]))) ++i, ++digits;
+    if (i < n && text[i] == '.') {
+        ++i;
+        while (i < n && std::isdigit(static_cast<unsigned char>(text[i]))) ++i, ++digits;
+    }
+    if (digits == 0) return false;
+    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+        std::size_t exponent = 0;
+        while (i < n && std::isdigit(static_cast<unsigned char>(text[i]))) ++i, ++exponent;
+        if (exponent == 0) return false;
+    }
+    return i == n;
+}
+
 bool parseNumber(const std::string& text, double& out) {
-    if (text.empty()) return false;
+    if (!isDecimal(text)) return false;
     char* end = nullptr;
     errno = 0;
     out = std::strtod(text.c_str(), &end);
@@ -38,7 +60,7 @@ bool parseNumber(const std::string& text, double& out) {
 }
 
 bool parseInteger(const std::string& text, long long& out) {
-    if (text.empty()) return false;
+    if (text.empty() || text.find_first_not_of("+-0123456789") != std::string::npos) return false;
     char* end = nullptr;
     errno = 0;
     out = std::strtoll(text.c_str(), &end, 10);
@@ -95,7 +117,34 @@ constexpr double kMaxFrameSeconds = 1.0;
 constexpr int kMaxTouchId = 99;
 constexpr int kMaxScreenSide = 16384;
 
+// A '#' at the start of a line or after whitespace starts a comment; one inside a word
+// ("axe#2") is part of it.
+std::string withoutComment(const std::string& line) {
+    for (std::size_t i = 0; i < line.size(); ++i)
+        if (line[i] == '#' && (i == 0 || line[i - 1] == ' ' || line[i - 1] == '\t')) return line.substr(0, i);
+    return line;
+}
+
+// Bounds that keep a run finite and its frame counts exact.
+std::string durationProblem(double seconds) {
+    if (seconds < 0) return "a duration cannot be negative";
+    if (seconds > kMaxScriptSeconds)
+        return "a duration is at most " + std::to_string(static_cast<long long>(kMaxScriptSeconds)) +
+               " seconds (a day)";
+    return {};
+}
+
 }  // namespace
+
+bool parseDecimal(const std::string& text, double& out) { return parseNumber(text, out); }
+
+bool parseWholeNumber(const std::string& text, std::uint64_t& out) {
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return false;
+    errno = 0;
+    out = std::strtoull(text.c_str(), nullptr, 10);
+    return errno == 0;
+}
+
 
 bool RunnerCommand::advancesTime() const {
     return !queued && kind != Kind::Prefs && kind != Kind::Dump && kind != Kind::Screen;
@@ -112,8 +161,8 @@ std::optional<RunnerScript> parseRunnerScript(const std::string& text, std::stri
     };
     while (std::getline(in, raw)) {
         ++lineNo;
-        std::string line = trim(raw);
-        if (line.empty() || line[0] == '#') continue;
+        std::string line = trim(withoutComment(raw));
+        if (line.empty()) continue;
         auto space = line.find_first_of(" \t");
         std::string verb = line.substr(0, space);
         std::string rest = space == std::string::npos ? "" : trim(line.substr(space));
@@ -145,11 +194,18 @@ std::optional<RunnerScript> parseRunnerScript(const std::string& text, std::stri
             if (cmd.kind == Kind::Frames) {
                 long long n = 0;
                 if (!parseInteger(args[0], n) || n < 0) return fail("expected a whole number of frames, found \"" + args[0] + "\"");
+                if (n > kMaxScriptFrames)
+                    return fail("a frame count is at most " + std::to_string(kMaxScriptFrames) +
+                                ", found \"" + args[0] + "\"");
                 cmd.intValue = n;
             }
-            if ((cmd.kind == Kind::Wait && cmd.numbers[0] < 0) || (cmd.kind == Kind::Drag && cmd.numbers[4] < 0) ||
-                (cmd.kind == Kind::Pinch && cmd.numbers[5] < 0))
-                return fail("a duration cannot be negative");
+            int durationAt = cmd.kind == Kind::Wait    ? 0
+                             : cmd.kind == Kind::Drag  ? 4
+                             : cmd.kind == Kind::Pinch ? 5
+                                                       : -1;
+            if (durationAt >= 0)
+                if (auto problem = durationProblem(cmd.numbers[durationAt]); !problem.empty())
+                    return fail(problem);
             if (cmd.kind == Kind::TouchDown || cmd.kind == Kind::TouchMove || cmd.kind == Kind::TouchUp) {
                 long long id = 0;
                 if (!parseInteger(args[0], id) || id < 0 || id > kMaxTouchId)
@@ -178,6 +234,7 @@ std::optional<RunnerScript> parseRunnerScript(const std::string& text, std::stri
             double s = 0;
             std::string secs = rest.substr(lastSpace + 1);
             if (!parseNumber(secs, s) || s < 0) return fail(usage + ": \"" + secs + "\" is not a duration");
+            if (auto problem = durationProblem(s); !problem.empty()) return fail(problem);
             cmd.text = trim(rest.substr(0, lastSpace));
             cmd.numbers.push_back(s);
             break;
@@ -192,6 +249,7 @@ std::optional<RunnerScript> parseRunnerScript(const std::string& text, std::stri
             if (cmd.kind == Kind::Key) {
                 double s = 0;
                 if (!parseNumber(args[1], s) || s < 0) return fail(usage + ": \"" + args[1] + "\" is not a duration");
+                if (auto problem = durationProblem(s); !problem.empty()) return fail(problem);
                 cmd.numbers.push_back(s);
             }
             break;

@@ -1,4 +1,5 @@
-// The headless runner's script: one command a line, '#' starts a comment.
+// The headless runner's script: one command a line; a '#' at the start of a line or after
+// whitespace starts a comment (one inside a word, as in "axe#2", is part of it).
 //
 //   wait S | frames N                    advance time in whole frames
 //   press X Y | move X Y | release X Y   primary pointer, one frame each (pixels, origin bottom-left)
@@ -21,13 +22,19 @@
 //                                        without running one; a frame's queued events arrive in
 //                                        order, before the events of the command that runs it
 // NAME is an object path or a unique object name and runs to the end of the line.
+// Numbers are plain decimals (no hex); a duration is at most a day, a frame count at most
+// kMaxScriptFrames.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace engine {
+
+inline constexpr double kMaxScriptSeconds = 86400;
+inline constexpr long long kMaxScriptFrames = 10'000'000;
 
 struct RunnerCommand {
     enum class Kind {
@@ -49,6 +56,11 @@ struct RunnerCommand {
 struct RunnerScript {
     std::vector<RunnerCommand> commands;
 };
+
+// The number syntax of scripts and of the runner's options: plain decimals (12, -0.5,
+// 1e-3; no hex, inf or nan), and whole numbers of digits only that fit 64 bits unsigned.
+bool parseDecimal(const std::string& text, double& out);
+bool parseWholeNumber(const std::string& text, std::uint64_t& out);
 
 // Parses a script; on a bad line returns nullopt and sets `error` to "LINE: what is wrong".
 std::optional<RunnerScript> parseRunnerScript(const std::string& text, std::string& error);

@@ -36,18 +36,31 @@ template <>
 struct Codec<int> {
     static void read(const nlohmann::json& j, int& v, LoadContext& ctx) {
         if (!j.is_number_integer()) return ctx.error("an integer", j);
-        auto n = j.get<long long>();
-        if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())
-            return ctx.error("a 32-bit integer", j);
-        v = static_cast<int>(n);
+        // Unsigned first: 2^64-1 read as a signed number would wrap to -1.
+        bool fits = j.is_number_unsigned()
+                        ? j.get<unsigned long long>() <=
+                              static_cast<unsigned long long>(std::numeric_limits<int>::max())
+                        : j.get<long long>() >= std::numeric_limits<int>::min() &&
+                              j.get<long long>() <= std::numeric_limits<int>::max();
+        if (!fits) return ctx.error("a 32-bit integer", j);
+        v = static_cast<int>(j.get<long long>());
     }
     static nlohmann::json write(int v) { return v; }
 };
+
+namespace detail {
+// A JSON number that a float holds (1e39 would become infinity).
+inline bool fitsFloat(const nlohmann::json& j) {
+    return std::abs(j.get<double>()) <= static_cast<double>(std::numeric_limits<float>::max());
+}
+inline const char* kFloatRange = "a number within a float's range (at most 3.4e38 either way)";
+}  // namespace detail
 
 template <>
 struct Codec<float> {
     static void read(const nlohmann::json& j, float& v, LoadContext& ctx) {
         if (!j.is_number()) return ctx.error("a number", j);
+        if (!detail::fitsFloat(j)) return ctx.error(detail::kFloatRange, j);
         v = j.get<float>();
     }
     static nlohmann::json write(float v) {
@@ -75,6 +88,13 @@ void readFloats(const nlohmann::json& j, V& v, LoadContext& ctx) {
     for (int i = 0; i < N; ++i) {
         if (!j[i].is_number()) {
             ctx.error("an array of " + std::to_string(N) + " numbers", j);
+            return;
+        }
+    }
+    for (int i = 0; i < N; ++i) {
+        if (!fitsFloat(j[i])) {
+            PathScope scope(ctx, static_cast<std::size_t>(i));
+            ctx.error(kFloatRange, j[i]);
             return;
         }
     }
@@ -175,6 +195,36 @@ inline void remapRefs(std::vector<bool>&, const RefRemap&) {}
 template <class T>
 void remapRefs(std::vector<T>& list, const RefRemap& remap) {
     for (auto& element : list) remapRefs(element, remap);
+}
+
+// What a field holds, as its requirements (TypeRegistry.h) see it: a list's length and the
+// object each reference names (nullptr where one is empty).
+struct FieldTargets {
+    bool list = false;
+    std::size_t count = 0;
+    bool references = false;
+    std::vector<const GameObject*> objects;
+};
+template <class T>
+void collectTargets(const T&, FieldTargets&) {}  // most fields name no object
+template <class T>
+void collectTargets(const Ref<T>& ref, FieldTargets& out) {
+    out.references = true;
+    const T* target = ref.get();
+    if constexpr (std::is_same_v<T, GameObject>)
+        out.objects.push_back(target);
+    else
+        out.objects.push_back(target ? &target->gameObject() : nullptr);
+}
+inline void collectTargets(const std::vector<bool>& list, FieldTargets& out) {
+    out.list = true;
+    out.count = list.size();
+}
+template <class T>
+void collectTargets(const std::vector<T>& list, FieldTargets& out) {
+    out.list = true;
+    out.count = list.size();
+    for (const auto& element : list) collectTargets(element, out);
 }
 
 // References, typed by the field: a GameObject, or one of its components.

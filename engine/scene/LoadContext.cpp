@@ -27,6 +27,17 @@ void LoadContext::error(const std::string& expected, const nlohmann::json& found
 
 void LoadContext::errorMessage(const std::string& message) { errors_.push_back({file_, jsonPath(), message}); }
 
+bool LoadContext::hasErrorHere() const {
+    std::string here = jsonPath();
+    for (auto& e : errors_) {
+        if (e.file != file_ || e.jsonPath.compare(0, here.size(), here) != 0) continue;
+        if (e.jsonPath.size() == here.size() || e.jsonPath[here.size()] == '.' ||
+            e.jsonPath[here.size()] == '[')
+            return true;
+    }
+    return false;
+}
+
 void LoadContext::defer(std::function<void(LoadContext&)> resolve) {
     deferred_.push_back({path_, std::move(resolve)});
 }

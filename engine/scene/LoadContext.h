@@ -40,6 +40,8 @@ public:
     void error(const std::string& expected, const nlohmann::json& found);
     void errorMessage(const std::string& message);
     const std::vector<LoadError>& errors() const { return errors_; }
+    // Whether an error was reported at the current path or inside it.
+    bool hasErrorHere() const;
 
     // Runs `resolve` once every object of the file exists, at the current JSON path.
     void defer(std::function<void(LoadContext&)> resolve);

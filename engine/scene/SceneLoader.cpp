@@ -3,9 +3,11 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Material.h"
+#include "engine/scene/SceneJson.h"
 #include "engine/scene/TypeRegistry.h"
 
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -15,6 +17,39 @@ namespace {
 
 const std::set<std::string> kObjectKeys = {"name", "tag", "active", "position", "rotation", "scale",
                                            "components", "children"};
+
+// The field's requirement, once every reference of the file is resolved; a field that is
+// already in error gets no second line.
+void checkRequirement(const Component& c, const FieldInfo& field, const std::string& typeName,
+                      LoadContext& ctx) {
+    if (ctx.hasErrorHere() || !field.targets) return;
+    const FieldRequirement& need = field.requirement;
+    const std::string why = " (" + typeName + " needs it on its first frame)";
+    FieldTargets held = field.targets(c);
+    if (held.list && held.count < need.atLeast) {
+        ctx.error("an array of at least " + std::to_string(need.atLeast) + why,
+                  nlohmann::json::array_t(held.count));
+        return;
+    }
+    for (std::size_t i = 0; i < held.objects.size(); ++i) {
+        std::optional<PathScope> item;
+        if (held.list) item.emplace(ctx, i);
+        const GameObject* target = held.objects[i];
+        if (!target) {
+            ctx.error("an object" + why, nullptr);
+            continue;
+        }
+        for (const std::string& type : need.onTarget)
+            if (!target->componentByTypeName(type))
+                ctx.error("an object with a " + type + why, target->path() + " (it has no " + type + ")");
+        const Transform* parent = target->transform().parent();
+        for (const std::string& type : need.onParent)
+            if (!parent || !parent->gameObject().componentByTypeName(type))
+                ctx.error(
+                    "an object whose parent has a " + type + why,
+                    target->path() + (parent ? " (its parent has no " + type + ")" : " (it has no parent)"));
+    }
+}
 
 void readComponent(const nlohmann::json& j, GameObject& object, LoadContext& ctx) {
     if (!j.is_object()) return ctx.error("a component object {\"type\": ...}", j);
@@ -58,9 +93,21 @@ void readComponent(const nlohmann::json& j, GameObject& object, LoadContext& ctx
         PathScope scope(ctx, field.name);
         field.read(c, j[field.name], ctx);
     }
+    for (const FieldInfo& field : info->fields) {
+        if (!field.loadable || !field.requirement.any()) continue;
+        PathScope scope(ctx, field.name);
+        if (!j.contains(field.name)) {
+            ctx.errorMessage("expected the field \"" + field.name + "\" (" + typeName +
+                             " needs it on its first frame), found none");
+            continue;
+        }
+        ctx.defer(
+            [&c, &field, typeName](LoadContext& later) { checkRequirement(c, field, typeName, later); });
+    }
 }
 
-void readObject(const nlohmann::json& j, LoadContext& ctx, Transform* parent, bool asTemplate) {
+void readObject(const nlohmann::json& j, LoadContext& ctx, Transform* parent, bool asTemplate,
+                std::size_t depth) {
     if (!j.is_object()) return ctx.error("an object {\"name\": ...}", j);
     std::string name;
     if (!j.contains("name")) {
@@ -125,10 +172,13 @@ void readObject(const nlohmann::json& j, LoadContext& ctx, Transform* parent, bo
         const auto& list = j["children"];
         if (!list.is_array()) {
             ctx.error("an array of objects", list);
+        } else if (depth >= kMaxObjectDepth && !list.empty()) {
+            ctx.errorMessage("expected objects nested at most " + std::to_string(kMaxObjectDepth) +
+                             " deep, found children deeper");
         } else {
             for (std::size_t i = 0; i < list.size(); ++i) {
                 PathScope item(ctx, i);
-                readObject(list[i], ctx, &t, asTemplate);
+                readObject(list[i], ctx, &t, asTemplate, depth + 1);
             }
         }
     }
@@ -207,7 +257,7 @@ std::vector<LoadError> loadSceneJson(const nlohmann::json& doc, const std::strin
         }
         for (std::size_t i = 0; i < list.size(); ++i) {
             PathScope item(ctx, i);
-            readObject(list[i], ctx, nullptr, std::string(section) == "templates");
+            readObject(list[i], ctx, nullptr, std::string(section) == "templates", 1);
         }
     }
     ctx.runDeferred();
@@ -221,17 +271,30 @@ std::vector<LoadError> loadSceneFile(const std::filesystem::path& file, Scene& s
     std::stringstream buffer;
     buffer << in.rdbuf();
     std::string text = buffer.str();
-    nlohmann::json doc;
-    try {
-        doc = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
-        return {{fileName, "$", "expected valid JSON, found a syntax error at " + lineAndColumn(text, e.byte > 0 ? e.byte - 1 : 0)}};
+    JsonTextError bad;
+    auto doc = parseStrictJson(text, bad);
+    if (!doc) {
+        if (bad.syntax)
+            return {{fileName, "$",
+                     "expected valid JSON, found a syntax error at " +
+                         lineAndColumn(text, bad.byte > 0 ? bad.byte - 1 : 0)}};
+        return {{fileName, bad.jsonPath, bad.message}};
     }
-    auto errors = loadSceneJson(doc, fileName, staging, engine);
+    auto errors = loadSceneJson(*doc, fileName, staging, engine);
     std::string expectedName = file.stem().string();
     if (errors.empty() && staging.name() != expectedName)
         errors.push_back({fileName, "$.name", "expected \"" + expectedName + "\" (the file's name), found \"" + staging.name() + "\""});
     return errors;
+}
+
+std::string sceneNameProblem(const std::string& name) {
+    if (name.empty()) return "a scene name is empty";
+    if (name.front() == '/') return "a scene name is a name in Scenes/, not an absolute path";
+    if (name.find_first_of("/\\") != std::string::npos) return "a scene name holds no path separator";
+    if (name == "." || name == ".." || name.rfind("..", 0) == 0)
+        return "a scene name does not start with \"..\"";
+    if (name.find('\0') != std::string::npos) return "a scene name holds no NUL character";
+    return {};
 }
 
 std::vector<LoadError> validateScenes(Engine& engine) {
@@ -242,7 +305,11 @@ std::vector<LoadError> validateScenes(Engine& engine) {
     std::set<std::string> listed(engine.sceneNames().begin(), engine.sceneNames().end());
     for (std::size_t i = 0; i < engine.sceneNames().size(); ++i) {
         const std::string& name = engine.sceneNames()[i];
-        if (!std::filesystem::exists(engine.sceneFile(name)))
+        if (auto problem = sceneNameProblem(name); !problem.empty())
+            errors.push_back(
+                {"scenes.json", "$.scenes[" + std::to_string(i) + "]",
+                 "expected the name of a scene file in Scenes/, found \"" + name + "\" (" + problem + ")"});
+        else if (!std::filesystem::exists(engine.sceneFile(name)))
             errors.push_back({"scenes.json", "$.scenes[" + std::to_string(i) + "]",
                               "expected a scene with a file in Scenes/, found \"" + name + "\" (no " + name + ".json)"});
     }

@@ -11,13 +11,15 @@
 // A reference is an object path ("Camerabox(Fake)left/Main Camera"), a unique object name,
 // {"template": "NAME"} or null; the field's type says what is fetched from the object.
 // Every error names the file, the JSON path, what was expected and what was found; a file
-// with any error builds nothing.
+// with any error builds nothing. A key given twice in one object, a number outside its
+// field's range and objects nested deeper than kMaxObjectDepth are errors too.
 #pragma once
 
 #include "engine/scene/LoadContext.h"
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <string>
 #include <vector>
 
 namespace engine {
@@ -25,10 +27,17 @@ namespace engine {
 class Engine;
 class Scene;
 
+// Objects nest at most this deep (a top-level object is at depth 1).
+inline constexpr std::size_t kMaxObjectDepth = 100;
+
 // Builds the file's objects into `staging` (not live: no hook runs). Returns the errors.
 std::vector<LoadError> loadSceneFile(const std::filesystem::path& file, Scene& staging, Engine& engine);
 std::vector<LoadError> loadSceneJson(const nlohmann::json& doc, const std::string& fileName, Scene& staging,
                                      Engine& engine);
+
+// Why `name` cannot name a scene file in Scenes/ (a path separator, "..", an absolute
+// path, nothing at all), or an empty string if it can.
+std::string sceneNameProblem(const std::string& name);
 
 // Checks every scene file of Assets/Scenes and the scene list; returns the errors.
 std::vector<LoadError> validateScenes(Engine& engine);

@@ -5,6 +5,9 @@
 //
 //   void GameManager::describe(TypeBuilder<GameManager>& type) {
 //       type.field("C_start_p", &GameManager::C_start_p)   // set by scene files
+//           .field("cameras", &GameManager::cameras)
+//               .atLeast(2)                                 // what Start relies on: the
+//               .withComponent<boxmove>()                   // loader and validate refuse
 //           .state("count", &GameManager::count)            // dumped, never loaded
 //           .op("GameStart", &GameManager::GameStart);
 //   }
@@ -26,9 +29,21 @@ namespace engine {
 
 class LoadContext;
 
+// What a scene file must give a field because its type's first frame uses it. A file that
+// falls short is refused like any other bad file, so a scene never fails in Start for it.
+struct FieldRequirement {
+    bool present = false;               // set in the file, not null; a list: no element null
+    std::size_t atLeast = 0;            // a list: at least this many elements (implies present)
+    std::vector<std::string> onTarget;  // component types every object named must carry
+    std::vector<std::string> onParent;  // ... that each named object's parent must carry
+    bool any() const { return present || atLeast > 0 || !onTarget.empty() || !onParent.empty(); }
+};
+
 struct FieldInfo {
     std::string name;
     bool loadable = true;  // false: run-time state shown by the dump only
+    FieldRequirement requirement;
+    std::function<FieldTargets(const Component&)> targets;  // for the requirement checks
     std::function<void(Component&, const nlohmann::json&, LoadContext&)> read;
     std::function<nlohmann::json(const Component&)> write;
     std::function<void(Component&, const RefRemap&)> remapRefs;  // null: holds no reference
@@ -124,7 +139,32 @@ public:
         return *this;
     }
 
+    // Requirements of the field declared last (see FieldRequirement).
+    TypeBuilder& required() {
+        last().present = true;
+        return *this;
+    }
+    TypeBuilder& atLeast(std::size_t count) {
+        last().present = true;
+        last().atLeast = count;
+        return *this;
+    }
+    template <class T>
+    TypeBuilder& withComponent() {
+        last().present = true;
+        last().onTarget.push_back(T::staticTypeName());
+        return *this;
+    }
+    template <class T>
+    TypeBuilder& withComponentOnParent() {
+        last().present = true;
+        last().onParent.push_back(T::staticTypeName());
+        return *this;
+    }
+
 private:
+    FieldRequirement& last() { return info_.fields.back().requirement; }
+
     template <class F, class B>
     void add(const char* name, F B::*member, bool loadable) {
         FieldInfo f;
@@ -139,6 +179,11 @@ private:
         f.remapRefs = [member](Component& c, const RefRemap& remap) {
             using engine::remapRefs;
             remapRefs(static_cast<C&>(c).*member, remap);
+        };
+        f.targets = [member](const Component& c) {
+            FieldTargets out;
+            collectTargets(static_cast<const C&>(c).*member, out);
+            return out;
         };
         info_.fields.push_back(std::move(f));
     }

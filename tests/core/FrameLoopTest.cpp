@@ -78,6 +78,21 @@ TEST_F(FrameLoop, ObjectsMadeDuringAFrameStartInTheNext) {
     EXPECT_EQ(hookLog(), (std::vector<std::string>{"b.Start", "a.FixedUpdate", "b.FixedUpdate", "a.Update", "b.Update"}));
 }
 
+TEST_F(FrameLoop, StartRunsBeforeTheControlsOnABehavioursFirstFrame) {
+    // A finger already on a button when its handler's target runs its first frame: the
+    // target's Start comes first, then the handler, then the frame's other work.
+    test::adoptJson(engine, R"js({"name": "T", "objects": [
+        {"name": "Canvas", "components": [{"type": "RectTransform"}, {"type": "Canvas"}], "children": [
+            {"name": "Button", "components": [{"type": "RectTransform", "sizeDelta": [400, 400]}, {"type": "Image"},
+                {"type": "Button", "onPointerDown": [{"target": "r", "component": "Recorder", "op": "Ping"}]}]}]},
+        {"name": "r", "components": [{"type": "Recorder"}]}]})js"_json);
+    hookLog().clear();
+    engine.input().beginFrame();
+    engine.input().setPointer(true, {960, 540});
+    engine.frame(0.02);
+    EXPECT_EQ(hookLog(), (std::vector<std::string>{"r.Start", "r.Ping", "r.FixedUpdate", "r.Update"}));
+}
+
 TEST_F(FrameLoop, DestroyTakesEffectAtTheEndOfTheFrame) {
     Recorder& a = add("a");
     Recorder& b = add("b");

@@ -117,6 +117,8 @@ struct WorldRun {
     int clearBase;          // 10 or 20
 };
 
+void PrintTo(const WorldRun& w, std::ostream* os) { *os << w.world; }
+
 class WholeWorld : public ::testing::TestWithParam<WorldRun> {};
 
 TEST_P(WholeWorld, FromTheMenuThroughFiveStagesAndBackWithEveryBadge) {

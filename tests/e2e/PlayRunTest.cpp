@@ -75,6 +75,9 @@ struct StageRun {
     std::map<std::string, std::int32_t> keys;  // expected in the store afterwards
 };
 
+// Test listings and failures name the run, not its bytes.
+void PrintTo(const StageRun& run, std::ostream* out) { *out << run.name << " (" << run.scene << ", stage " << run.stage << ")"; }
+
 class PlayRun : public ::testing::TestWithParam<StageRun> {};
 
 TEST_P(PlayRun, FiveFindsClearTheStageAndTheGameMovesOn) {

@@ -53,6 +53,28 @@ quit
     EXPECT_EQ(c[19].text, "");
 }
 
+TEST(RunnerScript, CommentsStartAtAHashAfterWhitespace) {
+    std::string error;
+    auto script = engine::parseRunnerScript("  # an indented comment\n"
+                                            "wait 4.5\t# the intro\n"
+                                            "tap-object butterfly(True)  # ... or in the true view\n"
+                                            "tap-object axe#2\n"
+                                            "hold ZoomIn Button 1.5 # held\n"
+                                            "prefs stage[1] 1 #first\n"
+                                            "dump # to standard output\n",
+                                            error);
+    ASSERT_TRUE(script) << error;
+    const auto& c = script->commands;
+    ASSERT_EQ(c.size(), 6u);
+    EXPECT_DOUBLE_EQ(c[0].numbers[0], 4.5);
+    EXPECT_EQ(c[1].text, "butterfly(True)");
+    EXPECT_EQ(c[2].text, "axe#2");
+    EXPECT_EQ(c[3].text, "ZoomIn Button");
+    EXPECT_DOUBLE_EQ(c[3].numbers[0], 1.5);
+    EXPECT_EQ(c[4].intValue, 1);
+    EXPECT_EQ(c[5].text, "");
+}
+
 TEST(RunnerScript, BadLinesNameTheirLine) {
     struct Case {
         const char* script;
@@ -70,6 +92,25 @@ TEST(RunnerScript, BadLinesNameTheirLine) {
         {"key F1 1", "line 1: unknown key \"F1\" (a letter, a digit, Up, Down, Left, Right, Escape or Space)"},
         {"prefs stage[1] one", "line 1: expected a 32-bit integer VALUE, found \"one\""},
         {"prefs stage[1] 4294967296", "line 1: expected a 32-bit integer VALUE, found \"4294967296\""},
+        {"prefs stage[1] 0x1", "line 1: expected a 32-bit integer VALUE, found \"0x1\""},
+        // Numbers are plain decimals.
+        {"wait 0x10", "line 1: expected \"wait SECONDS\": \"0x10\" is not a number"},
+        {"tap 0x1p4 5", "line 1: expected \"tap X Y\": \"0x1p4\" is not a number"},
+        {"wait inf", "line 1: expected \"wait SECONDS\": \"inf\" is not a number"},
+        {"wait 1e", "line 1: expected \"wait SECONDS\": \"1e\" is not a number"},
+        {"frames 0x10", "line 1: expected \"frames COUNT\": \"0x10\" is not a number"},
+        // Bounds: a day of game time, ten million frames.
+        {"wait 1e7", "line 1: a duration is at most 86400 seconds (a day)"},
+        {"wait 1e18", "line 1: a duration is at most 86400 seconds (a day)"},
+        {"wait 1e300", "line 1: a duration is at most 86400 seconds (a day)"},
+        {"key A 1e7", "line 1: a duration is at most 86400 seconds (a day)"},
+        {"hold ZoomIn Button 1e7", "line 1: a duration is at most 86400 seconds (a day)"},
+        {"drag 0 0 10 10 1e7", "line 1: a duration is at most 86400 seconds (a day)"},
+        {"pinch 0 0 10 10 5 1e7", "line 1: a duration is at most 86400 seconds (a day)"},
+        {"frames 9223372036854775807", "line 1: a frame count is at most 10000000, found \"9223372036854775807\""},
+        {"frames 99999999999999999999", "line 1: expected a whole number of frames, found \"99999999999999999999\""},
+        // A comment starts only at a '#' after whitespace, so this one is a bad number.
+        {"wait 4#intro", "line 1: expected \"wait SECONDS\": \"4#intro\" is not a number"},
     };
     for (const auto& c : cases) {
         std::string error;
@@ -167,6 +208,33 @@ TEST_F(Runner, RuntimeScriptErrorsNameTheLineAndExitWith2) {
               std::string::npos);
     EXPECT_EQ(run("tap-object nobody\n", data.path / "b.log"), 2);
     EXPECT_NE(readAll(data.path / "b.log").find("script line 1: tap-object: no object \"nobody\""), std::string::npos);
+}
+
+TEST_F(Runner, AScriptPastTheRunBoundsIsRefusedBeforeTheFirstFrame) {
+    struct Case {
+        const char* script;
+        double dt;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"frames 1\nwait 86400\n", 1e-4, "script line 2: the run would pass 10000000 frames or a day of game time here"},
+        {"wait 80000\nwait 80000\nwait 1\n", 1.0 / 60, "script line 2: the run would pass 10000000 frames or a day of game time here"},
+        {"frames 10000000\ntap 1 1\n", 1e-3, "script line 2: the run would pass 10000000 frames or a day of game time here"},
+        {"frames 1\n", 1e-7, "a frame time is from 0.0001 to 1 second"},
+        {"frames 1\n", 2, "a frame time is from 0.0001 to 1 second"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        auto script = engine::parseRunnerScript(c.script, error);
+        ASSERT_TRUE(script) << error;
+        engine::RunnerOptions o;
+        o.assetsDir = assets.path;
+        o.dataDir = data.path;
+        o.logFile = data.path / "bounds.log";
+        o.dt = c.dt;
+        EXPECT_EQ(engine::runScript(*script, o), 2) << c.script;
+        EXPECT_EQ(readAll(o.logFile), std::string("0.000\terror\t") + c.error + "\n") << c.script;
+    }
 }
 
 TEST_F(Runner, QuitEndsTheRunAfterTheQuitHook) {
