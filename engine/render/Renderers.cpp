@@ -28,7 +28,8 @@ void SpriteRenderer::describe(TypeBuilder<SpriteRenderer>& type) {
 }
 
 void Light::describe(TypeBuilder<Light>& type) {
-    type.field("color", &Light::color).field("intensity", &Light::intensity).field("ambient", &Light::ambient);
+    type.field("color", &Light::color).field("intensity", &Light::intensity).field("ambient", &Light::ambient)
+        .field("groundAmbient", &Light::groundAmbient);
 }
 
 SPOTFAKE_REGISTER(MeshRenderer)
