@@ -9,8 +9,10 @@ the origin and the true view around (300, 0, 0). Stage content is data (the tabl
 the functions after them build the rigs, the on-screen controls and the dioramas, and a set
 of checks refuses to write a scene whose differences the pickers would not recognise.
 
-Placeholder geometry only: primitives and coloured materials. Real dioramas replace the
-geometry later and keep the names, tags and wiring.
+Props are models of Assets/Models (tools/models makes them, with models.json giving each
+one's bounding box, which fits its collider); terrain and water are primitives in each
+world's palette. Stage plans are laid out on a 10-unit plan and spread by SPREAD to fill
+the island.
 """
 
 import argparse
@@ -21,6 +23,7 @@ from pathlib import Path
 
 ROOT = Path(__file__).resolve().parents[2]
 SCENES_DIR = ROOT / "Assets" / "Scenes"
+MODEL_INDEX = json.loads((ROOT / "Assets" / "Models" / "models.json").read_text(encoding="utf-8"))
 
 FOREST_SCENE = "F_Stage1(Test)"
 SEA_SCENE = "Sea_Stage(Test)"
@@ -32,8 +35,14 @@ TRUE_CENTRE = (300.0, 0.0, 0.0)
 RIG_RADIUS = 28.0
 RIG_HEIGHT = 0.8
 RIG_ROTATION = (38.66, 270.0, 0.0)  # looks at the centre from centre + (28, 22.4, 0)
-CAMERA_SIZE = 10.0
-MAX_REACH = 10.0  # every stage object stays this close to its centre
+# The views start zoomed in and the intro zooms them out at 2.3 a second for 4 s: starting
+# here they reach the opening size (GameManager.C_start_p) just before play starts.
+OPENING_SIZE = 25
+CAMERA_SIZE = 15.9
+SPREAD = 1.6  # stage plans to the island
+MODEL_SCALE = 1.5  # models are built at plan size; on the island they grow with it
+ISLAND_RADIUS = 17.5  # about four fifths of a view's width at the opening size
+MAX_REACH = ISLAND_RADIUS - 1.0  # every stage object's foot stays this close to its centre
 PICK_RAY = 100.0  # the shorter (forest) pick ray
 
 # ---------------------------------------------------------------------------------------
@@ -89,7 +98,8 @@ PICKERS = {
 # Materials
 # ---------------------------------------------------------------------------------------
 
-HIGHLIGHT = {"light_e": {"color": [1.0, 0.82, 0.25, 1], "emission": [1.0, 0.7, 0.15]}}
+# A found object keeps its own colours, brightened and warmed: its shape still reads.
+HIGHLIGHT = {"light_e": {"color": [1.0, 0.95, 0.8, 1], "emission": [0.5, 0.36, 0.05]}}
 
 GLOW = {
     "tap_glow": {"color": [1, 1, 0.8, 0.6], "emission": [0.9, 0.9, 0.6]},
@@ -115,7 +125,7 @@ FOREST_MATERIALS = {
     "cactus_blue": [0.30, 0.50, 0.70], "cactus_green": [0.28, 0.58, 0.30], "stone": [0.68, 0.64, 0.58],
     "stone_red": [0.75, 0.42, 0.36], "elephant_pink": [0.90, 0.62, 0.70], "elephant_grey": [0.55, 0.55, 0.58],
     "lotus_white": [0.96, 0.95, 0.98], "lotus_pink": [0.95, 0.55, 0.70], "bread_brown": [0.75, 0.50, 0.25],
-    "bone": [0.92, 0.90, 0.82],
+    "bone": [0.92, 0.90, 0.82], "island_side": [0.45, 0.34, 0.22], "meadow": [0.47, 0.64, 0.35],
 }
 
 SEA_MATERIALS = {
@@ -137,9 +147,16 @@ SEA_MATERIALS = {
     "fish_orange": [1.0, 0.55, 0.15], "fish_blue": [0.20, 0.45, 0.95], "fish_violet": [0.45, 0.30, 0.85],
     "silver": [0.78, 0.80, 0.84], "blade_steel": [0.66, 0.70, 0.76], "blade_bronze": [0.70, 0.50, 0.25],
     "pole_grey": [0.45, 0.47, 0.50], "post_wood": [0.55, 0.38, 0.20], "wreck_wood": [0.40, 0.30, 0.20],
+    "island_side": [0.80, 0.68, 0.46], "sea_deep": [0.16, 0.42, 0.70],
 }
 
-SKY = {"forest": [0.62, 0.80, 0.66, 1], "sea": [0.50, 0.78, 0.96, 1]}
+SKY = {"forest": [0.72, 0.85, 0.80, 1], "sea": [0.62, 0.85, 0.97, 1]}
+# The sun's strength and a hemisphere ambient: faces that look up take the sky's colour,
+# faces that look down the ground's, so no side of a prop falls to black at any sun angle.
+LIGHT = {
+    "forest": {"sun": 0.7, "sky": [0.62, 0.64, 0.66], "ground": [0.42, 0.40, 0.36]},
+    "sea": {"sun": 0.7, "sky": [0.64, 0.67, 0.72], "ground": [0.48, 0.45, 0.40]},
+}
 
 # ---------------------------------------------------------------------------------------
 # Stage tables
@@ -158,6 +175,25 @@ def part(name, mesh, material, scale, rotation=(0, 0, 0), children=()):
             "rotation": list(rotation), "children": list(children)}
 
 
+def model(name, mesh, scale=1.0, rotation=(0, 0, 0), children=()):
+    """A difference drawn by a model of Assets/Models, in its own colours."""
+    if mesh not in MODEL_INDEX:
+        raise SystemExit(f"make_scenes: {name}: no model \"{mesh}\" in Assets/Models (run tools/models/make_models.py)")
+    return {"name": name, "mesh": mesh, "materials": ["model"], "scale": [scale * MODEL_SCALE] * 3,
+            "rotation": list(rotation), "children": list(children), "model": True}
+
+
+def prop(name, mesh, x, z, scale=1.0, turn=0, y=0.0, collider=True, shadow=True):
+    """A neutral model, the same in both views, standing on the ground at (x, z)."""
+    if mesh not in MODEL_INDEX:
+        raise SystemExit(f"make_scenes: {name}: no model \"{mesh}\" in Assets/Models (run tools/models/make_models.py)")
+    scale *= MODEL_SCALE
+    d = deco(name, mesh, "model", (x, y, z), (scale, scale, scale), (0, turn, 0), collider)
+    d["model"] = True
+    d["shadow"] = shadow
+    return d
+
+
 def deco(name, mesh, material, position, scale, rotation=(0, 0, 0), collider=True):
     return {"name": name, "mesh": mesh, "material": material, "position": list(position),
             "scale": list(scale), "rotation": list(rotation), "collider": collider}
@@ -168,8 +204,35 @@ def tree(label, x, z, trunk="bark", crown="leaves", crown_mesh="sphere", height=
             deco(f"{label} Crown", crown_mesh, crown, (x, height + 1.0, z), (2.4, 2.4, 2.4))]
 
 
-def on_ground(y, scale):
-    return scale[1] / 2 if y is None else y
+def on_ground(y, p):
+    """A part's height: given, or standing on the ground (a model's origin is its foot)."""
+    if y is not None:
+        return y
+    return 0 if p.get("model") else p["scale"][1] / 2
+
+
+def model_collider(mesh):
+    """A box collider fitting a model's bounding box."""
+    b = MODEL_INDEX[mesh]
+    return {"type": "BoxCollider", "center": vec([(lo + hi) / 2 for lo, hi in zip(b["min"], b["max"])]),
+            "size": vec([hi - lo for lo, hi in zip(b["min"], b["max"])])}
+
+
+def collider_for(p):
+    return model_collider(p["mesh"]) if p.get("model") else box_collider()
+
+
+def spread(position):
+    x, y, z = position
+    return (x * SPREAD, y, z * SPREAD)
+
+
+def contact_shadow(name, mesh, position, scale):
+    """A soft dark disc under a model, a little wider than its foot print."""
+    b = MODEL_INDEX[mesh]
+    width = max(b["max"][0] - b["min"][0], b["max"][2] - b["min"][2]) * scale * 1.15
+    return obj(name, position=(position[0], 0.012, position[2]), scale=(width, 0.01, width),
+               components=[mesh_renderer("cylinder", ["shadow"])])
 
 
 # Faces the fake/true camera as it stands at the start (a sprite shows its -Z side).
@@ -177,23 +240,21 @@ FACING = RIG_ROTATION
 
 FOREST_STAGES = [
     {  # 1: the woodcutter's clearing
-        "ground": "forest_ground",
+        "ground": "meadow",
         "differences": [
-            ((-2, None, -6), part("axe(Fake)", "box", "blue_paint", (0.5, 1.6, 0.9)),
-             part("axe(True)", "box", "steel", (0.5, 1.6, 0.9))),
-            ((1, None, -2.5), part("banana(Fake)", "sphere", "banana_yellow", (0.6, 0.6, 1.8)),
-             part("mushroom(True)", "cone", "mushroom_red", (1.2, 1.2, 1.2))),
-            ((-4, 2.5, 1), part("butterfly(Fake)", "box", "pink", (0.8, 0.1, 1.4)),
-             part("butterfly(True)", "box", "sky_blue", (0.8, 0.1, 1.4))),
-            ((2.5, None, 3.5), part("pigeon(Fake)", "sphere", "white", (0.8, 0.8, 0.8)),
-             part("pigeon(True)", "sphere", "pigeon_grey", (1.2, 1.2, 1.2))),
-            ((-1, None, 6.5), part("shovel(Fake)", "box", "orange", (0.3, 1.8, 0.6)),
-             part("shovel(True)", "box", "wood", (0.3, 1.8, 0.6))),
+            ((-2, None, -6), model("axe(Fake)", "axe_double"), model("axe(True)", "axe")),
+            ((1, None, -2.5), model("banana(Fake)", "banana"), model("mushroom(True)", "mushroom")),
+            ((-4, 2.5, 1), model("butterfly(Fake)", "butterfly_pink"), model("butterfly(True)", "butterfly_blue")),
+            ((2.5, None, 3.5), model("pigeon(Fake)", "pigeon_pecking"), model("pigeon(True)", "pigeon_standing")),
+            ((-1, None, 6.5), model("shovel(Fake)", "shovel_pointed"), model("shovel(True)", "spade_square")),
         ],
-        "decorations": tree("Oak A", -8, -4) + tree("Oak B", -7.5, 4.5, crown="leaves_dark")
-        + [deco("Chopping Block", "cylinder", "wood", (4.5, 0.35, -7.5), (1.2, 0.7, 1.2)),
-           deco("Mossy Rock", "sphere", "rock", (6, 0.4, 7.5), (1.4, 0.8, 1.1)),
-           deco("Dirt Path", "box", "dirt", (3, 0.03, 0), (8, 0.06, 1.4), collider=False)],
+        "decorations": [
+            prop("Oak A", "tree_round", -8, -4, 1.3), prop("Oak B", "tree_round", -7.5, 4.5, 1.1, 40),
+            prop("Pine", "tree_pine", -9, 0.5, 1.4),
+            prop("Chopping Block", "stump", 4.5, -7.5), prop("Mossy Rock", "rock", 6, 7.5, 1.2),
+            prop("Bush A", "bush", 5.5, 1.5), prop("Bush B", "bush", -4.5, 8.5, 0.9, 70),
+            prop("Log Stump", "stump", 7.5, -3, 0.8),
+        ],
     },
     {  # 2: the cottage
         "ground": "forest_ground",
@@ -480,6 +541,9 @@ def call(op, target="GameManager", component="GameManager"):
 def material_table(colours):
     table = dict(HIGHLIGHT)
     table.update(GLOW)
+    # Models show their own colours; a shadow is a soft dark disc.
+    table["model"] = {"color": [1, 1, 1, 1], "emission": [0, 0, 0]}
+    table["shadow"] = {"color": [0.05, 0.08, 0.05, 0.3], "emission": [0, 0, 0]}
     for name, rgb in colours.items():
         table[name] = {"color": vec(list(rgb) + [1]), "emission": [0, 0, 0]}
     return table
@@ -674,34 +738,54 @@ def effect_target(target, name):
 
 
 def difference_object(spot, p, view, effects, ft_image):
-    x, y, z = spot
-    y = on_ground(y, p["scale"])
+    x, y, z = spread(spot)
+    y = on_ground(spot[1], p)
     children = []
     for child in p["children"]:
         children.append(effect_target(effects[child["slot"]], child["name"]))
         ft_image[child["slot"]] = child["name"]
     return obj(p["name"], position=(x, y, z), rotation=p["rotation"], scale=p["scale"], tag=view,
-               components=[box_collider(), mesh_renderer(p["mesh"], p["materials"])], children=children)
+               components=[collider_for(p), mesh_renderer(p["mesh"], p["materials"])], children=children)
 
 
 def stage_root(world, number, stage, view, effects, ft_image):
     suffix = view_suffix(view)
-    ground = obj(f"Ground ({number}{suffix})", position=(0, -0.2, 0), scale=(20, 0.4, 20),
+    d = 2 * ISLAND_RADIUS
+    ground = obj(f"Ground ({number}{suffix})", position=(0, -0.2, 0), scale=(d, 0.4, d),
                  components=[box_collider(), mesh_renderer("cylinder", [stage["ground"]])])
-    decorations = []
-    for d in stage["decorations"]:
-        comps = ([box_collider()] if d["collider"] else []) + [mesh_renderer(d["mesh"], [d["material"]])]
-        decorations.append(obj(f"{d['name']} ({number}{suffix})", position=d["position"], rotation=d["rotation"],
-                               scale=d["scale"], components=comps))
+    # The island's side under its top, and for an island in the sea the sea around it.
+    terrain = [obj(f"Island Side ({number}{suffix})", position=(0, -1.6, 0), scale=(d * 0.97, 2.4, d * 0.97),
+                   components=[mesh_renderer("cylinder", [stage.get("side", "island_side")])])]
+    if stage.get("sea"):
+        terrain.append(obj(f"Sea ({number}{suffix})", position=(0, -1.0, 0), scale=(d * 1.5, 0.2, d * 1.5),
+                           components=[mesh_renderer("cylinder", [stage["sea"]])]))
+    decorations, shadows = [], []
+    for dec in stage["decorations"]:
+        collider = ([model_collider(dec["mesh"]) if dec.get("model") else box_collider()] if dec["collider"] else [])
+        position = spread(dec["position"])
+        decorations.append(obj(f"{dec['name']} ({number}{suffix})", position=position, rotation=dec["rotation"],
+                               scale=dec["scale"], components=collider + [mesh_renderer(dec["mesh"], [dec["material"]])]))
+        if dec.get("model") and dec.get("shadow"):
+            shadows.append(contact_shadow(f"{dec['name']} Shadow ({number}{suffix})", dec["mesh"], position, dec["scale"][0]))
     differences = []
-    for spot, fake, true in stage["differences"]:
-        differences.append(difference_object(spot, fake if view == "Fake" else true, view, effects, ft_image))
+    for i, (spot, fake, true) in enumerate(stage["differences"]):
+        p = fake if view == "Fake" else true
+        differences.append(difference_object(spot, p, view, effects, ft_image))
+        if p.get("model"):
+            # The same disc in both views: a shadow must not give a difference away.
+            other = true if view == "Fake" else fake
+            widest = max((q for q in (p, other) if q.get("model")),
+                         key=lambda q: max(MODEL_INDEX[q["mesh"]]["max"][0] - MODEL_INDEX[q["mesh"]]["min"][0],
+                                           MODEL_INDEX[q["mesh"]]["max"][2] - MODEL_INDEX[q["mesh"]]["min"][2]) * q["scale"][0])
+            shadows.append(contact_shadow(f"Spot {i + 1} Shadow ({number}{suffix})", widest["mesh"],
+                                          spread(spot), widest["scale"][0]))
     extras = []
     for slot, entry in effects.items():
         if isinstance(entry, tuple) and entry[0] == number and entry[1] == view:
-            extras.append(effect_target(entry[2], entry[2]["name"]))
+            extras.append(effect_target(dict(entry[2], position=spread(entry[2]["position"])), entry[2]["name"]))
             ft_image[slot] = entry[2]["name"]
-    return obj(f"Stage{number}({view})", active=False, children=[ground] + decorations + differences + extras)
+    return obj(f"Stage{number}({view})", active=False,
+               children=[ground] + terrain + shadows + decorations + differences + extras)
 
 
 def ambient_particles(view):
@@ -718,7 +802,9 @@ def particle_components():
 
 def templates():
     return [
+        # One per pan camera: each camera rescales its template after a tap.
         obj("TapEffect", scale=(5, 5, 5), components=[mesh_renderer("sphere", ["tap_glow"])]),
+        obj("TapEffect(True)", scale=(5, 5, 5), components=[mesh_renderer("sphere", ["tap_glow"])]),
         obj("LightParticle", scale=(0.3, 0.3, 0.3), components=particle_components()),
     ]
 
@@ -764,7 +850,7 @@ def play_scene(world):
 
     gm = {"type": "GameManager", "cameras": [fake_cam, true_cam], "btns": wiring["btns"],
           "images": wiring["images"], "FT_image": ft_paths, "light_e": "light_e",
-          "move_posi": wiring["move_posi"], "FT_count": wiring["FT_count"], "C_start_p": 25}
+          "move_posi": wiring["move_posi"], "FT_count": wiring["FT_count"], "C_start_p": OPENING_SIZE}
     sm = {"type": "StageManager", "btn": wiring["intro_hidden"], "stage": [False] * 6}
     if forest:
         sm["light_G"] = "Directional Light"
@@ -785,8 +871,8 @@ def play_scene(world):
                 "backgroundColor": SKY[world], "depth": 0 if rect_x == 0 else 1, "nearClipPlane": 0.3,
                 "farClipPlane": 1000}
 
-    def pan(cam_path):
-        c = {"type": "boxmove", "light_e": "light_e", "cube": {"template": "TapEffect"}, "mainCamera": cam_path}
+    def pan(cam_path, effect):
+        c = {"type": "boxmove", "light_e": "light_e", "cube": {"template": effect}, "mainCamera": cam_path}
         c.update(t_forest)
         return c
 
@@ -802,8 +888,8 @@ def play_scene(world):
              "initialPosition": vec(start), "radius": RIG_RADIUS, "speed": 10, "height": RIG_HEIGHT,
              "rotationSpeed": 30}], children=[cam["object"]])
 
-    main_camera = obj("Main Camera", tag="MainCamera", components=[camera(0), pan(fake_cam)])
-    true_camera = obj("Main Camera(True)", components=[camera(0.5), pan(true_cam), true_picker])
+    main_camera = obj("Main Camera", tag="MainCamera", components=[camera(0), pan(fake_cam, "TapEffect")])
+    true_camera = obj("Main Camera(True)", components=[camera(0.5), pan(true_cam, "TapEffect(True)"), true_picker])
 
     lm = {"type": "LightManager"}
     lm.update(marker_lists(world))
@@ -813,7 +899,8 @@ def play_scene(world):
         obj("FT_lightManager", components=[lm]),
         obj("Directional Light", position=(0, 20, 0), rotation=light_rotation, components=[
             {"type": "Light", "color": [1, 0.96, 0.9] if forest else [1, 0.98, 0.95],
-             "intensity": 1.0, "ambient": [0.38, 0.40, 0.38] if forest else [0.40, 0.42, 0.48]}]),
+             "intensity": LIGHT[world]["sun"], "ambient": LIGHT[world]["sky"],
+             "groundAmbient": LIGHT[world]["ground"]}]),
         obj("Center(Fake)", position=FAKE_CENTRE, children=fake_roots + ambient_particles("Fake")),
         obj("Center(True)", position=TRUE_CENTRE, children=true_roots + ambient_particles("True")),
         rig("Camerabox(Fake)left", FAKE_CENTRE, {"name": "Main Camera", "centre": "Center(Fake)", "object": main_camera}),
@@ -987,18 +1074,29 @@ def inverse(m):
     return [[cof[i][j] / det for j in range(3)] for i in range(3)]
 
 
-def ray_box(origin, direction, m, t):
-    """Entry distance of a ray into the unit collider box of an object, or None."""
+def collider_of(o):
+    return next((c for c in o.get("components", []) if c["type"] == "BoxCollider"), None)
+
+
+def collider_centre(o, m, t):
+    c = collider_of(o)
+    return [a + b for a, b in zip(apply(m, c["center"]), t)]
+
+
+def ray_box(origin, direction, m, t, collider):
+    """Entry distance of a ray into an object's box collider, or None."""
     inv = inverse(m)
     o = apply(inv, [a - b for a, b in zip(origin, t)])
+    o = [a - b for a, b in zip(o, collider["center"])]
     d = apply(inv, direction)
     near, far = -math.inf, math.inf
     for k in range(3):
+        half = collider["size"][k] / 2
         if abs(d[k]) < 1e-12:
-            if abs(o[k]) > 0.5:
+            if abs(o[k]) > half:
                 return None
             continue
-        t1, t2 = (-0.5 - o[k]) / d[k], (0.5 - o[k]) / d[k]
+        t1, t2 = (-half - o[k]) / d[k], (half - o[k]) / d[k]
         near, far = max(near, min(t1, t2)), min(far, max(t1, t2))
     if near > far or far < 0:
         return None
@@ -1019,17 +1117,20 @@ def check_geometry(scene, world, errors):
             for o, m, t in boxes:
                 if o is stage or o["name"].startswith("Ground"):
                     continue
-                reach = math.dist(t, centre)
+                if o["name"].startswith(("Island Side", "Sea (")):
+                    continue
+                reach = math.dist((t[0], t[2]), (centre[0], centre[2]))
                 if reach > MAX_REACH:
                     errors.append(f"{o['name']}: {reach:.1f} units from its centre (at most {MAX_REACH})")
                 if o.get("tag") not in ("Fake", "True"):
                     continue
                 spots.setdefault((own[o["name"]][1], own[o["name"]][2]), []).append((o["name"], t))
                 # The tap a test makes: through the collider's centre along the camera's forward.
-                along = sum((a - b) * f for a, b, f in zip(t, camera, forward))
-                origin = [a - f * along for a, f in zip(t, forward)]
+                aim = collider_centre(o, m, t)
+                along = sum((a - b) * f for a, b, f in zip(aim, camera, forward))
+                origin = [a - f * along for a, f in zip(aim, forward)]
                 hits = sorted((d, h["name"]) for h, hm, ht in colliders
-                              if (d := ray_box(origin, forward, hm, ht)) is not None)
+                              if (d := ray_box(origin, forward, hm, ht, collider_of(h))) is not None)
                 if not hits or hits[0][1] != o["name"]:
                     errors.append(f"{o['name']}: a tap on it hits {hits[0][1] if hits else 'nothing'} first")
                 elif hits[0][0] > PICK_RAY:
