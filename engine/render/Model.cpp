@@ -119,14 +119,16 @@ bool addPrimitive(const tinygltf::Model& m, const tinygltf::Primitive& prim, Mes
         auto it = prim.attributes.find(name);
         return it == prim.attributes.end() ? -1 : it->second;
     };
-    if (attr("POSITION") < 0 || attr("NORMAL") < 0) {
-        why = "needs POSITION and NORMAL";
+    if (attr("POSITION") < 0) {
+        why = "has no POSITION";
         return false;
     }
     std::vector<float> pos, nrm, col;
-    if (!readFloats(m, attr("POSITION"), 3, 0, pos, why) || !readFloats(m, attr("NORMAL"), 3, 0, nrm, why)) return false;
+    if (!readFloats(m, attr("POSITION"), 3, 0, pos, why)) return false;
+    const bool flat = attr("NORMAL") < 0;
+    if (!flat && !readFloats(m, attr("NORMAL"), 3, 0, nrm, why)) return false;
     const std::size_t count = pos.size() / 3;
-    if (nrm.size() != pos.size()) {
+    if (!flat && nrm.size() != pos.size()) {
         why = "has " + std::to_string(nrm.size() / 3) + " normals for " + std::to_string(count) + " positions";
         return false;
     }
@@ -156,6 +158,28 @@ bool addPrimitive(const tinygltf::Model& m, const tinygltf::Primitive& prim, Mes
             return false;
         }
     const auto base = static_cast<std::uint32_t>(mesh.positions.size());
+    if (flat) {
+        // No normals: each face shaded flat with its own, so every triangle gets its own
+        // corners. In the engine's left-handed space a front face's cross product points
+        // away from its normal (see Mesh.h).
+        for (std::size_t t = 0; t < idx.size(); t += 3) {
+            glm::vec3 p[3];
+            for (int k = 0; k < 3; ++k) {
+                const float* q = &pos[idx[t + static_cast<std::size_t>(k)] * 3];
+                p[k] = glm::vec3(q[0], q[1], -q[2]);
+            }
+            glm::vec3 n = glm::cross(p[1] - p[0], p[2] - p[0]);
+            n = glm::length(n) > 0 ? -glm::normalize(n) : glm::vec3(0, 1, 0);
+            for (int k = 0; k < 3; ++k) {
+                const float* c = &col[idx[t + static_cast<std::size_t>(k)] * 4];
+                mesh.indices.push_back(static_cast<std::uint32_t>(mesh.positions.size()));
+                mesh.positions.push_back(p[k]);
+                mesh.normals.push_back(n);
+                mesh.colors.emplace_back(c[0], c[1], c[2], c[3]);
+            }
+        }
+        return true;
+    }
     for (std::size_t i = 0; i < count; ++i) {
         const float* p = &pos[i * 3];
         const float* n = &nrm[i * 3];

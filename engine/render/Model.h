@@ -3,8 +3,9 @@
 //
 // A file's meshes are its levels of detail, in order: mesh 0 the full model, mesh i the
 // coarser level i (tools/models names them NAME.lodI). Each primitive is a triangle list
-// with POSITION and NORMAL (floats), COLOR_0 (floats or normalised unsigned bytes or shorts,
-// RGB or RGBA; white when absent) and optional indices; a mesh's primitives are joined.
+// with POSITION (floats), NORMAL (floats; when absent each face is shaded flat with its own
+// normal, as glTF asks), COLOR_0 (floats or normalised unsigned bytes or shorts, RGB or
+// RGBA; white when absent) and optional indices; a mesh's primitives are joined.
 // glTF is right-handed and the engine left-handed: Z is negated on loading, which keeps a
 // model facing the way it faces in an editor and its triangles' front faces in front.
 #pragma once

@@ -94,6 +94,21 @@ TEST_F(ModelFiles, MeshesAreLevelsOfDetailWithColoursAndZTurnedToTheEngines) {
     EXPECT_EQ(modelByName(assets, "tri"), m);  // read once
 }
 
+TEST_F(ModelFiles, WithoutNormalsEachFaceIsFlatAndFacesItsFront) {
+    Triangle t;
+    t.doc["meshes"][0]["primitives"][0]["attributes"].erase("NORMAL");
+    write("flat", glb(t.doc, t.bin));
+    std::vector<std::string> errors;
+    auto m = loadModel(assets / "Models" / "flat.glb", errors);
+    ASSERT_TRUE(m) << errors.at(0);
+    const Mesh& mesh = m->lods[0];
+    ASSERT_EQ(mesh.normals.size(), 3u);
+    // glTF's front-face normal, cross(b - a, c - a) = (0, -2, 1), with its Z turned.
+    const glm::vec3 want = glm::normalize(glm::vec3(0, -2, -1));
+    for (const glm::vec3& n : mesh.normals) EXPECT_NEAR(glm::distance(n, want), 0, 1e-6f);
+    EXPECT_EQ(mesh.colors[2], glm::vec4(0, 0, 1, 1));
+}
+
 TEST_F(ModelFiles, BadFilesAreRefusedWholeNamingFileAndFault) {
     struct Case {
         const char* what;
@@ -102,8 +117,8 @@ TEST_F(ModelFiles, BadFilesAreRefusedWholeNamingFileAndFault) {
     };
     const Case cases[] = {
         {"no meshes", [](Triangle& t) { t.doc.erase("meshes"); }, "m.glb: holds no mesh"},
-        {"no normals", [](Triangle& t) { t.doc["meshes"][1]["primitives"][0]["attributes"].erase("NORMAL"); },
-         "m.glb: mesh 1 primitive 0: needs POSITION and NORMAL"},
+        {"no positions", [](Triangle& t) { t.doc["meshes"][1]["primitives"][0]["attributes"].erase("POSITION"); },
+         "m.glb: mesh 1 primitive 0: has no POSITION"},
         {"index out of range", [](Triangle& t) { std::uint16_t nine = 9; std::memcpy(&t.bin[86], &nine, 2); },
          "m.glb: mesh 0 primitive 0: index 9 is past its 3 vertices"},
         {"accessor past its view", [](Triangle& t) { t.doc["accessors"][0]["count"] = 4; },

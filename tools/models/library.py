@@ -18,6 +18,21 @@ C = {
     "pigeon_neck": (0.35, 0.55, 0.52), "beak": (0.95, 0.62, 0.20), "orange": (0.96, 0.52, 0.12),
     "leaves": (0.28, 0.55, 0.24), "leaves_dark": (0.18, 0.42, 0.20), "rock": (0.58, 0.57, 0.54),
     "rock_dark": (0.45, 0.44, 0.42), "grass": (0.40, 0.62, 0.30), "moss": (0.33, 0.50, 0.24),
+    "wall": (0.92, 0.86, 0.72), "roof": (0.68, 0.24, 0.18), "door": (0.55, 0.35, 0.18), "doorway": (0.12, 0.08, 0.05),
+    "glass": (0.55, 0.78, 0.95), "frame": (0.95, 0.95, 0.92), "flower_red": (0.92, 0.22, 0.30),
+    "straw": (0.86, 0.74, 0.38), "wheat": (0.92, 0.74, 0.25), "sunflower": (1.0, 0.80, 0.10),
+    "seeds": (0.38, 0.24, 0.10), "apple": (0.86, 0.12, 0.12), "apple_flesh": (0.98, 0.94, 0.78),
+    "stalk": (0.35, 0.25, 0.12), "leaf": (0.30, 0.62, 0.22), "stone": (0.70, 0.66, 0.60),
+    "penguin_belly": (0.97, 0.97, 0.95), "comb": (0.90, 0.15, 0.15), "pumpkin": (0.98, 0.52, 0.08),
+    "pumpkin_dark": (0.85, 0.40, 0.05), "face_glow": (1.0, 0.92, 0.35), "fox": (0.90, 0.45, 0.12),
+    "moon": (0.92, 0.92, 0.80), "sun": (1.0, 0.82, 0.15), "leaf_dry": (0.62, 0.40, 0.16), "grass_dry": (0.78, 0.70, 0.35),
+    "grass_green": (0.30, 0.70, 0.25), "snake_red": (0.80, 0.20, 0.14), "snake_green": (0.32, 0.62, 0.22),
+    "charcoal": (0.17, 0.15, 0.14), "ember": (0.85, 0.35, 0.10), "fish": (1.0, 0.55, 0.15), "spider": (0.15, 0.12, 0.16),
+    "web": (0.92, 0.92, 0.95), "cactus": (0.30, 0.60, 0.32), "cactus_flower": (0.98, 0.45, 0.70),
+    "sand_stone": (0.82, 0.70, 0.52), "elephant": (0.58, 0.58, 0.62), "tusk": (0.96, 0.94, 0.86),
+    "lotus": (0.98, 0.70, 0.82), "lotus_pale": (1.0, 0.92, 0.95), "lily_pad": (0.25, 0.55, 0.25),
+    "bread": (0.80, 0.52, 0.24), "bread_top": (0.66, 0.38, 0.15), "bone": (0.93, 0.91, 0.84),
+    "barn": (0.72, 0.20, 0.16), "hay": (0.90, 0.78, 0.40), "palm": (0.25, 0.62, 0.30), "trunk": (0.58, 0.42, 0.25),
 }
 
 
@@ -195,3 +210,539 @@ def bush():
     return on_ground(group(ellipsoid(0.8, 0.55, 0.8, C["leaves"], 3, 7).moved(0, 0.4, 0),
                            ellipsoid(0.55, 0.45, 0.55, C["moss"], 3, 6).moved(0.3, 0.35, 0.6),
                            ellipsoid(0.5, 0.4, 0.5, C["leaves_dark"], 3, 6).moved(-0.2, 0.3, -0.6)))
+
+
+# ---------------------------------------------------------------- forest stage 2
+
+
+def _door(open_):
+    # Seen from the front (+X): a frame and either the closed door or a dark doorway with
+    # the door swung out.
+    frame = group(box(0.16, 2.3, 0.14, C["frame"]).moved(0, 0, 0.62), box(0.16, 2.3, 0.14, C["frame"]).moved(0, 0, -0.62),
+                  box(0.16, 0.14, 1.38, C["frame"]).moved(0, 1.15, 0)).moved(0, 1.15, 0)
+    panel = group(box(0.08, 2.1, 1.1, C["door"]), box(0.1, 0.6, 0.8, C["wood_dark"]).moved(0.01, 0.45, 0),
+                  ellipsoid(0.07, 0.07, 0.07, C["steel"], 2, 5).moved(0.08, -0.05, -0.38))
+    if open_:
+        hole = box(0.06, 2.1, 1.1, C["doorway"]).moved(0, 1.05, 0)
+        swung = panel.moved(0, 0, 0.55).turned(y=-75).moved(0.05, 1.05, 0.55)
+        return group(frame, hole, swung)
+    return group(frame, panel.moved(0.04, 1.05, 0))
+
+
+@model("door_open")
+def door_open():
+    return _door(True)
+
+
+@model("door_closed")
+def door_closed():
+    return _door(False)
+
+
+def _window(flower_box):
+    frame = bevel_box(0.14, 1.1, 1.3, C["frame"])
+    glass = box(0.06, 0.9, 1.1, C["glass"]).moved(0.06, 0, 0)
+    cross = group(box(0.1, 0.9, 0.08, C["frame"]).moved(0.08, 0, 0), box(0.1, 0.08, 1.1, C["frame"]).moved(0.08, 0, 0))
+    parts = [frame, glass, cross]
+    if flower_box:
+        parts.append(box(0.3, 0.22, 1.3, C["wood"]).moved(0.2, -0.62, 0))
+        parts += [ellipsoid(0.12, 0.12, 0.12, C["flower_red"] if k % 2 else C["sunflower"], 2, 5).moved(0.22, -0.42, z)
+                  for k, z in enumerate((-0.45, -0.15, 0.15, 0.45))]
+    return on_ground(group(*parts))
+
+
+@model("window_flowers")
+def window_flowers():
+    return _window(True)
+
+
+@model("window_plain")
+def window_plain():
+    return _window(False)
+
+
+def _broom(upside_down):
+    stick = cylinder(0.05, 1.6, C["wood"], 5)
+    bristles = revolve([(0.08, 0), (0.32, -0.55), (0.3, -0.62), (0.0, -0.62)], C["straw"], 8)
+    band = cylinder(0.1, 0.1, C["flower_red"], 6, -0.12)
+    b = group(stick.moved(0, 0.02, 0), bristles, band).moved(0, 0.62, 0)
+    return on_ground(b.turned(z=180) if upside_down else b)
+
+
+@model("broom_up")
+def broom_up():
+    return _broom(True)
+
+
+@model("broom")
+def broom():
+    return _broom(False)
+
+
+@model("wheat_sheaf")
+def wheat_sheaf():
+    stalks = []
+    for k in range(9):
+        a = 2 * math.pi * k / 9
+        top = (0.32 * math.cos(a), 1.45, 0.32 * math.sin(a))
+        stalks.append(tube([(0.06 * math.cos(a), 0, 0.06 * math.sin(a)), (0.02 * math.cos(a), 0.6, 0.02 * math.sin(a)), top],
+                           0.03, C["wheat"], 3, caps=False))
+        stalks.append(ellipsoid(0.07, 0.2, 0.07, C["wheat"], 3, 4).moved(top[0], top[1] + 0.15, top[2]))
+    tie = cylinder(0.12, 0.08, C["wood_dark"], 6, 0.55)
+    return on_ground(group(*stalks, tie))
+
+
+@model("sunflower")
+def sunflower():
+    stem = tube([(0, 0, 0), (0, 1.0, 0), (0.05, 1.6, 0)], 0.05, C["leaf"], 4)
+    leaves = group(ellipsoid(0.05, 0.12, 0.3, C["leaf"], 2, 4).moved(0, 0.7, 0.25),
+                   ellipsoid(0.05, 0.12, 0.3, C["leaf"], 2, 4).moved(0, 1.0, -0.25))
+    petals = [ellipsoid(0.04, 0.1, 0.22, C["sunflower"], 2, 4).moved(0, 0, 0.32).turned(x=360 * k / 12) for k in range(12)]
+    head = group(cylinder(0.24, 0.1, C["seeds"], 10, -0.05).turned(z=90), *petals).moved(0.12, 1.75, 0)
+    return on_ground(group(stem, leaves, head))
+
+
+@model("apple")
+def apple():
+    body = revolve([(0.0, 0.05), (0.28, 0.0), (0.42, 0.2), (0.42, 0.45), (0.3, 0.62), (0.0, 0.55)], C["apple"], 10)
+    stalk = tube([(0, 0.55, 0), (0.03, 0.78, 0)], 0.03, C["stalk"], 4)
+    leaf = ellipsoid(0.04, 0.08, 0.16, C["leaf"], 2, 4).moved(0, 0.72, 0.12)
+    return on_ground(group(body, stalk, leaf))
+
+
+@model("apple_core")
+def apple_core():
+    core = revolve([(0.0, 0.0), (0.26, 0.03), (0.3, 0.12), (0.11, 0.25), (0.1, 0.42), (0.3, 0.55), (0.28, 0.66), (0.0, 0.68)],
+                   [C["apple"], C["apple"], C["apple_flesh"], C["apple_flesh"], C["apple_flesh"], C["apple"], C["apple"]], 10)
+    stalk = tube([(0, 0.66, 0), (0.03, 0.86, 0)], 0.03, C["stalk"], 4)
+    return on_ground(group(core, stalk))
+
+
+@model("cottage")
+def cottage():
+    walls = box(4.0, 3.5, 6.0, C["wall"]).moved(0, 1.75, 0)
+    roof = extrude([(-3.4, 0.0), (3.4, 0.0), (0.0, 2.0)], 6.6, C["roof"], C["roof"]).turned(y=90).moved(0, 3.5, 0)
+    chimney = box(0.7, 1.6, 0.7, C["stone"]).moved(-0.5, 4.6, 2.0)
+    return on_ground(group(walls, roof, chimney))
+
+
+@model("fence")
+def fence():
+    posts = [box(0.16, 1.0, 0.16, C["wood"]).moved(0, 0.5, z) for z in (-4, -2, 0, 2, 4)]
+    rails = [box(0.1, 0.12, 8.4, C["wood"]).moved(0, y, 0) for y in (0.4, 0.8)]
+    return on_ground(group(*posts, *rails))
+
+
+@model("woodpile")
+def woodpile():
+    logs = []
+    for row, n in enumerate((3, 2, 1)):
+        for k in range(n):
+            z = (k - (n - 1) / 2) * 0.5
+            logs.append(group(cylinder(0.24, 1.2, C["bark"], 6).turned(z=90).moved(0.6, 0, 0),
+                              ).moved(-0.6, 0.24 + row * 0.42, z))
+    return on_ground(group(*logs))
+
+
+# ---------------------------------------------------------------- forest stage 3
+
+
+@model("bolt")
+def bolt():
+    hexagon = [(0.42 * math.cos(math.radians(60 * k)), 0.42 * math.sin(math.radians(60 * k))) for k in range(6)]
+    head = extrude(hexagon, 0.3, C["steel"], C["steel_dark"]).turned(z=90).moved(0, 1.45, 0)
+    shaft = cylinder(0.16, 1.35, C["steel"], 8, 0.0)
+    threads = group(*[cylinder(0.2, 0.06, C["steel_dark"], 8, 0.15 + 0.18 * k) for k in range(6)])
+    return on_ground(group(head, shaft, threads))
+
+
+@model("gear")
+def gear():
+    outline = []
+    teeth = 10
+    for k in range(teeth * 2):
+        a0 = 2 * math.pi * k / (teeth * 2)
+        a1 = 2 * math.pi * (k + 1) / (teeth * 2)
+        r = 0.9 if k % 2 == 0 else 0.72
+        outline += [(r * math.cos(a0), r * math.sin(a0)), (r * math.cos(a1), r * math.sin(a1))]
+    wheel = extrude(outline, 0.25, C["steel_dark"], C["steel"])
+    hub = cylinder(0.25, 0.32, C["steel"], 8, -0.16).turned(z=90)
+    # Standing on its edge, facing the camera.
+    return on_ground(group(wheel, hub).moved(0, 0.9, 0))
+
+
+@model("penguin")
+def penguin():
+    body = revolve([(0.0, 0.0), (0.42, 0.1), (0.48, 0.5), (0.38, 0.95), (0.0, 1.1)], C["black"], 9)
+    belly = ellipsoid(0.12, 0.42, 0.3, C["penguin_belly"], 3, 6).moved(0.38, 0.5, 0)
+    head = ellipsoid(0.3, 0.3, 0.3, C["black"], 3, 7).moved(0, 1.25, 0)
+    face = ellipsoid(0.1, 0.16, 0.2, C["penguin_belly"], 2, 5).moved(0.22, 1.26, 0)
+    beak = cone(0.07, 0.25, C["beak"], 5).turned(z=-90).moved(0.26, 1.22, 0)
+    wings = group(*[ellipsoid(0.06, 0.4, 0.14, C["black"], 2, 5).turned(x=-20 * s).moved(0, 0.65, 0.47 * s) for s in (1, -1)])
+    feet = group(*[ellipsoid(0.2, 0.05, 0.1, C["beak"], 2, 4).moved(0.15, 0.03, 0.16 * s) for s in (1, -1)])
+    return on_ground(group(body, belly, head, face, beak, wings, feet))
+
+
+@model("hen")
+def hen():
+    body = ellipsoid(0.55, 0.45, 0.45, C["white"], 4, 8).moved(0, 0.55, 0)
+    tail = cone(0.25, 0.5, C["white"], 5).turned(z=50).moved(-0.55, 0.85, 0)
+    head = ellipsoid(0.2, 0.22, 0.2, C["white"], 3, 6).moved(0.42, 1.05, 0)
+    comb = group(*[ellipsoid(0.06, 0.1, 0.05, C["comb"], 2, 4).moved(0.35 + 0.08 * k, 1.3, 0) for k in range(3)])
+    wattle = ellipsoid(0.05, 0.08, 0.05, C["comb"], 2, 4).moved(0.55, 0.9, 0)
+    beak = cone(0.06, 0.16, C["beak"], 4).turned(z=-90).moved(0.6, 1.05, 0)
+    legs = group(*[cylinder(0.04, 0.2, C["beak"], 4).moved(0, 0, 0.14 * s) for s in (1, -1)])
+    eyes = group(*[ellipsoid(0.04, 0.04, 0.04, C["black"], 2, 4).moved(0.52, 1.1, 0.12 * s) for s in (1, -1)])
+    return on_ground(group(body, tail, head, comb, wattle, beak, legs, eyes))
+
+
+def _pumpkin(face):
+    ribs = revolve([(0.0, 0.0), (0.5, 0.05), (0.72, 0.35), (0.68, 0.7), (0.35, 0.88), (0.0, 0.85)],
+                   [C["pumpkin_dark"], C["pumpkin"], C["pumpkin"], C["pumpkin"], C["pumpkin_dark"]], 10)
+    stalk = tube([(0, 0.82, 0), (0.05, 1.05, 0.05)], 0.07, C["stalk"], 5)
+    parts = [ribs, stalk]
+    if face:
+        eye = extrude([(-0.12, 0.0), (0.12, 0.0), (0.0, 0.18)], 0.06, C["black"])
+        mouth = extrude([(-0.3, 0.05), (-0.15, -0.02), (0.0, 0.04), (0.15, -0.02), (0.3, 0.05), (0.15, -0.12),
+                         (0.0, -0.08), (-0.15, -0.12)], 0.06, C["black"])
+        parts += [eye.moved(0.7, 0.5, 0.22), eye.moved(0.7, 0.5, -0.22), mouth.moved(0.7, 0.3, 0)]
+    return on_ground(group(*parts))
+
+
+@model("jack_o_lantern")
+def jack_o_lantern():
+    return _pumpkin(True)
+
+
+@model("pumpkin")
+def pumpkin():
+    return _pumpkin(False)
+
+
+@model("fox_tail")
+def fox_tail():
+    pts, radii = [], []
+    for i in range(8):
+        t = i / 7
+        pts.append((0, 1.8 * t, 0.45 * math.sin(math.pi * t * 1.2)))
+        radii.append(0.12 + 0.32 * math.sin(math.pi * min(t * 1.15, 1)) + (0.0 if t < 1 else 0))
+    radii[-1] = 0.0
+    cols = [C["fox"]] * 5 + [C["white"]] * 2
+    return on_ground(tube(pts, radii, cols, 7))
+
+
+@model("windmill")
+def windmill():
+    tower = revolve([(0.9, 0), (0.6, 3.2), (0.0, 4.0)], [C["white"], C["roof"]], 8)
+    door = box(0.1, 0.7, 0.45, C["door"]).moved(0.85, 0.35, 0)
+    blade = group(box(0.06, 1.9, 0.14, C["wood"]).moved(0, 1.0, 0), box(0.05, 1.6, 0.42, C["frame"]).moved(0.02, 1.15, 0.2))
+    sails = group(*[blade.turned(x=45 + 90 * k) for k in range(4)]).moved(0.75, 3.2, 0)
+    hub = ellipsoid(0.15, 0.15, 0.15, C["wood_dark"], 2, 5).moved(0.8, 3.2, 0)
+    return on_ground(group(tower, door, sails, hub))
+
+
+@model("moon")
+def moon():
+    outline = arc(0, 0, 1.0, -110, 110, 10)
+    inner = arc(0.45, 0, 0.8, 105, -105, 8)
+    pts = [(-p[2], p[1]) for p in outline] + [(-p[2], p[1]) for p in inner]
+    return on_ground(extrude(pts, 0.35, C["moon"], C["moon"]))
+
+
+@model("sun")
+def sun():
+    disc = cylinder(0.75, 0.3, C["sun"], 12, -0.15).turned(z=90)
+    rays = [cone(0.16, 0.45, C["orange"], 4, 0.85).turned(x=360 * k / 10) for k in range(10)]
+    return on_ground(group(disc, *rays))
+
+
+@model("barn")
+def barn():
+    walls = box(3.0, 2.6, 4.0, C["barn"]).moved(0, 1.3, 0)
+    roof = extrude([(-2.2, 0.0), (2.2, 0.0), (0.0, 1.4)], 3.3, C["wood_dark"]).turned(y=90).moved(0, 2.6, 0)
+    doors = group(box(0.06, 1.8, 1.6, C["white"]).moved(1.52, 0.9, 0), box(0.08, 1.6, 1.4, C["barn"]).moved(1.53, 0.9, 0))
+    return on_ground(group(walls, roof, doors))
+
+
+@model("hay_bale")
+def hay_bale():
+    return on_ground(cylinder(0.6, 1.0, C["hay"], 10).turned(x=90))
+
+
+@model("trough")
+def trough():
+    return on_ground(group(box(1.0, 0.5, 2.0, C["wood"]).moved(0, 0.25, 0), box(0.8, 0.05, 1.8, C["glass"]).moved(0, 0.5, 0)))
+
+
+# ---------------------------------------------------------------- forest stage 4
+
+
+def _leaf(colour, curl):
+    outline = [(0.0, -0.7), (0.3, -0.4), (0.38, 0.0), (0.3, 0.4), (0.0, 0.75), (-0.3, 0.4), (-0.38, 0.0), (-0.3, -0.4)]
+    blade = extrude(outline, 0.04, colour)
+    vein = box(0.06, 1.3, 0.04, C["stalk"]).moved(0.02, 0, 0)
+    stem = tube([(0, -0.7, 0), (0, -0.95, 0.05)], 0.03, C["stalk"], 3)
+    leaf = group(blade, vein, stem).turned(z=90 - curl).turned(y=30)
+    return on_ground(leaf.moved(0, 0.1, 0))
+
+
+@model("leaf_dry")
+def leaf_dry():
+    return _leaf(C["leaf_dry"], 55)
+
+
+@model("leaf_green")
+def leaf_green():
+    return _leaf(C["leaf"], 80)
+
+
+def _grass(height, colour, blades):
+    parts = []
+    for k in range(blades):
+        a = 2 * math.pi * k / blades
+        lean = 0.25 + 0.1 * (k % 3)
+        parts.append(tube([(0.12 * math.cos(a), 0, 0.12 * math.sin(a)),
+                           (lean * math.cos(a), height * (0.8 + 0.1 * (k % 3)), lean * math.sin(a))],
+                          [0.07, 0.0], colour, 3))
+    return on_ground(group(*parts))
+
+
+@model("grass_dry")
+def grass_dry():
+    return _grass(0.7, C["grass_dry"], 7)
+
+
+@model("grass_tall")
+def grass_tall():
+    return _grass(1.6, C["grass_green"], 11)
+
+
+def _snake(colour, coiled):
+    pts = []
+    if coiled:
+        for i in range(22):
+            a = i * 0.55
+            r = 0.75 - 0.028 * i
+            pts.append((r * math.cos(a), 0.12 + 0.02 * i, r * math.sin(a)))
+        head_at = pts[-1]
+    else:
+        for i in range(14):
+            t = i / 13
+            pts.append((0.35 * math.sin(t * 3 * math.pi), 0.12, 1.3 - 2.6 * t))
+        head_at = pts[-1]
+    radii = [0.13] * (len(pts) - 1) + [0.06]
+    body = tube(pts, radii, colour, 5)
+    head = ellipsoid(0.2, 0.14, 0.24, colour, 3, 6).moved(head_at[0], head_at[1] + 0.12 if coiled else 0.14, head_at[2])
+    eyes = group(*[ellipsoid(0.04, 0.04, 0.04, C["black"], 2, 4).moved(head_at[0] + 0.12 * s, head_at[1] + 0.2, head_at[2])
+                   for s in (1, -1)])
+    return on_ground(group(body, head, eyes))
+
+
+@model("snake_coiled")
+def snake_coiled():
+    return _snake(C["snake_red"], True)
+
+
+@model("snake_stretched")
+def snake_stretched():
+    return _snake(C["snake_green"], False)
+
+
+@model("burned_stump")
+def burned_stump():
+    wood = revolve([(0.6, 0), (0.48, 0.2), (0.45, 0.55), (0.3, 0.75), (0.0, 0.7)], [C["charcoal"]] * 3 + [C["ember"]], 8)
+    return on_ground(wood)
+
+
+@model("fish_jumping")
+def fish_jumping():
+    body = ellipsoid(0.22, 0.3, 0.6, C["fish"], 4, 7)
+    tail = extrude([(0.0, 0.0), (0.45, 0.3), (0.45, -0.3)], 0.06, C["fish"]).turned(y=90).moved(0, 0, 0.55)
+    eye = group(*[ellipsoid(0.05, 0.05, 0.05, C["black"], 2, 4).moved(0.18 * s, 0.08, -0.38) for s in (1, -1)])
+    fin = extrude([(0.0, 0.0), (0.25, 0.28), (0.35, 0.0)], 0.04, C["pumpkin_dark"]).turned(y=90).moved(0, 0.22, -0.05)
+    splash = torus(0.55, 0.06, C["web"], 10, 4).moved(0, 0.0, 0)
+    return on_ground(group(group(body, tail, eye, fin).turned(x=-35).moved(0, 0.65, 0), splash))
+
+
+def _spider(web):
+    body = ellipsoid(0.32, 0.26, 0.4, C["spider"], 3, 7).moved(0, 0.45, 0.15)
+    head = ellipsoid(0.2, 0.18, 0.2, C["spider"], 3, 6).moved(0, 0.42, -0.35)
+    eyes = group(*[ellipsoid(0.05, 0.05, 0.05, C["flower_red"], 2, 4).moved(0.1 * s, 0.5, -0.52) for s in (1, -1)])
+    legs = []
+    for side in (1, -1):
+        for k in range(4):
+            z = -0.3 + 0.2 * k
+            legs.append(tube([(0.15 * side, 0.42, z), (0.55 * side, 0.7, z + (k - 1.5) * 0.15),
+                              (0.85 * side, 0.0, z + (k - 1.5) * 0.35)], 0.04, C["spider"], 3))
+    parts = [body, head, eyes] + legs
+    if web:
+        threads = [tube([(-0.5, 0.0, 0.0), (-0.5, 1.9 * math.sin(math.radians(a)) + 0.0 * 0, 0.0)], 0.01, C["web"], 3)
+                   for a in ()]
+        spokes = [tube([(-0.45, 1.1, 0.0), (-0.45, 1.1 + 1.0 * math.sin(math.radians(a)), 1.0 * math.cos(math.radians(a)))],
+                       0.025, C["web"], 3, caps=False) for a in range(0, 360, 45)]
+        rings = [torus(r, 0.02, C["web"], 8, 3).turned(z=90).moved(-0.45, 1.1, 0) for r in (0.35, 0.7, 1.0)]
+        posts = [cylinder(0.06, 2.2, C["wood_dark"], 5).moved(-0.45, 0, s * 1.05) for s in (1, -1)]
+        parts += threads + spokes + rings + posts
+    return on_ground(group(*parts))
+
+
+@model("spider_web")
+def spider_web():
+    return _spider(True)
+
+
+@model("spider")
+def spider():
+    return _spider(False)
+
+
+@model("log")
+def log():
+    return on_ground(group(cylinder(0.35, 3.6, C["charcoal"], 7).turned(x=90), cylinder(0.36, 0.02, C["ember"], 7).turned(x=90).moved(0, 0, -1.8)))
+
+
+@model("tree_burnt")
+def tree_burnt():
+    trunk = revolve([(0.3, 0), (0.15, 2.6), (0.0, 3.0)], C["charcoal"], 6)
+    branches = group(tube([(0, 1.6, 0), (0.0, 2.2, 0.6)], 0.07, C["charcoal"], 4),
+                     tube([(0, 2.0, 0), (0.0, 2.5, -0.5)], 0.06, C["charcoal"], 4))
+    return on_ground(group(trunk, branches))
+
+
+# ---------------------------------------------------------------- forest stage 5
+
+
+def _cactus(flower):
+    trunk = revolve([(0.3, 0), (0.32, 1.6), (0.22, 2.1), (0.0, 2.2)], C["cactus"], 8)
+    arms = group(tube([(0, 0.8, 0.25), (0, 0.85, 0.6), (0, 1.5, 0.62)], 0.15, C["cactus"], 6),
+                 tube([(0, 1.1, -0.25), (0, 1.15, -0.55), (0, 1.7, -0.57)], 0.13, C["cactus"], 6))
+    parts = [trunk, arms]
+    if flower:
+        parts += [ellipsoid(0.12, 0.1, 0.3, C["cactus_flower"], 2, 4).moved(0, 0, 0.2).turned(y=72 * k).moved(0, 2.22, 0)
+                  for k in range(5)]
+        parts.append(ellipsoid(0.12, 0.1, 0.12, C["sunflower"], 2, 4).moved(0, 2.3, 0))
+    return on_ground(group(*parts))
+
+
+@model("cactus_flower")
+def cactus_flower():
+    return _cactus(True)
+
+
+@model("cactus")
+def cactus():
+    return _cactus(False)
+
+
+def _standing_stone(face):
+    stone = revolve([(0.0, 0.0), (0.8, 0.0), (0.72, 1.6), (0.5, 2.05), (0.0, 2.15)], C["sand_stone"], 6).scaled(0.5, 1, 1)
+    parts = [stone]
+    if face:
+        eye = box(0.1, 0.18, 0.22, C["black"])
+        parts += [eye.moved(0.4, 1.4, 0.25), eye.moved(0.4, 1.4, -0.25), box(0.1, 0.45, 0.16, C["rock_dark"]).moved(0.42, 1.05, 0),
+                  box(0.1, 0.12, 0.6, C["black"]).moved(0.4, 0.65, 0)]
+    return on_ground(group(*parts))
+
+
+@model("stone_face")
+def stone_face():
+    return _standing_stone(True)
+
+
+@model("stone_plain")
+def stone_plain():
+    return _standing_stone(False)
+
+
+def _elephant(trunk_up):
+    body = ellipsoid(0.75, 0.62, 1.0, C["elephant"], 4, 8).moved(0, 1.05, 0)
+    legs = group(*[cylinder(0.2, 0.7, C["elephant"], 6).moved(0.35 * sx, 0, 0.55 * sz) for sx in (1, -1) for sz in (1, -1)])
+    head = ellipsoid(0.48, 0.48, 0.45, C["elephant"], 3, 7).moved(0, 1.45, -1.05)
+    ears = group(*[ellipsoid(0.08, 0.42, 0.34, C["elephant"], 2, 6).moved(0.45 * s, 1.5, -0.95) for s in (1, -1)])
+    if trunk_up:
+        path = [(0, 1.35, -1.4), (0, 1.2, -1.7), (0, 1.5, -1.95), (0, 1.9, -1.95)]
+    else:
+        path = [(0, 1.35, -1.4), (0, 1.0, -1.6), (0, 0.55, -1.62), (0, 0.3, -1.5)]
+    trunk = tube(path, [0.16, 0.13, 0.1, 0.08], C["elephant"], 6)
+    tusks = group(*[tube([(0.2 * s, 1.2, -1.35), (0.22 * s, 1.0, -1.6), (0.2 * s, 1.1, -1.75)], 0.05, C["tusk"], 4) for s in (1, -1)])
+    eyes = group(*[ellipsoid(0.05, 0.05, 0.05, C["black"], 2, 4).moved(0.32 * s, 1.6, -1.38) for s in (1, -1)])
+    tail = tube([(0, 1.2, 1.0), (0, 0.7, 1.15)], 0.04, C["elephant"], 3)
+    return on_ground(group(body, legs, head, ears, trunk, tusks, eyes, tail))
+
+
+@model("elephant_trunk_up")
+def elephant_trunk_up():
+    return _elephant(True)
+
+
+@model("elephant")
+def elephant():
+    return _elephant(False)
+
+
+def _lotus(open_):
+    pad = cylinder(0.75, 0.04, C["lily_pad"], 10)
+    petals = []
+    if open_:
+        for ring, (n, tilt, length, col) in enumerate(((8, 70, 0.45, C["lotus_pale"]), (6, 40, 0.38, C["lotus"]))):
+            for k in range(n):
+                petal = ellipsoid(0.05, 0.3 * length / 0.45, 0.15, col, 2, 5).moved(0, 0.3 * length / 0.45, 0)
+                petals.append(petal.turned(z=-tilt).turned(y=360 * k / n + ring * 20).moved(0, 0.08, 0))
+    else:
+        for k in range(5):
+            petal = ellipsoid(0.05, 0.4, 0.16, C["lotus"], 2, 5).moved(0, 0.38, 0)
+            petals.append(petal.turned(z=-12).turned(y=72 * k).moved(0, 0.05, 0))
+    return on_ground(group(pad, *petals))
+
+
+@model("lotus_open")
+def lotus_open():
+    return _lotus(True)
+
+
+@model("lotus_bud")
+def lotus_bud():
+    return _lotus(False)
+
+
+@model("bread")
+def bread():
+    loaf = revolve([(0.0, 0.0), (0.5, 0.0), (0.55, 0.18), (0.45, 0.42), (0.0, 0.5)], [C["bread"], C["bread"], C["bread_top"], C["bread_top"]], 10).scaled(1, 1, 1.6)
+    cuts = group(*[box(0.9, 0.05, 0.1, C["apple_flesh"]).turned(y=70).moved(0, 0.47, z) for z in (-0.35, 0.0, 0.35)])
+    return on_ground(group(loaf, cuts))
+
+
+@model("skull")
+def skull():
+    cranium = ellipsoid(0.5, 0.48, 0.56, C["bone"], 4, 8).moved(0, 0.62, 0)
+    jaw = box(0.6, 0.28, 0.7, C["bone"]).moved(0.05, 0.2, 0)
+    eyes = group(*[ellipsoid(0.06, 0.13, 0.13, C["black"], 2, 5).moved(0.46, 0.58, 0.2 * s) for s in (1, -1)])
+    nose = extrude([(-0.06, 0.0), (0.06, 0.0), (0.0, 0.12)], 0.06, C["black"]).moved(0.48, 0.38, 0)
+    teeth = group(*[box(0.06, 0.1, 0.08, C["white"]).moved(0.36, 0.3, 0.1 * k - 0.2) for k in range(5)])
+    return on_ground(group(cranium, jaw, eyes, nose, teeth))
+
+
+@model("column")
+def column():
+    return on_ground(group(box(1.0, 0.3, 1.0, C["sand_stone"]), cylinder(0.35, 3.4, C["sand_stone"], 8, 0.15),
+                           box(1.0, 0.3, 1.0, C["sand_stone"]).moved(0, 3.6, 0)))
+
+
+@model("temple_steps")
+def temple_steps():
+    return on_ground(group(*[box(3.0 - 0.6 * k, 0.5, 8.0 - 1.0 * k, C["sand_stone"]).moved(-0.3 * k, 0.25 + 0.5 * k, 0)
+                             for k in range(3)]))
+
+
+@model("palm")
+def palm():
+    pts = [(0.1 * math.sin(t * 1.5), 3.0 * t, 0.35 * t * t) for t in [i / 5 for i in range(6)]]
+    trunk = tube(pts, [0.22, 0.2, 0.18, 0.16, 0.15, 0.14], C["trunk"], 6)
+    top = pts[-1]
+    fronds = []
+    for k in range(6):
+        a = 360 * k / 6
+        frond = tube([(0, 0, 0), (0.7, 0.15, 0), (1.4, -0.35, 0)], [0.18, 0.14, 0.02], C["palm"], 3).scaled(1, 0.6, 1)
+        fronds.append(frond.turned(y=a).moved(*top))
+    nuts = group(*[ellipsoid(0.12, 0.12, 0.12, C["wood_dark"], 2, 5).moved(top[0] + 0.15 * math.cos(k * 2.1), top[1] - 0.15, top[2] + 0.15 * math.sin(k * 2.1)) for k in range(3)])
+    return on_ground(group(trunk, *fronds, nuts))

@@ -40,7 +40,7 @@ RIG_ROTATION = (38.66, 270.0, 0.0)  # looks at the centre from centre + (28, 22.
 OPENING_SIZE = 25
 CAMERA_SIZE = 15.9
 SPREAD = 1.6  # stage plans to the island
-MODEL_SCALE = 1.5  # models are built at plan size; on the island they grow with it
+MODEL_SCALE = SPREAD  # models and primitives are sized on the plan and grow with it
 ISLAND_RADIUS = 17.5  # about four fifths of a view's width at the opening size
 MAX_REACH = ISLAND_RADIUS - 1.0  # every stage object's foot stays this close to its centre
 PICK_RAY = 100.0  # the shorter (forest) pick ray
@@ -154,8 +154,8 @@ SKY = {"forest": [0.72, 0.85, 0.80, 1], "sea": [0.62, 0.85, 0.97, 1]}
 # The sun's strength and a hemisphere ambient: faces that look up take the sky's colour,
 # faces that look down the ground's, so no side of a prop falls to black at any sun angle.
 LIGHT = {
-    "forest": {"sun": 0.7, "sky": [0.62, 0.64, 0.66], "ground": [0.42, 0.40, 0.36]},
-    "sea": {"sun": 0.7, "sky": [0.64, 0.67, 0.72], "ground": [0.48, 0.45, 0.40]},
+    "forest": {"sun": 0.55, "sky": [0.74, 0.76, 0.76], "ground": [0.46, 0.44, 0.40]},
+    "sea": {"sun": 0.55, "sky": [0.76, 0.78, 0.80], "ground": [0.50, 0.47, 0.42]},
 }
 
 # ---------------------------------------------------------------------------------------
@@ -175,11 +175,12 @@ def part(name, mesh, material, scale, rotation=(0, 0, 0), children=()):
             "rotation": list(rotation), "children": list(children)}
 
 
-def model(name, mesh, scale=1.0, rotation=(0, 0, 0), children=()):
-    """A difference drawn by a model of Assets/Models, in its own colours."""
+def model(name, mesh, scale=1.0, rotation=(0, 0, 0), children=(), material="model"):
+    """A difference drawn by a model of Assets/Models, in its own colours ("sky_glow": lit
+    from within, for the sun, the moon and clouds)."""
     if mesh not in MODEL_INDEX:
         raise SystemExit(f"make_scenes: {name}: no model \"{mesh}\" in Assets/Models (run tools/models/make_models.py)")
-    return {"name": name, "mesh": mesh, "materials": ["model"], "scale": [scale * MODEL_SCALE] * 3,
+    return {"name": name, "mesh": mesh, "materials": [material], "scale": [scale * MODEL_SCALE] * 3,
             "rotation": list(rotation), "children": list(children), "model": True}
 
 
@@ -208,7 +209,7 @@ def on_ground(y, p):
     """A part's height: given, or standing on the ground (a model's origin is its foot)."""
     if y is not None:
         return y
-    return 0 if p.get("model") else p["scale"][1] / 2
+    return 0 if p.get("model") else p["scale"][1] / 2 * SPREAD
 
 
 def model_collider(mesh):
@@ -223,8 +224,8 @@ def collider_for(p):
 
 
 def spread(position):
-    x, y, z = position
-    return (x * SPREAD, y, z * SPREAD)
+    """A plan position on the island (a height of None stays None)."""
+    return tuple(None if v is None else v * SPREAD for v in position)
 
 
 def contact_shadow(name, mesh, position, scale):
@@ -257,86 +258,69 @@ FOREST_STAGES = [
         ],
     },
     {  # 2: the cottage
-        "ground": "forest_ground",
+        "ground": "meadow",
         "differences": [
-            ((-4.9, 1.1, 1.5), part("door-open(Fake)", "box", "door_dark", (0.2, 2.2, 1.2), (0, 35, 0)),
-             part("door-closed(True)", "box", "wood", (0.2, 2.2, 1.2))),
-            ((1, None, -5), part("broom(Fake)", "cylinder", "broom_red", (0.25, 2.0, 0.25)),
-             part("broom(True)", "cylinder", "straw", (0.25, 2.0, 0.25))),
-            ((-4.9, 2.2, -1.5), part("window(Fake)", "box", "glass_dark", (0.2, 1.0, 1.6)),
-             part("window(True)", "box", "glass", (0.2, 1.0, 1.0))),
-            ((-2.5, None, 6.5), part("wheat-sheaf(Fake)", "cylinder", "wheat_gold", (0.8, 1.6, 0.8)),
-             part("Sunflower(True)", "cone", "sunflower", (1.1, 2.0, 1.1))),
-            ((3, None, 2), part("eaten-core(Fake)", "cylinder", "cream", (0.35, 0.8, 0.35)),
-             part("apple(True)", "sphere", "apple_red", (0.8, 0.8, 0.8))),
+            ((-4.95, None, 1.5), model("door-open(Fake)", "door_open"), model("door-closed(True)", "door_closed")),
+            ((1, None, -5), model("broom(Fake)", "broom_up"), model("broom(True)", "broom")),
+            ((-4.95, 1.7, -1.5), model("window(Fake)", "window_flowers"), model("window(True)", "window_plain")),
+            ((-2.5, None, 6.5), model("wheat-sheaf(Fake)", "wheat_sheaf"), model("Sunflower(True)", "sunflower")),
+            ((3, None, 2), model("eaten-core(Fake)", "apple_core"), model("apple(True)", "apple")),
         ],
         "decorations": [
-            deco("Cottage Walls", "box", "wall", (-7, 1.75, 0), (4, 3.5, 6)),
-            deco("Cottage Roof", "box", "roof", (-7, 3.9, 0), (4.4, 0.8, 6.6)),
-            deco("Chimney", "box", "stone", (-7.5, 4.8, 2), (0.7, 1.4, 0.7)),
-            deco("Fence Rail", "box", "wood", (6.5, 0.6, 0), (0.2, 0.2, 9), collider=False),
-            deco("Woodpile", "box", "bark", (5, 0.4, -7.5), (1.6, 0.8, 1.0)),
-        ] + tree("Birch", -3, -8, crown="leaves_dark"),
+            prop("Cottage", "cottage", -7, 0, collider=False, shadow=False),
+            prop("Fence", "fence", 7.5, 0, collider=False, shadow=False),
+            prop("Woodpile", "woodpile", 5, -7.5),
+            prop("Birch", "tree_round", -3, -8.5, 1.1), prop("Garden Bush", "bush", 4, 7.5, 0.9),
+            prop("Garden Rock", "rock", -6, 7.5, 0.8),
+        ],
     },
     {  # 3: the farmyard, under the moon (fake) or the sun (true)
-        "ground": "forest_ground",
+        "ground": "meadow",
         "differences": [
-            ((2, None, -6), part("bolt(Fake)", "cylinder", "steel", (0.4, 1.2, 0.4)),
-             part("gear(True)", "cylinder", "steel_dark", (1.4, 0.3, 1.4))),
-            ((-1, None, -2.5), part("penguin(Fake)", "sphere", "black", (0.8, 1.3, 0.8)),
-             part("hen(True)", "sphere", "white", (0.9, 0.9, 0.9))),
-            ((3, None, 1), part("helloween(Fake)", "sphere", "purple", (1.2, 1.0, 1.2)),
-             part("pumkin(True)", "sphere", "pumpkin_orange", (1.2, 1.0, 1.2))),
-            ((-6, None, 4), part("fox-tail(Fake)", "cone", "fox_orange", (0.8, 2.4, 0.8)),
-             part("windmill(True)", "box", "white", (1.4, 4.0, 1.4))),
-            ((-4, 5.5, 6), part("Moon(Fake)", "sphere", "moon_pale", (1.6, 1.6, 1.6)),
-             part("sun(True)", "sphere", "sun_yellow", (1.6, 1.6, 1.6))),
+            ((2, None, -6), model("bolt(Fake)", "bolt"), model("gear(True)", "gear")),
+            ((-1, None, -2.5), model("penguin(Fake)", "penguin"), model("hen(True)", "hen")),
+            ((3, None, 1), model("helloween(Fake)", "jack_o_lantern"), model("pumkin(True)", "pumpkin")),
+            ((-6, None, 4), model("fox-tail(Fake)", "fox_tail"), model("windmill(True)", "windmill", 0.8)),
+            ((-4, 5.5, 6), model("Moon(Fake)", "moon", material="sky_glow"), model("sun(True)", "sun", material="sky_glow")),
         ],
         "decorations": [
-            deco("Barn", "box", "roof", (-7.5, 1.5, -3), (3, 3, 4)),
-            deco("Hay Bale", "cylinder", "straw", (5.5, 0.5, -8), (1.2, 1.0, 1.2)),
-            deco("Water Trough", "box", "wood", (6, 0.3, 5.5), (1.0, 0.6, 2.0)),
-        ] + tree("Apple Tree", -2, 8.5),
+            prop("Barn", "barn", -7.5, -3.5, shadow=False),
+            prop("Hay Bale", "hay_bale", 5.5, -8), prop("Water Trough", "trough", 6, 5.5, turn=0),
+            prop("Apple Tree", "tree_round", -1, 8.8), prop("Farm Bush", "bush", 7.5, -1.5, 0.8),
+        ],
     },
     {  # 4: the burned wood by the pond
-        "ground": "forest_ground",
+        "ground": "meadow",
         "differences": [
-            ((1, None, -5), part("leaf(Fake)", "box", "leaf_brown", (0.7, 0.1, 1.0)),
-             part("leaf(True)", "box", "leaves", (1.0, 0.1, 1.4))),
-            ((3, None, -1), part("grass(Fake)", "cone", "dry_grass", (0.8, 1.0, 0.8)),
-             part("grass(True)", "cone", "grass_green", (0.8, 1.4, 0.8))),
-            ((-2, None, 2), part("snake(Fake)", "cylinder", "snake_red", (0.4, 0.3, 2.4)),
-             part("snake(True)", "cylinder", "snake_green", (0.4, 0.3, 2.4))),
-            ((0, 0.3, 5.5), part("burned-stump(Fake)", "cylinder", "charcoal", (1.0, 0.6, 1.0)),
-             part("fish(True)", "sphere", "fish_orange", (0.5, 0.5, 1.2))),
-            ((-4, None, -8), part("spider(Fake)", "sphere", "spider_purple", (0.7, 0.4, 0.7)),
-             part("spider(True)", "sphere", "black", (0.7, 0.4, 0.7))),
+            ((1, None, -5), model("leaf(Fake)", "leaf_dry"), model("leaf(True)", "leaf_green")),
+            ((3, None, -1), model("grass(Fake)", "grass_dry"), model("grass(True)", "grass_tall")),
+            ((-2, None, 2), model("snake(Fake)", "snake_coiled"), model("snake(True)", "snake_stretched")),
+            ((0, None, 5.5), model("burned-stump(Fake)", "burned_stump"), model("fish(True)", "fish_jumping")),
+            ((-4, None, -8), model("spider(Fake)", "spider_web"), model("spider(True)", "spider")),
         ],
         "decorations": [
-            deco("Pond", "cylinder", "pond", (0, 0.03, 5.5), (3.4, 0.06, 3.4), collider=False),
-            deco("Fallen Log", "cylinder", "charcoal", (-7, 0.3, 0), (0.6, 0.6, 4.0)),
-            deco("Boulder", "sphere", "rock", (6, 0.6, 7), (1.6, 1.2, 1.4)),
-        ] + tree("Pine", -7.5, 4.5, crown="leaves_dark", crown_mesh="cone") + tree("Scorched Pine", -7.5, -5, trunk="charcoal", crown="charcoal", crown_mesh="cone"),
+            deco("Pond", "cylinder", "pond", (0, 0.02, 5.5), (3.4, 0.03, 3.4), collider=False),
+            prop("Fallen Log", "log", -7, 0), prop("Boulder", "rock", 6, 7, 1.3),
+            prop("Pine", "tree_pine", -7.5, 4.5, 1.2), prop("Scorched Pine", "tree_burnt", -7.5, -4.5, 1.2),
+            prop("Scorched Pine B", "tree_burnt", 6.5, -5.5, 1.0, 90),
+        ],
     },
     {  # 5: the desert temple
         "ground": "sand",
+        "side": "stone",
         "differences": [
-            ((2, None, -6), part("Cactus(Fake)", "cylinder", "cactus_blue", (0.6, 2.2, 0.6)),
-             part("Cactus(True)", "cylinder", "cactus_green", (0.6, 2.2, 0.6))),
-            ((-5, None, -2), part("Face-stone(Fake)", "box", "stone_red", (0.4, 2.0, 1.6)),
-             part("noface-stone(True)", "box", "stone", (0.4, 2.0, 1.6))),
-            ((1, None, 1), part("elephant(Fake)", "box", "elephant_pink", (2.2, 1.6, 1.2)),
-             part("elephant(True)", "box", "elephant_grey", (2.2, 1.6, 1.2))),
-            ((4, 0.25, 4.5), part("lotus(Fake)", "cone", "lotus_white", (0.9, 0.5, 0.9)),
-             part("lotus(True)", "cone", "lotus_pink", (0.9, 0.5, 0.9))),
-            ((-2, None, 7), part("bread(Fake)", "box", "bread_brown", (0.9, 0.5, 0.5)),
-             part("skull(True)", "sphere", "bone", (0.7, 0.7, 0.7))),
+            ((2, None, -6), model("Cactus(Fake)", "cactus_flower"), model("Cactus(True)", "cactus")),
+            ((-5, None, -2), model("Face-stone(Fake)", "stone_face"), model("noface-stone(True)", "stone_plain")),
+            ((1, None, 1), model("elephant(Fake)", "elephant_trunk_up"), model("elephant(True)", "elephant")),
+            ((4, 0.04, 4.5), model("lotus(Fake)", "lotus_open"), model("lotus(True)", "lotus_bud")),
+            ((-2, None, 7), model("bread(Fake)", "bread"), model("skull(True)", "skull")),
         ],
         "decorations": [
-            deco("Temple Steps", "box", "stone", (-7.5, 0.75, 0), (3, 1.5, 8)),
-            deco("Temple Pillar", "cylinder", "stone", (-8, 3, -3), (0.8, 3, 0.8)),
-            deco("Oasis Pool", "cylinder", "pond", (4, 0.03, 4.5), (2.6, 0.06, 2.6), collider=False),
-            deco("Dune", "sphere", "sand", (6, 0.3, -7), (3, 0.6, 2)),
+            prop("Temple Steps", "temple_steps", -8.5, 0, shadow=False),
+            prop("Temple Pillar", "column", -8, -5.5), prop("Temple Pillar B", "column", -8, 5.5),
+            deco("Oasis Pool", "cylinder", "pond", (4, 0.02, 4.5), (2.6, 0.03, 2.6), collider=False),
+            prop("Oasis Palm", "palm", 7, 2, 0.9),
+            prop("Desert Rock", "rock", 6, -7, 1.1), prop("Desert Rock B", "rock", 7.5, -5, 0.6, 50),
         ],
     },
 ]
@@ -453,15 +437,15 @@ SEA_STAGES = [
 # the stage tables; free-standing ones are here.
 FOREST_EFFECT_TARGETS = {
     0: (3, "Fake", {"name": "Night Halo(Fake)", "kind": "sprite", "position": (-4.78, 4.88, 6),
-                    "size": (3.2, 3.2), "color": [0.75, 0.80, 1.0, 0.8], "visible": True}),
+                    "size": (3.2, 3.2), "color": [0.75, 0.80, 1.0, 0.3], "visible": True}),
     1: (3, "True", {"name": "Day Halo(True)", "kind": "sprite", "position": (-4.78, 4.88, 6),
-                    "size": (3.2, 3.2), "color": [1.0, 0.95, 0.6, 0.8], "visible": True}),
+                    "size": (3.2, 3.2), "color": [1.0, 0.95, 0.6, 0.3], "visible": True}),
     2: (4, "Fake", {"name": "Hidden Foliage(Fake)", "kind": "sprite", "position": (1, 1.4, -5),
-                    "size": (1.4, 1.4), "color": [0.35, 0.65, 0.25, 1], "visible": False}),
+                    "size": (1.4, 1.4), "color": [0.35, 0.65, 0.25, 0.45], "visible": False}),
     # The game reveals only slot 2 when the leaf is found: the true view shows its sprite
     # from the start, the fake view's appears once found, and both turn orange.
     3: (4, "True", {"name": "Foliage Sprite(True)", "kind": "sprite", "position": (1, 1.4, -5),
-                    "size": (1.4, 1.4), "color": [0.35, 0.65, 0.25, 1], "visible": True}),
+                    "size": (1.4, 1.4), "color": [0.35, 0.65, 0.25, 0.45], "visible": True}),
 }
 SEA_EFFECT_TARGETS = {
     0: (4, "Fake", {"name": "Anchor Emblem(Fake)", "kind": "sprite", "position": (3.2, 0.9, -1.5),
@@ -544,6 +528,7 @@ def material_table(colours):
     # Models show their own colours; a shadow is a soft dark disc.
     table["model"] = {"color": [1, 1, 1, 1], "emission": [0, 0, 0]}
     table["shadow"] = {"color": [0.05, 0.08, 0.05, 0.3], "emission": [0, 0, 0]}
+    table["sky_glow"] = {"color": [1, 1, 1, 1], "emission": [0.45, 0.42, 0.3]}
     for name, rgb in colours.items():
         table[name] = {"color": vec(list(rgb) + [1]), "emission": [0, 0, 0]}
     return table
@@ -739,12 +724,13 @@ def effect_target(target, name):
 
 def difference_object(spot, p, view, effects, ft_image):
     x, y, z = spread(spot)
-    y = on_ground(spot[1], p)
+    y = on_ground(y, p)
     children = []
     for child in p["children"]:
         children.append(effect_target(effects[child["slot"]], child["name"]))
         ft_image[child["slot"]] = child["name"]
-    return obj(p["name"], position=(x, y, z), rotation=p["rotation"], scale=p["scale"], tag=view,
+    scale = p["scale"] if p.get("model") else [v * SPREAD for v in p["scale"]]
+    return obj(p["name"], position=(x, y, z), rotation=p["rotation"], scale=scale, tag=view,
                components=[collider_for(p), mesh_renderer(p["mesh"], p["materials"])], children=children)
 
 
@@ -763,26 +749,30 @@ def stage_root(world, number, stage, view, effects, ft_image):
     for dec in stage["decorations"]:
         collider = ([model_collider(dec["mesh"]) if dec.get("model") else box_collider()] if dec["collider"] else [])
         position = spread(dec["position"])
+        size = dec["scale"] if dec.get("model") else [v * SPREAD for v in dec["scale"]]
         decorations.append(obj(f"{dec['name']} ({number}{suffix})", position=position, rotation=dec["rotation"],
-                               scale=dec["scale"], components=collider + [mesh_renderer(dec["mesh"], [dec["material"]])]))
+                               scale=size, components=collider + [mesh_renderer(dec["mesh"], [dec["material"]])]))
         if dec.get("model") and dec.get("shadow"):
             shadows.append(contact_shadow(f"{dec['name']} Shadow ({number}{suffix})", dec["mesh"], position, dec["scale"][0]))
     differences = []
     for i, (spot, fake, true) in enumerate(stage["differences"]):
         p = fake if view == "Fake" else true
         differences.append(difference_object(spot, p, view, effects, ft_image))
-        if p.get("model"):
+        if p.get("model") and (spot[1] or 0) < 2:
             # The same disc in both views: a shadow must not give a difference away.
             other = true if view == "Fake" else fake
             widest = max((q for q in (p, other) if q.get("model")),
                          key=lambda q: max(MODEL_INDEX[q["mesh"]]["max"][0] - MODEL_INDEX[q["mesh"]]["min"][0],
                                            MODEL_INDEX[q["mesh"]]["max"][2] - MODEL_INDEX[q["mesh"]]["min"][2]) * q["scale"][0])
+            at = spread(spot)
             shadows.append(contact_shadow(f"Spot {i + 1} Shadow ({number}{suffix})", widest["mesh"],
-                                          spread(spot), widest["scale"][0]))
+                                          at, widest["scale"][0] * (0.6 if (at[1] or 0) > 1 else 1)))
     extras = []
     for slot, entry in effects.items():
         if isinstance(entry, tuple) and entry[0] == number and entry[1] == view:
-            extras.append(effect_target(dict(entry[2], position=spread(entry[2]["position"])), entry[2]["name"]))
+            t = entry[2]
+            extras.append(effect_target(dict(t, position=spread(t["position"]), size=[v * SPREAD for v in t["size"]]),
+                                        t["name"]))
             ft_image[slot] = entry[2]["name"]
     return obj(f"Stage{number}({view})", active=False,
                children=[ground] + terrain + shadows + decorations + differences + extras)
@@ -1140,7 +1130,7 @@ def check_geometry(scene, world, errors):
         (a, pa), (b, pb) = pair
         rel_a = [x - c for x, c in zip(pa, FAKE_CENTRE)]
         rel_b = [x - c for x, c in zip(pb, TRUE_CENTRE)]
-        if abs(rel_a[0] - rel_b[0]) > 1e-6 or abs(rel_a[2] - rel_b[2]) > 1e-6 or abs(rel_a[1] - rel_b[1]) > 1:
+        if abs(rel_a[0] - rel_b[0]) > 1e-6 or abs(rel_a[2] - rel_b[2]) > 1e-6 or abs(rel_a[1] - rel_b[1]) > SPREAD:
             errors.append(f"{a} and {b}: not at the same place in their dioramas")
 
 
