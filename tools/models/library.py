@@ -746,3 +746,579 @@ def palm():
         fronds.append(frond.turned(y=a).moved(*top))
     nuts = group(*[ellipsoid(0.12, 0.12, 0.12, C["wood_dark"], 2, 5).moved(top[0] + 0.15 * math.cos(k * 2.1), top[1] - 0.15, top[2] + 0.15 * math.sin(k * 2.1)) for k in range(3)])
     return on_ground(group(trunk, *fronds, nuts))
+
+
+# ---------------------------------------------------------------- the sea world
+
+S = {
+    "cloud": (0.98, 0.98, 1.0), "rain_cloud": (0.45, 0.48, 0.55), "rain": (0.35, 0.55, 0.95),
+    "red": (0.92, 0.22, 0.18), "blue": (0.22, 0.45, 0.92), "gull": (0.62, 0.64, 0.68), "gull_white": (0.98, 0.98, 0.98),
+    "star_purple": (0.62, 0.30, 0.78), "star_orange": (0.98, 0.52, 0.20), "chest_red": (0.72, 0.16, 0.12),
+    "gold": (0.98, 0.80, 0.25), "iron": (0.30, 0.30, 0.34), "yellow": (0.98, 0.85, 0.15), "teal": (0.15, 0.70, 0.70),
+    "pink": (0.96, 0.45, 0.70), "skin": (0.96, 0.78, 0.62), "shirt_green": (0.25, 0.65, 0.30), "shirt_red": (0.85, 0.22, 0.20),
+    "shorts": (0.25, 0.35, 0.65), "hair": (0.35, 0.22, 0.12), "navy": (0.12, 0.18, 0.40), "green": (0.35, 0.62, 0.35),
+    "coconut": (0.45, 0.30, 0.15), "coconut_green": (0.45, 0.70, 0.25), "cardboard": (0.74, 0.56, 0.35),
+    "tape": (0.90, 0.82, 0.55), "magenta": (0.88, 0.15, 0.66), "gem_pink": (1.0, 0.58, 0.78), "silver": (0.80, 0.82, 0.86),
+    "bronze": (0.76, 0.52, 0.25), "rubber": (0.18, 0.18, 0.20), "wreck": (0.45, 0.33, 0.22), "violet": (0.50, 0.32, 0.85),
+    "sand": (0.93, 0.84, 0.60), "shell": (0.98, 0.88, 0.85), "cream": (0.98, 0.95, 0.86),
+}
+
+
+def _cloud(rain):
+    colour = S["rain_cloud"] if rain else S["cloud"]
+    puffs = [(0, 0.0, 0, 0.75), (0, 0.15, 0.75, 0.6), (0, 0.1, -0.7, 0.55), (0, 0.45, 0.2, 0.55), (-0.2, 0.2, 0.0, 0.6)]
+    parts = [ellipsoid(r, r * 0.8, r, colour, 3, 7).moved(x, y, z) for x, y, z, r in puffs]
+    if rain:
+        parts += [tube([(0.2, -0.5, z), (0.25, -1.1, z + 0.08)], 0.04, S["rain"], 3) for z in (-0.6, -0.2, 0.2, 0.6)]
+    return on_ground(group(*parts))
+
+
+@model("rain_cloud")
+def rain_cloud():
+    return _cloud(True)
+
+
+@model("cloud")
+def cloud():
+    return _cloud(False)
+
+
+def fish_shape(colour, length=1.0, height=0.5, fin=None):
+    """A fish side-on to the viewer, nose to screen-right (-Z)."""
+    fin = fin or colour
+    body = ellipsoid(0.16 * length, height / 2, length / 2, colour, 3, 7)
+    tail = extrude([(0.0, 0.0), (0.3, 0.22), (0.3, -0.22)], 0.05, fin).turned(y=90).moved(0, 0, length * 0.42)
+    eyes = group(*[ellipsoid(0.04, 0.04, 0.04, C["black"], 2, 4).moved(0.12 * length * s, height * 0.1, -length * 0.3)
+                   for s in (1, -1)])
+    top = extrude([(0.0, 0.0), (0.2, 0.16), (0.3, 0.0)], 0.03, fin).turned(y=90).moved(0, height * 0.42, 0.05)
+    return group(body, tail, eyes, top)
+
+
+def _school(colour, count):
+    spots = [(0, 0.3, 0), (0, 0.0, 0.55), (0, 0.55, 0.6), (0, 0.05, -0.6), (0, 0.6, -0.55)][:count]
+    return on_ground(group(*[fish_shape(colour, 0.7, 0.32).moved(x, y, z) for x, y, z in spots]))
+
+
+@model("fish_school_5")
+def fish_school_5():
+    return _school(S["red"], 5)
+
+
+@model("fish_school_3")
+def fish_school_3():
+    return _school(S["blue"], 3)
+
+
+def _gull(colour, wings_up):
+    body = ellipsoid(0.2, 0.2, 0.5, colour, 3, 7)
+    head = ellipsoid(0.15, 0.15, 0.15, colour, 2, 6).moved(0, 0.12, -0.45)
+    beak = cone(0.05, 0.18, S["yellow"], 4).turned(x=-90).moved(0, 0.1, -0.58)
+    tail = extrude([(0.0, 0.0), (0.3, 0.1), (0.3, -0.1)], 0.2, colour).turned(y=90).moved(0, 0, 0.45)
+    wing = extrude([(0.0, -0.2), (0.0, 0.2), (0.9, 0.05), (1.1, -0.2)], 0.04, colour, C["steel_dark"])
+    tip = extrude([(0.9, 0.05), (1.1, -0.2), (0.85, -0.15)], 0.05, C["black"])
+    angle = 35 if wings_up else 0
+    halves = []
+    for side in (1, -1):
+        w = group(wing, tip).turned(y=-90)  # spans +X: out of the page towards the viewer
+        w = w.turned(z=angle)
+        if side < 0:
+            w = w.transformed(((-1, 0, 0), (0, 1, 0), (0, 0, 1)))
+        halves.append(w.moved(0.1 * side, 0.05, 0))
+    return on_ground(group(body, head, beak, tail, *halves))
+
+
+@model("gull_gliding")
+def gull_gliding():
+    return _gull(S["gull"], False)
+
+
+@model("gull_wings_up")
+def gull_wings_up():
+    return _gull(S["gull_white"], True)
+
+
+def _starfish(colour, arms):
+    outline = []
+    for k in range(arms * 2):
+        a = math.pi * k / arms + math.pi / 2
+        r = 0.75 if k % 2 == 0 else 0.28
+        outline.append((r * math.cos(a), r * math.sin(a)))
+    star = extrude(outline, 0.16, colour).turned(z=90)
+    bumps = group(*[ellipsoid(0.06, 0.05, 0.06, C["white"], 2, 4).moved(0.4 * math.sin(math.pi * 2 * k / arms), 0.09,
+                                                                        0.4 * math.cos(math.pi * 2 * k / arms)) for k in range(arms)])
+    return on_ground(group(star, bumps))
+
+
+@model("starfish_6")
+def starfish_6():
+    return _starfish(S["star_purple"], 6)
+
+
+@model("starfish_5")
+def starfish_5():
+    return _starfish(S["star_orange"], 5)
+
+
+def _chest(colour, banded):
+    body = box(1.0, 0.8, 1.4, colour).moved(0, 0.4, 0)
+    parts = [body]
+    if banded:
+        parts += [box(1.04, 0.82, 0.12, S["iron"]).moved(0, 0.41, z) for z in (-0.5, 0.5)]
+        parts.append(box(0.08, 0.25, 0.2, S["gold"]).moved(0.52, 0.65, 0))
+    return on_ground(group(*parts))
+
+
+@model("chest_banded")
+def chest_banded():
+    return _chest(S["chest_red"], True)
+
+
+@model("chest_plain")
+def chest_plain():
+    return _chest(C["wood"], False)
+
+
+@model("chest_lid")
+def chest_lid():
+    # The lid alone, its foot at the chest's top: lit when the chest is found.
+    lid = revolve([(0.0, -0.7), (0.5, -0.7), (0.5, 0.7), (0.0, 0.7)], S["gold"], 8).turned(x=90)
+    return on_ground(group(box(1.04, 0.12, 1.44, S["gold"]), lid.scaled(1, 0.6, 1).moved(0, 0.06, 0)))
+
+
+@model("sand_castle")
+def sand_castle():
+    towers = [revolve([(0.3, 0), (0.26, 0.8), (0.34, 0.85), (0.34, 1.0), (0.0, 1.0)], S["sand"], 7).moved(0.5 * math.cos(a), 0, 0.5 * math.sin(a))
+              for a in (0.5, 2.6, 4.7)]
+    keep = revolve([(0.45, 0), (0.4, 1.2), (0.0, 1.7)], S["sand"], 7)
+    flag = group(cylinder(0.02, 0.5, C["wood"], 3, 1.6), box(0.02, 0.18, 0.28, S["red"]).moved(0, 1.98, -0.14))
+    return on_ground(group(keep, flag, *towers))
+
+
+@model("shells")
+def shells():
+    return on_ground(group(*[revolve([(0.0, 0.0), (0.2, 0.02), (0.0, 0.22)], S["shell"], 6).moved(x, 0, z)
+                             for x, z in ((0, 0), (0.4, 0.3), (-0.3, 0.45))]))
+
+
+# ---------------------------------------------------------------- sea stage 2
+
+
+@model("buoy_ball")
+def buoy_ball():
+    ball = revolve([(0.0, 0.0), (0.45, 0.12), (0.55, 0.5), (0.45, 0.88), (0.0, 1.0)], [S["red"], C["white"], S["red"], C["white"]], 10)
+    flag = group(cylinder(0.03, 0.7, C["steel_dark"], 4, 0.95), box(0.02, 0.25, 0.35, S["yellow"]).moved(0, 1.5, -0.18))
+    return on_ground(group(ball, flag))
+
+
+@model("buoy_cone")
+def buoy_cone():
+    base = revolve([(0.5, 0), (0.55, 0.25), (0.0, 0.3)], S["yellow"], 10)
+    cone_top = revolve([(0.38, 0.25), (0.0, 1.4)], [S["yellow"]], 8)
+    band = cylinder(0.3, 0.15, C["black"], 8, 0.6)
+    return on_ground(group(base, cone_top, band))
+
+
+def _lounger(colour, back_up):
+    frame = [box(0.06, 0.35, 0.06, C["steel"]).moved(0.4 * sx, 0.17, 1.0 * sz) for sx in (1, -1) for sz in (1, -1)]
+    seat = box(0.9, 0.1, 1.4, colour).moved(0, 0.4, 0.3)
+    back = box(0.9, 0.1, 0.9, colour).moved(0, 0, -0.45)
+    back = back.turned(x=55 if back_up else 0).moved(0, 0.4 + (0.35 if back_up else 0), -0.42 + (0.15 if back_up else 0))
+    stripes = [box(0.92, 0.11, 0.12, C["white"]).moved(0, 0.4, z) for z in (0.0, 0.5)]
+    return on_ground(group(*frame, seat, back, *stripes))
+
+
+@model("lounger_flat")
+def lounger_flat():
+    return _lounger(S["blue"], False)
+
+
+@model("lounger_raised")
+def lounger_raised():
+    return _lounger(C["white"], True)
+
+
+def _surfboard(colour, pointed):
+    if pointed:
+        outline = [(0.0, 0.0), (0.3, 0.2), (0.38, 1.0), (0.25, 2.0), (0.0, 2.6), (-0.25, 2.0), (-0.38, 1.0), (-0.3, 0.2)]
+    else:
+        outline = [(0.0, 0.0), (0.32, 0.1), (0.4, 0.8), (0.38, 1.9), (0.25, 2.45), (0.0, 2.6), (-0.25, 2.45), (-0.38, 1.9),
+                   (-0.4, 0.8), (-0.32, 0.1)]
+    board = extrude(outline, 0.1, colour, C["white"])
+    stripe = box(0.12, 2.0, 0.08, C["white"]).moved(0.01, 1.2, 0)
+    return on_ground(group(board, stripe).turned(z=8))
+
+
+@model("surfboard_pointed")
+def surfboard_pointed():
+    return _surfboard(S["pink"], True)
+
+
+@model("surfboard_round")
+def surfboard_round():
+    return _surfboard(S["teal"], False)
+
+
+def person(shirt, height=2.0, extra=()):
+    """A standing figure facing the viewer, `height` tall including the head."""
+    s = height / 2.0
+    legs = group(*[cylinder(0.13, 0.75, S["skin"], 5).moved(0, 0, 0.16 * k) for k in (1, -1)])
+    shorts = box(0.4, 0.3, 0.6, S["shorts"]).moved(0, 0.8, 0)
+    torso = revolve([(0.28, 0.0), (0.32, 0.5), (0.2, 0.62)], shirt, 7).scaled(0.8, 1, 1).moved(0, 0.9, 0)
+    arms = group(*[tube([(0, 1.45, 0.33 * k), (0.05, 1.1, 0.4 * k), (0.1, 0.8, 0.4 * k)], 0.08, [shirt, S["skin"]], 4) for k in (1, -1)])
+    head = ellipsoid(0.22, 0.25, 0.22, S["skin"], 3, 7).moved(0, 1.75, 0)
+    hair = ellipsoid(0.24, 0.14, 0.24, S["hair"], 2, 7).moved(-0.02, 1.88, 0)
+    return group(legs, shorts, torso, arms, head, hair, *extra).scaled(s)
+
+
+@model("man_sunglasses")
+def man_sunglasses():
+    glasses = box(0.06, 0.08, 0.36, C["black"]).moved(0.2, 1.78, 0)
+    return on_ground(person(S["shirt_green"], 2.0, [glasses]))
+
+
+@model("man")
+def man():
+    return on_ground(person(S["shirt_red"], 2.0))
+
+
+def _cap(colour, backwards):
+    dome = revolve([(0.42, 0.0), (0.4, 0.18), (0.25, 0.36), (0.0, 0.42)], colour, 9)
+    peak = extrude([(-0.3, 0.0), (0.3, 0.0), (0.2, 0.42), (-0.2, 0.42)], 0.05, colour).turned(z=-90).moved(0.3, 0.03, 0)
+    button = ellipsoid(0.06, 0.04, 0.06, C["white"], 2, 4).moved(0, 0.42, 0)
+    if backwards:
+        peak = peak.transformed(((-1, 0, 0), (0, 1, 0), (0, 0, 1)))
+    return on_ground(group(dome, peak, button))
+
+
+@model("cap_forward")
+def cap_forward():
+    return _cap(S["red"], False)
+
+
+@model("cap_backward")
+def cap_backward():
+    return _cap(S["blue"], True)
+
+
+@model("parasol")
+def parasol():
+    pole = cylinder(0.04, 2.2, C["white"], 4)
+    canopy = revolve([(1.2, 1.9), (0.0, 2.35)], [S["red"]], 8)
+    stripes = revolve([(1.22, 1.89), (0.6, 2.13)], [C["white"]], 8, phase=0.5).scaled(1, 1, 1)
+    return on_ground(group(pole, canopy, stripes.moved(0, 0.01, 0)))
+
+
+# ---------------------------------------------------------------- sea stage 3
+
+
+@model("crate")
+def crate():
+    body = box(1.2, 1.2, 1.2, C["wood"]).moved(0, 0.6, 0)
+    slats = [box(1.24, 0.12, 1.24, C["wood_dark"]).moved(0, y, 0) for y in (0.08, 1.12)]
+    cross = [box(0.06, 1.5, 0.14, C["wood_dark"]).turned(x=45 * k).moved(0.61, 0.6, 0) for k in (1, -1)]
+    return on_ground(group(body, *slats, *cross))
+
+
+@model("triangle_box")
+def triangle_box():
+    prism = extrude([(-0.7, 0.0), (0.7, 0.0), (0.0, 1.2)], 1.2, S["green"], C["leaves_dark"])
+    return on_ground(prism)
+
+
+def _coconut_drink(shell, umbrella):
+    nut = ellipsoid(0.38, 0.34, 0.38, shell, 4, 8).moved(0, 0.34, 0)
+    top = cylinder(0.22, 0.02, S["cream"], 8, 0.62)
+    straw = tube([(0, 0.6, 0.05), (0, 1.05, 0.05), (0.0, 1.15, -0.12)], 0.03, [S["red"], S["red"]], 4)
+    parts = [nut, top, straw]
+    if umbrella:
+        parts += [tube([(0, 0.6, -0.1), (0.0, 1.1, -0.25)], 0.015, C["wood"], 3),
+                  revolve([(0.3, 0.0), (0.0, 0.14)], S["pink"], 6).moved(0, 1.08, -0.26)]
+    return on_ground(group(*parts))
+
+
+@model("coconut_drink")
+def coconut_drink():
+    return _coconut_drink(S["coconut"], False)
+
+
+@model("coconut_drink_umbrella")
+def coconut_drink_umbrella():
+    return _coconut_drink(S["coconut_green"], True)
+
+
+def _guitar(electric):
+    if electric:
+        body = extrude([(-0.45, 0.0), (0.35, 0.05), (0.5, 0.35), (0.3, 0.55), (0.45, 0.95), (0.1, 0.8), (-0.3, 0.75), (-0.5, 0.4)],
+                       0.12, S["red"], C["black"])
+        extras = [box(0.05, 0.1, 0.5, C["white"]).moved(0.07, 0.3, 0), box(0.05, 0.1, 0.5, C["white"]).moved(0.07, 0.5, 0)]
+    else:
+        body = group(ellipsoid(0.08, 0.38, 0.45, C["wood"], 3, 8).moved(0, 0.38, 0),
+                     ellipsoid(0.08, 0.3, 0.35, C["wood"], 3, 8).moved(0, 0.82, 0))
+        extras = [cylinder(0.12, 0.02, C["black"], 8, 0.0).turned(z=90).moved(0.08, 0.6, 0)]
+    neck = box(0.06, 1.0, 0.12, C["wood_dark"]).moved(0.02, 1.4, 0)
+    head = box(0.07, 0.25, 0.2, C["black"]).moved(0.02, 2.0, 0)
+    strings = box(0.02, 1.6, 0.06, C["steel"]).moved(0.1, 1.15, 0)
+    return on_ground(group(body, neck, head, strings, *extras).turned(z=12))
+
+
+@model("guitar_electric")
+def guitar_electric():
+    return _guitar(True)
+
+
+@model("guitar_acoustic")
+def guitar_acoustic():
+    return _guitar(False)
+
+
+def _life_ring(colours, rope):
+    ring = torus(0.6, 0.2, None, 16, 6, colours)
+    parts = [ring.turned(z=90).moved(0, 0.82, 0)]
+    if rope:
+        parts += [torus(0.82, 0.03, C["straw"], 12, 3).turned(z=90).moved(0, 0.82, 0)]
+    stand = box(0.1, 0.1, 0.1, C["wood_dark"]).moved(-0.2, 0.05, 0)
+    return on_ground(group(*parts, stand))
+
+
+@model("life_ring_banded")
+def life_ring_banded():
+    return _life_ring([C["white"], C["white"], S["red"], S["red"]], False)
+
+
+@model("life_ring_rope")
+def life_ring_rope():
+    return _life_ring([S["red"], S["red"], S["red"], C["white"]], True)
+
+
+def _package(open_):
+    body = box(1.0, 0.7, 1.0, S["cardboard"]).moved(0, 0.35, 0)
+    if open_:
+        flaps = [box(0.04, 0.5, 1.0, S["cardboard"]).turned(z=-30).moved(0.6, 0.85, 0),
+                 box(0.04, 0.5, 1.0, S["cardboard"]).turned(z=30).moved(-0.6, 0.85, 0)]
+        inside = box(0.9, 0.02, 0.9, C["wood_dark"]).moved(0, 0.69, 0)
+        return on_ground(group(body, inside, *flaps))
+    tape = box(0.2, 0.02, 1.02, S["tape"]).moved(0, 0.71, 0)
+    side = box(0.02, 0.3, 0.2, S["tape"]).moved(0.51, 0.55, 0)
+    return on_ground(group(body, tape, side))
+
+
+@model("package_open")
+def package_open():
+    return _package(True)
+
+
+@model("package_taped")
+def package_taped():
+    return _package(False)
+
+
+@model("pier")
+def pier():
+    deck = [box(9.0, 0.12, 0.9, C["wood"] if k % 2 else C["wood_dark"]).moved(0, 0.5, -6.3 + k * 0.95) for k in range(14)]
+    posts = [cylinder(0.15, 0.7, S["wreck"], 5).moved(x, 0, z) for x in (-4, 0, 4) for z in (-6.3, 0, 6.0)]
+    return on_ground(group(*deck, *posts))
+
+
+@model("post")
+def post():
+    return on_ground(group(cylinder(0.25, 1.2, S["wreck"], 6), torus(0.26, 0.05, C["straw"], 8, 3).moved(0, 0.9, 0)))
+
+
+@model("rowing_boat")
+def rowing_boat():
+    hull = revolve([(0.0, 0.0), (0.6, 0.1), (0.8, 0.6), (0.0, 0.6)], [S["wreck"], C["wood"], C["wood"]], 10).scaled(1, 1, 2.4)
+    seat = box(1.4, 0.08, 0.3, C["wood_dark"]).moved(0, 0.45, 0)
+    return on_ground(group(hull, seat))
+
+
+# ---------------------------------------------------------------- sea stage 4
+
+
+@model("boy_bucket")
+def boy_bucket():
+    bucket = group(revolve([(0.12, 0.0), (0.17, 0.25), (0.0, 0.25)], S["red"], 6), tube([(0, 0.25, 0.15), (0, 0.4, 0), (0, 0.25, -0.15)], 0.02, C["black"], 3))
+    return on_ground(group(body_only(S["yellow"]), bucket.moved(0.1, 0.25, 0.5)))
+
+
+@model("boy")
+def boy():
+    return on_ground(body_only(S["shirt_green"]))
+
+
+def body_only(shirt):
+    """A child's body without its head (the head is its own object, coloured apart)."""
+    legs = group(*[cylinder(0.1, 0.5, S["skin"], 5).moved(0, 0, 0.12 * k) for k in (1, -1)])
+    shorts = box(0.34, 0.22, 0.46, S["shorts"]).moved(0, 0.55, 0)
+    torso = revolve([(0.24, 0.0), (0.26, 0.42), (0.12, 0.5)], shirt, 7).scaled(0.8, 1, 1).moved(0, 0.62, 0)
+    arms = group(*[tube([(0, 1.05, 0.27 * k), (0.05, 0.8, 0.33 * k), (0.1, 0.55, 0.33 * k)], 0.07, [shirt, S["skin"]], 4) for k in (1, -1)])
+    return group(legs, shorts, torso, arms)
+
+
+def _anchor_sign(board, emblem, round_):
+    post = cylinder(0.07, 1.0, C["wood"], 5)
+    if round_:
+        sign = cylinder(0.55, 0.08, board, 10, -0.04).turned(z=90).moved(0, 1.45, 0)
+    else:
+        sign = bevel_box(0.08, 1.0, 1.0, board, 0.12).moved(0, 1.45, 0)
+    shank = box(0.04, 0.55, 0.08, emblem).moved(0.06, 1.45, 0)
+    bar = box(0.04, 0.06, 0.35, emblem).moved(0.06, 1.62, 0)
+    arms = tube([(0.06, 1.3, 0.28), (0.06, 1.2, 0.12), (0.06, 1.18, 0.0), (0.06, 1.2, -0.12), (0.06, 1.3, -0.28)], 0.03, emblem, 3)
+    return on_ground(group(post, sign, shank, bar, arms))
+
+
+@model("sign_anchor_round")
+def sign_anchor_round():
+    return _anchor_sign(S["navy"], C["white"], True)
+
+
+@model("sign_anchor_square")
+def sign_anchor_square():
+    return _anchor_sign(C["white"], S["navy"], False)
+
+
+def gem(colour, size=1.0):
+    g = revolve([(0.0, 0.0), (0.4, 0.35), (0.3, 0.5), (0.0, 0.5)], colour, 6).scaled(size)
+    return g
+
+
+@model("gem_single")
+def gem_single():
+    return on_ground(gem(S["magenta"], 1.6))
+
+
+@model("gem_cluster")
+def gem_cluster():
+    return on_ground(group(gem(S["gem_pink"], 1.6), gem(S["gem_pink"], 1.1).turned(x=25).moved(0, 0, 0.7),
+                           gem(S["magenta"], 1.0).turned(x=-20).moved(0.1, 0, -0.65)))
+
+
+def _beach_ball(colours, squashed):
+    ball = revolve([(math.sin(math.pi * i / 6), -math.cos(math.pi * i / 6)) for i in range(7)], colours[0], 8)
+    # Coloured gores: each face coloured by its angle around the axis.
+    tris = []
+    for a, b, c, _ in ball.tris:
+        ang = math.atan2((a[2] + b[2] + c[2]) / 3, (a[0] + b[0] + c[0]) / 3)
+        tris.append((a, b, c, colours[int((ang + math.pi) / (2 * math.pi) * len(colours)) % len(colours)]))
+    from shapes import Shape
+    ball = Shape(tris).scaled(0.55, 0.55 * (0.55 if squashed else 1), 0.55 * (1.15 if squashed else 1))
+    return on_ground(ball.turned(z=20))
+
+
+@model("beach_ball")
+def beach_ball():
+    return _beach_ball([S["red"], C["white"], S["yellow"], C["white"], S["blue"], C["white"]], False)
+
+
+@model("beach_ball_flat")
+def beach_ball_flat():
+    return _beach_ball([S["blue"], S["yellow"]], True)
+
+
+@model("fish_hanging")
+def fish_hanging():
+    return on_ground(group(fish_shape(C["fish"], 1.0, 0.45).turned(x=90), tube([(0, 0.5, 0), (0, 0.9, 0)], 0.02, C["straw"], 3)))
+
+
+@model("fish_lying")
+def fish_lying():
+    return on_ground(fish_shape(S["blue"], 1.0, 0.45))
+
+
+@model("driftwood")
+def driftwood():
+    return on_ground(tube([(0, 0.2, -1.5), (0.1, 0.22, -0.4), (-0.1, 0.2, 0.6), (0, 0.25, 1.5)], [0.2, 0.22, 0.2, 0.15], S["wreck"], 6))
+
+
+# ---------------------------------------------------------------- sea stage 5
+
+
+@model("fish_round")
+def fish_round():
+    return on_ground(group(fish_shape(S["violet"], 1.0, 0.85), *[box(0.34, 0.85, 0.06, C["white"]).moved(0, 0, z) for z in (-0.1, 0.15)]))
+
+
+@model("fish_long")
+def fish_long():
+    return on_ground(fish_shape(S["blue"], 1.5, 0.55, S["teal"]))
+
+
+def _goblet(colour, tall):
+    stem = 0.7 if tall else 0.3
+    g = revolve([(0.35, 0.0), (0.06, 0.06), (0.06, stem), (0.35, stem + 0.1), (0.4, stem + 0.5), (0.34, stem + 0.52),
+                 (0.0, stem + 0.2)], colour, 10)
+    parts = [g]
+    if tall:
+        parts += [ellipsoid(0.06, 0.06, 0.06, S["red"], 2, 4).moved(0.38 * math.cos(a), stem + 0.32, 0.38 * math.sin(a)) for a in (0.0, 2.1, 4.2)]
+    return on_ground(group(*parts))
+
+
+@model("goblet_tall")
+def goblet_tall():
+    return _goblet(S["silver"], True)
+
+
+@model("goblet_short")
+def goblet_short():
+    return _goblet(S["gold"], False)
+
+
+@model("khopesh")
+def khopesh():
+    outline = [(-0.06, 0.0), (0.06, 0.0), (0.06, 0.7), (0.5, 0.85), (0.75, 1.2), (0.65, 1.6), (0.4, 1.75), (0.5, 1.45),
+               (0.5, 1.15), (0.3, 0.95), (-0.06, 0.85)]
+    sword = extrude(outline, 0.05, S["bronze"], C["wood_dark"])
+    grip = box(0.1, 0.6, 0.14, C["wood_dark"]).moved(0, -0.3, 0)
+    guard = box(0.12, 0.08, 0.4, S["gold"]).moved(0, 0.0, 0)
+    return on_ground(group(sword, grip, guard).turned(x=-90))
+
+
+@model("dagger")
+def dagger():
+    blade = extrude([(-0.12, 0.0), (0.12, 0.0), (0.08, 0.8), (0.0, 1.0), (-0.08, 0.8)], 0.04, C["steel"], C["steel_dark"])
+    grip = box(0.1, 0.4, 0.12, C["wood_dark"]).moved(0, -0.2, 0)
+    guard = box(0.12, 0.07, 0.45, S["gold"])
+    pommel = ellipsoid(0.08, 0.08, 0.08, S["gold"], 2, 5).moved(0, -0.42, 0)
+    return on_ground(group(blade, grip, guard, pommel).turned(x=-90))
+
+
+@model("power_pole")
+def power_pole():
+    pole = cylinder(0.1, 3.2, C["steel_dark"], 6)
+    arm = box(0.12, 0.12, 1.4, C["steel_dark"]).moved(0, 2.9, 0)
+    insulators = [cylinder(0.06, 0.18, C["white"], 5, 2.96).moved(0, 0, z) for z in (-0.6, 0, 0.6)]
+    bolt = extrude([(0.0, 0.3), (0.16, 0.3), (0.05, 0.12), (0.18, 0.12), (-0.05, -0.25), (0.02, 0.04), (-0.12, 0.04)],
+                   0.04, S["yellow"]).moved(0.12, 1.6, 0)
+    return on_ground(group(pole, arm, *insulators, bolt))
+
+
+@model("signpost")
+def signpost():
+    pole = cylinder(0.08, 2.2, C["wood"], 5)
+    right = extrude([(0.0, -0.15), (0.8, -0.15), (1.0, 0.0), (0.8, 0.15), (0.0, 0.15)], 0.06, C["wood"], C["wood_dark"]).moved(0.09, 1.8, 0)
+    left = extrude([(0.0, -0.15), (-0.8, -0.15), (-1.0, 0.0), (-0.8, 0.15), (0.0, 0.15)], 0.06, C["wood_dark"]).moved(0.09, 1.35, 0)
+    return on_ground(group(pole, right, left))
+
+
+@model("tyre")
+def tyre():
+    tread = torus(0.6, 0.22, S["rubber"], 14, 6)
+    hub = cylinder(0.42, 0.2, C["steel"], 10, -0.1)
+    nuts = [cylinder(0.05, 0.06, C["steel_dark"], 4, 0.1).moved(0.2 * math.cos(a), 0, 0.2 * math.sin(a)) for a in (0.0, 1.57, 3.14, 4.71)]
+    return on_ground(group(tread, hub, *nuts).turned(z=90))
+
+
+@model("cart_wheel")
+def cart_wheel():
+    rim = torus(0.7, 0.07, C["wood"], 14, 4)
+    spokes = [tube([(0, 0, 0), (0.68 * math.cos(math.radians(a)), 0, 0.68 * math.sin(math.radians(a)))], 0.04, C["wood_dark"], 3)
+              for a in range(0, 360, 45)]
+    hub = cylinder(0.14, 0.24, C["wood_dark"], 6, -0.12)
+    return on_ground(group(rim, hub, *spokes).turned(z=90))
+
+
+@model("wreck")
+def wreck():
+    hull = revolve([(0.0, 0.0), (0.9, 0.3), (1.3, 1.4), (0.0, 1.4)], [S["wreck"], C["wood"], C["wood"]], 9).scaled(1, 1, 2.6)
+    broken = box(2.4, 0.3, 0.8, C["wood_dark"]).turned(x=25).moved(0, 1.3, 2.6)
+    mast = group(cylinder(0.14, 3.6, S["wreck"], 5), box(0.1, 0.1, 1.8, S["wreck"]).moved(0, 3.0, 0)).turned(x=12).moved(0, 1.0, -0.5)
+    return on_ground(group(hull, broken, mast))
