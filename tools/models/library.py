@@ -100,16 +100,16 @@ def mushroom():
 
 
 def _butterfly(wing, spot, raised):
-    body = ellipsoid(0.08, 0.08, 0.55, C["black"], 3, 6)
-    upper = [(0.0, 0.0), (0.25, 0.75), (0.75, 0.85), (0.85, 0.45), (0.3, 0.05)]
-    lower = [(0.0, 0.0), (0.25, -0.05), (0.6, -0.45), (0.35, -0.7), (0.1, -0.35)]
+    body = ellipsoid(0.11, 0.11, 0.7, C["black"], 3, 6)
+    upper = [(0.0, 0.0), (0.35, 1.05), (1.05, 1.2), (1.2, 0.6), (0.4, 0.05)]
+    lower = [(0.0, 0.0), (0.35, -0.05), (0.85, -0.6), (0.5, -0.95), (0.12, -0.45)]
     wings = []
     for side in (1, -1):
         for outline, col in ((upper, wing), (lower, wing)):
             w = extrude([(v, u) for u, v in outline], 0.04, col, spot).turned(z=90)  # lies flat
             w = w.turned(x=-side * raised) if side > 0 else w.mirrored_z().turned(x=side * raised)
             wings.append(w)
-    dots = group(*[ellipsoid(0.13, 0.04, 0.13, spot, 2, 5).moved(0, 0.02, 0.42 * s) for s in (1, -1)])
+    dots = group(*[ellipsoid(0.18, 0.05, 0.18, spot, 2, 5).moved(0.1, 0.03, 0.6 * s) for s in (1, -1)])
     antennae = group(*[tube([(0.0, 0.05, 0.0), (0.45, 0.25, 0.18 * s)], 0.02, C["black"], 3) for s in (1, -1)])
     return on_ground(group(body.turned(y=90), *wings, antennae) + (dots if raised < 30 else group()))
 
@@ -659,11 +659,11 @@ def _elephant(trunk_up):
     legs = group(*[cylinder(0.2, 0.7, C["elephant"], 6).moved(0.35 * sx, 0, 0.55 * sz) for sx in (1, -1) for sz in (1, -1)])
     head = ellipsoid(0.48, 0.48, 0.45, C["elephant"], 3, 7).moved(0, 1.45, -1.05)
     ears = group(*[ellipsoid(0.08, 0.42, 0.34, C["elephant"], 2, 6).moved(0.45 * s, 1.5, -0.95) for s in (1, -1)])
-    if trunk_up:
-        path = [(0, 1.35, -1.4), (0, 1.2, -1.7), (0, 1.5, -1.95), (0, 1.9, -1.95)]
+    if trunk_up:  # raised high over its head, trumpeting
+        path = [(0, 1.45, -1.4), (0, 1.75, -1.7), (0, 2.25, -1.75), (0, 2.6, -1.55), (0, 2.7, -1.3)]
     else:
         path = [(0, 1.35, -1.4), (0, 1.0, -1.6), (0, 0.55, -1.62), (0, 0.3, -1.5)]
-    trunk = tube(path, [0.16, 0.13, 0.1, 0.08], C["elephant"], 6)
+    trunk = tube(path, [0.16, 0.13, 0.11, 0.09, 0.08][:len(path)], C["elephant"], 6)
     tusks = group(*[tube([(0.2 * s, 1.2, -1.35), (0.22 * s, 1.0, -1.6), (0.2 * s, 1.1, -1.75)], 0.05, C["tusk"], 4) for s in (1, -1)])
     eyes = group(*[ellipsoid(0.05, 0.05, 0.05, C["black"], 2, 4).moved(0.32 * s, 1.6, -1.38) for s in (1, -1)])
     tail = tube([(0, 1.2, 1.0), (0, 0.7, 1.15)], 0.04, C["elephant"], 3)

@@ -250,8 +250,8 @@ FOREST_STAGES = [
             ((-1, None, 6.5), model("shovel(Fake)", "shovel_pointed"), model("shovel(True)", "spade_square")),
         ],
         "decorations": [
-            prop("Oak A", "tree_round", -8, -4, 1.3), prop("Oak B", "tree_round", -7.5, 4.5, 1.1, 40),
-            prop("Pine", "tree_pine", -9, 0.5, 1.4),
+            prop("Oak A", "tree_round", -7.5, -4, 1.3), prop("Oak B", "tree_round", -7.5, 4.5, 1.1, 40),
+            prop("Pine", "tree_pine", -8.5, 0.5, 1.4),
             prop("Chopping Block", "stump", 4.5, -7.5), prop("Mossy Rock", "rock", 6, 7.5, 1.2),
             prop("Bush A", "bush", 5.5, 1.5), prop("Bush B", "bush", -4.5, 8.5, 0.9, 70),
             prop("Log Stump", "stump", 7.5, -3, 0.8),
@@ -278,13 +278,13 @@ FOREST_STAGES = [
         "ground": "meadow",
         "differences": [
             ((2, None, -6), model("bolt(Fake)", "bolt"), model("gear(True)", "gear")),
-            ((-1, None, -2.5), model("penguin(Fake)", "penguin"), model("hen(True)", "hen")),
+            ((-1, None, -2.5), model("penguin(Fake)", "penguin"), model("hen(True)", "hen", 1.3)),
             ((3, None, 1), model("helloween(Fake)", "jack_o_lantern"), model("pumkin(True)", "pumpkin")),
             ((-6, None, 4), model("fox-tail(Fake)", "fox_tail"), model("windmill(True)", "windmill", 0.8)),
             ((-4, 5.5, 6), model("Moon(Fake)", "moon", material="sky_glow"), model("sun(True)", "sun", material="sky_glow")),
         ],
         "decorations": [
-            prop("Barn", "barn", -7.5, -3.5, shadow=False),
+            prop("Barn", "barn", -7, -3.5, shadow=False),
             prop("Hay Bale", "hay_bale", 5.5, -8), prop("Water Trough", "trough", 6, 5.5, turn=0),
             prop("Apple Tree", "tree_round", -1, 8.8), prop("Farm Bush", "bush", 7.5, -1.5, 0.8),
         ],
@@ -339,7 +339,7 @@ SEA_STAGES = [
         ],
         "decorations": [
             deco("Lagoon", "cylinder", "shallows", (4, 0.02, -2), (3.2, 0.03, 3.2), collider=False),
-            prop("Palm A", "palm", -7.5, 1, 1.1), prop("Palm B", "palm", -7, -6.5, 0.9, 120),
+            prop("Palm A", "palm", -7.5, 1, 1.1), prop("Palm B", "palm", -6.5, -6, 0.9, 120),
             prop("Shore Rock", "rock", 6, 7.5, 1.1), prop("Shells", "shells", 6.5, 2),
             prop("Sand Castle", "sand_castle", 2, -7.5, 0.9),
         ],
@@ -397,7 +397,7 @@ SEA_STAGES = [
     {  # 5: the shipwreck
         "ground": "sea_sand", "side": "island_side", "sea": "sea_deep",
         "differences": [
-            ((3, 1.0, -6), model("Bluefish(Fake)", "fish_round"), model("Bluefish(True)", "fish_long")),
+            ((3, 0.25, -6), model("Bluefish(Fake)", "fish_round"), model("Bluefish(True)", "fish_long")),
             ((-1, None, -2.5), model("goblet(Fake)", "goblet_tall"), model("goblet(True)", "goblet_short")),
             ((2, None, 1), model("khopesh(Fake)", "khopesh"), model("dagger(True)", "dagger")),
             ((-5, None, 4), model("electric(Fake)", "power_pole"), model("guidepost(True)", "signpost")),
@@ -405,6 +405,7 @@ SEA_STAGES = [
         ],
         "decorations": [
             prop("Wreck Hull", "wreck", -7.5, -2, 1.0, shadow=False),
+            deco("Rock Pool", "cylinder", "shallows", (3, 0.02, -6), (3, 0.03, 3), collider=False),
             prop("Sea Rock", "rock", 6, 7, 1.2), prop("Wreck Chest", "chest_plain", 6, -2, 0.8, 30),
             prop("Wreck Shells", "shells", 4, 4),
         ],
@@ -1042,6 +1043,19 @@ def inverse(m):
     return [[cof[i][j] / det for j in range(3)] for i in range(3)]
 
 
+def drawn_outline(o):
+    """Local points bounding what an object's mesh draws: a model's box corners, a round
+    primitive's rims, a box's corners."""
+    r = next((c for c in o.get("components", []) if c["type"] in ("MeshRenderer", "SkinnedMeshRenderer")), None)
+    if r is None:
+        return None
+    if r["mesh"] in ("cylinder", "cone", "sphere"):
+        return [[0.5 * math.cos(a * math.pi / 8), y, 0.5 * math.sin(a * math.pi / 8)] for a in range(16) for y in (-0.5, 0.5)]
+    lo, hi = ((MODEL_INDEX[r["mesh"]]["min"], MODEL_INDEX[r["mesh"]]["max"]) if r["mesh"] in MODEL_INDEX
+              else ([-0.5] * 3, [0.5] * 3))
+    return [[(lo, hi)[i >> k & 1][k] for k in range(3)] for i in range(8)]
+
+
 def collider_of(o):
     return next((c for c in o.get("components", []) if c["type"] == "BoxCollider"), None)
 
@@ -1090,6 +1104,13 @@ def check_geometry(scene, world, errors):
                 reach = math.dist((t[0], t[2]), (centre[0], centre[2]))
                 if reach > MAX_REACH:
                     errors.append(f"{o['name']}: {reach:.1f} units from its centre (at most {MAX_REACH})")
+                # Nothing drawn pokes past the island's edge.
+                outline = drawn_outline(o)
+                if outline:
+                    far = max(math.dist((w[0], w[2]), (centre[0], centre[2]))
+                              for w in ([a + b for a, b in zip(apply(m, c), t)] for c in outline))
+                    if far > ISLAND_RADIUS + 1e-6:
+                        errors.append(f"{o['name']}: reaches {far:.1f} units out, past the island's edge ({ISLAND_RADIUS})")
                 if o.get("tag") not in ("Fake", "True"):
                     continue
                 spots.setdefault((own[o["name"]][1], own[o["name"]][2]), []).append((o["name"], t))
