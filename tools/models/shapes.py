@@ -123,9 +123,11 @@ def _colour_at(colours, i):
 
 
 def revolve(profile, colours, segments=10, phase=0.0):
-    """A surface of revolution about Y: profile [(radius, y)] from bottom to top. A radius
-    of 0 closes the end. `colours`: one colour, or one per band of the profile."""
+    """A surface of revolution about Y: profile [(radius, y)] from one end to the other
+    (bottom to top or top to bottom). A radius of 0 closes the end. `colours`: one colour,
+    or one per band of the profile."""
     shape = Shape()
+    up = 1 if profile[-1][1] >= profile[0][1] else -1  # the way the profile runs
     angles = [2 * math.pi * (k + phase) / segments for k in range(segments + 1)]
     for i in range(len(profile) - 1):
         (r0, y0), (r1, y1) = profile[i], profile[i + 1]
@@ -138,18 +140,17 @@ def revolve(profile, colours, segments=10, phase=0.0):
             # Outward: away from the axis, tilted by the profile's slope.
             radial = norm((mid[0], 0, mid[2]))
             dr, dy = r1 - r0, y1 - y0
-            outward = add(mul(radial, dy), (0, -dr, 0)) if abs(dy) + abs(dr) > 1e-9 else radial
-            if abs(dy) < 1e-9:  # a flat ring faces up or down
-                outward = (0, -1 if dr > 0 else 1, 0)
+            outward = mul(add(mul(radial, dy), (0, -dr, 0)), up) if abs(dy) + abs(dr) > 1e-9 else radial
             shape.quad(*p, col, outward)
     # Open ends with a radius are closed by a flat cap.
-    for (r, y), up in ((profile[0], -1), (profile[-1], 1)):
+    for (r, y), facing, band in ((profile[0], -up, 0), (profile[-1], up, len(profile) - 2)):
         if r > 1e-9:
             c = (0, y, 0)
-            col = _colour_at(colours, 0 if up < 0 else len(profile) - 2)
+            col = _colour_at(colours, band)
             for k in range(segments):
                 a0, a1 = angles[k], angles[k + 1]
-                shape.tri(c, (r * math.cos(a0), y, r * math.sin(a0)), (r * math.cos(a1), y, r * math.sin(a1)), col, (0, up, 0))
+                shape.tri(c, (r * math.cos(a0), y, r * math.sin(a0)), (r * math.cos(a1), y, r * math.sin(a1)), col,
+                          (0, facing, 0))
     return shape
 
 
