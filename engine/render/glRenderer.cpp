@@ -294,14 +294,16 @@ GlRenderer::GpuMesh* GlRenderer::gpuMesh(const Mesh* mesh) {
 // screen asks for. A model that does not load is reported once and not drawn.
 const Mesh* GlRenderer::meshFor(Engine& engine, const std::string& name, const glm::mat4& model, float pixelsPerUnit) {
     if (const Mesh* primitive = meshByName(name)) return primitive;
-    std::vector<std::string> errors;
-    const Model* m = modelByName(engine.config().assetsDir, name, &errors);
-    for (const std::string& e : errors) std::fprintf(stderr, "spotfake: model not drawn: %s\n", e.c_str());
-    if (!m) {
-        if (errors.empty() && reportedMissing_.insert(name).second)
+    auto [it, fresh] = models_.try_emplace(name, nullptr);
+    if (fresh) {
+        std::vector<std::string> errors;
+        it->second = modelByName(engine.config().assetsDir, name, &errors);
+        for (const std::string& e : errors) std::fprintf(stderr, "spotfake: model not drawn: %s\n", e.c_str());
+        if (!it->second && errors.empty())
             std::fprintf(stderr, "spotfake: model not drawn: no mesh or model \"%s\"\n", name.c_str());
-        return nullptr;
     }
+    const Model* m = it->second;
+    if (!m) return nullptr;
     float scale = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])), glm::length(glm::vec3(model[2]))});
     float size = glm::length(m->boundsMax - m->boundsMin) * scale;
     return &m->lods[static_cast<std::size_t>(lodLevel(size, pixelsPerUnit, static_cast<int>(m->lods.size())))];

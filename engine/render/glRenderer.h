@@ -13,7 +13,6 @@
 #include <glm/glm.hpp>
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -24,6 +23,7 @@ class Engine;
 class Scene;
 class GlFont;
 struct Mesh;
+struct Model;
 
 class GlRenderer {
 public:
@@ -86,7 +86,9 @@ private:
     // The frame's light, shared by every camera.
     float lightDir_[3] = {0, 0, 1}, lightColor_[3] = {0, 0, 0}, ambient_[3] = {0.35f, 0.35f, 0.4f};
     float groundAmbient_[3] = {0.35f, 0.35f, 0.4f};
-    std::set<std::string> reportedMissing_;
+    // Models by mesh name as first looked up (nullptr: none, reported once). The library
+    // keeps them for the process, so the pointers stay valid.
+    std::map<std::string, const Model*> models_;
 };
 
 }  // namespace engine

@@ -175,3 +175,18 @@ TEST(ModelLibrary, EveryModelLoadsWithItsLevelsOfDetail) {
     }
     EXPECT_GT(seen, 0);
 }
+
+// A damaged copy of a real model (cut short anywhere) is refused with one error, never half read.
+TEST_F(ModelFiles, ACutShortFileIsRefused) {
+    std::ifstream in(fs::path(SPOTFAKE_SOURCE_ASSETS) / "Models" / "crate.glb", std::ios::binary);
+    const std::string whole((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_GT(whole.size(), 200u);
+    for (std::size_t cut : {std::size_t{0}, std::size_t{11}, std::size_t{40}, whole.size() / 2, whole.size() - 4}) {
+        SCOPED_TRACE(cut);
+        write("cut", whole.substr(0, cut));
+        std::vector<std::string> errors;
+        EXPECT_FALSE(loadModel(assets / "Models" / "cut.glb", errors));
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0].rfind("cut.glb: ", 0), 0u) << errors[0];
+    }
+}

@@ -393,7 +393,8 @@ def hen():
     beak = cone(0.06, 0.16, C["beak"], 4).turned(z=-90).moved(0.6, 1.05, 0)
     legs = group(*[cylinder(0.04, 0.2, C["beak"], 4).moved(0, 0, 0.14 * s) for s in (1, -1)])
     eyes = group(*[ellipsoid(0.04, 0.04, 0.04, C["black"], 2, 4).moved(0.52, 1.1, 0.12 * s) for s in (1, -1)])
-    return on_ground(group(body, tail, head, comb, wattle, beak, legs, eyes))
+    # Side-on to the viewer, head to the screen's right: a hen reads by its profile.
+    return on_ground(group(body, tail, head, comb, wattle, beak, legs, eyes).turned(y=90))
 
 
 def _pumpkin(face):
