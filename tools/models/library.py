@@ -321,8 +321,9 @@ def apple_core():
 @model("cottage")
 def cottage():
     walls = box(4.0, 3.5, 6.0, C["wall"]).moved(0, 1.75, 0)
-    roof = extrude([(-3.4, 0.0), (3.4, 0.0), (0.0, 2.0)], 6.6, C["roof"], C["roof"]).turned(y=90).moved(0, 3.5, 0)
-    chimney = box(0.7, 1.6, 0.7, C["stone"]).moved(-0.5, 4.6, 2.0)
+    # The ridge runs towards the camera: it sees the front gable and both slopes.
+    roof = extrude([(-3.3, 0.0), (3.3, 0.0), (0.0, 1.6)], 4.5, C["roof"], C["roof"]).moved(0, 3.5, 0)
+    chimney = box(0.7, 1.6, 0.7, C["stone"]).moved(-0.8, 4.4, 2.0)
     return on_ground(group(walls, roof, chimney))
 
 
@@ -460,7 +461,7 @@ def sun():
 @model("barn")
 def barn():
     walls = box(3.0, 2.6, 4.0, C["barn"]).moved(0, 1.3, 0)
-    roof = extrude([(-2.2, 0.0), (2.2, 0.0), (0.0, 1.4)], 3.3, C["wood_dark"]).turned(y=90).moved(0, 2.6, 0)
+    roof = extrude([(-2.2, 0.0), (2.2, 0.0), (0.0, 1.4)], 3.3, C["wood_dark"]).moved(0, 2.6, 0)
     doors = group(box(0.06, 1.8, 1.6, C["white"]).moved(1.52, 0.9, 0), box(0.08, 1.6, 1.4, C["barn"]).moved(1.53, 0.9, 0))
     return on_ground(group(walls, roof, doors))
 
