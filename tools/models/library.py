@@ -286,7 +286,7 @@ def wheat_sheaf():
         a = 2 * math.pi * k / 9
         top = (0.32 * math.cos(a), 1.45, 0.32 * math.sin(a))
         stalks.append(tube([(0.06 * math.cos(a), 0, 0.06 * math.sin(a)), (0.02 * math.cos(a), 0.6, 0.02 * math.sin(a)), top],
-                           0.03, C["wheat"], 3, caps=False))
+                           0.03, C["wheat"], 3))
         stalks.append(ellipsoid(0.07, 0.2, 0.07, C["wheat"], 3, 4).moved(top[0], top[1] + 0.15, top[2]))
     tie = cylinder(0.12, 0.08, C["wood_dark"], 6, 0.55)
     return on_ground(group(*stalks, tie))
@@ -581,7 +581,7 @@ def _spider(web):
         threads = [tube([(-0.5, 0.0, 0.0), (-0.5, 1.9 * math.sin(math.radians(a)) + 0.0 * 0, 0.0)], 0.01, C["web"], 3)
                    for a in ()]
         spokes = [tube([(-0.45, 1.1, 0.0), (-0.45, 1.1 + 1.0 * math.sin(math.radians(a)), 1.0 * math.cos(math.radians(a)))],
-                       0.025, C["web"], 3, caps=False) for a in range(0, 360, 45)]
+                       0.025, C["web"], 3) for a in range(0, 360, 45)]
         rings = [torus(r, 0.02, C["web"], 8, 3).turned(z=90).moved(-0.45, 1.1, 0) for r in (0.35, 0.7, 1.0)]
         posts = [cylinder(0.06, 2.2, C["wood_dark"], 5).moved(-0.45, 0, s * 1.05) for s in (1, -1)]
         parts += threads + spokes + rings + posts

@@ -294,7 +294,20 @@ def arc(cx, cy, radius, a0, a1, steps, z=0.0):
 
 def torus(radius, thickness, colour, segments=12, sides=6, colours=None):
     """A ring lying flat (about Y); `colours` alternates around it when given."""
-    path = [(radius * math.cos(2 * math.pi * k / segments), 0, radius * math.sin(2 * math.pi * k / segments))
-            for k in range(segments + 1)]
-    cols = [colours[k % len(colours)] for k in range(segments)] if colours else colour
-    return tube(path, thickness, cols, sides, caps=False)
+    shape = Shape()
+
+    def at(i, j):
+        u, v = 2 * math.pi * i / segments, 2 * math.pi * j / sides
+        r = radius + thickness * math.cos(v)
+        return (r * math.cos(u), thickness * math.sin(v), r * math.sin(u))
+
+    for i in range(segments):
+        col = colours[i % len(colours)] if colours else colour
+        # The middle of the ring's centre line along this segment (a chord, as the faces are).
+        u0, u1 = 2 * math.pi * i / segments, 2 * math.pi * (i + 1) / segments
+        spine = (radius * (math.cos(u0) + math.cos(u1)) / 2, 0, radius * (math.sin(u0) + math.sin(u1)) / 2)
+        for j in range(sides):
+            quad = [at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)]
+            mid = mul(add(add(quad[0], quad[1]), add(quad[2], quad[3])), 0.25)
+            shape.quad(*quad, col, sub(mid, spine))
+    return shape

@@ -35,6 +35,8 @@ class PartsAreClosedAndFaceOutward(unittest.TestCase):
             ("ellipsoid", shapes.ellipsoid(1, 2, 3, RED, 32, 64), 4 / 3 * math.pi * 6, 0.01),
             ("extruded L", shapes.extrude([(0, 0), (2, 0), (2, 1), (1, 1), (1, 3), (0, 3)], 0.5, RED), 2.0, 1e-9),
             ("tube", shapes.tube([(0, 0, 0), (0, 1, 0), (0, 2, 0.5)], 0.2, RED, 32), None, 0),
+            ("thin ring", shapes.torus(0.35, 0.02, RED, 8, 3), None, 0),
+            ("ring", shapes.torus(1, 0.2, RED, 48, 24), 2 * math.pi ** 2 * 0.04, 0.02),
         ]
         for name, shape, want, tolerance in cases:
             with self.subTest(name):
@@ -56,8 +58,7 @@ class PartsAreClosedAndFaceOutward(unittest.TestCase):
                 shape = build()
                 (_, y0, _), _ = shape.bounds()
                 self.assertAlmostEqual(y0, 0, places=6)
-                # Open parts (flat blades, a web) add nothing either way; a part wound
-                # inside out would pull the total below zero.
+                # Every part is closed: a part wound inside out takes its volume off.
                 self.assertGreater(signed_volume(shape), 0)
 
 
