@@ -367,7 +367,7 @@ SEA_STAGES = [
             ((-2, 0.56, -2.5), model("drink-coconut(Fake)", "coconut_drink"),
              model("drink-coconut(True)", "coconut_drink_umbrella")),
             ((1, 0.56, 1), model("guitar(Fake)", "guitar_electric"), model("guitar(True)", "guitar_acoustic")),
-            ((-5, 0.56, 4), model("lifeBuoy(Fake)", "life_ring_banded"), model("lifeBuoy(True)", "life_ring_rope")),
+            ((-5.5, None, 4), model("lifeBuoy(Fake)", "life_ring_banded"), model("lifeBuoy(True)", "life_ring_rope")),
             ((2, 0.56, 6), model("package-box(Fake)", "package_open", children=[{"slot": 4, "name": "Package Surprise(Fake)"}]),
              model("package-box(True)", "package_taped")),
         ],
