@@ -98,8 +98,9 @@ PICKERS = {
 # Materials
 # ---------------------------------------------------------------------------------------
 
-# A found object keeps its own colours, brightened and warmed: its shape still reads.
-HIGHLIGHT = {"light_e": {"color": [1.0, 0.95, 0.8, 1], "emission": [0.5, 0.36, 0.05]}}
+# A found object turns a glowing orange over its own shading: it stands out on grass and
+# sand alike, and its shape still reads.
+HIGHLIGHT = {"light_e": {"color": [1.0, 0.45, 0.25, 1], "emission": [0.6, 0.16, 0.0]}}
 
 GLOW = {
     "tap_glow": {"color": [1, 1, 0.8, 0.6], "emission": [0.9, 0.9, 0.6]},
@@ -154,7 +155,7 @@ SKY = {"forest": [0.72, 0.85, 0.80, 1], "sea": [0.62, 0.85, 0.97, 1]}
 # The sun's strength and a hemisphere ambient: faces that look up take the sky's colour,
 # faces that look down the ground's, so no side of a prop falls to black at any sun angle.
 LIGHT = {
-    "forest": {"sun": 0.55, "sky": [0.74, 0.76, 0.76], "ground": [0.46, 0.44, 0.40]},
+    "forest": {"sun": 0.5, "sky": [0.82, 0.84, 0.82], "ground": [0.48, 0.46, 0.42]},
     "sea": {"sun": 0.55, "sky": [0.76, 0.78, 0.80], "ground": [0.50, 0.47, 0.42]},
 }
 
