@@ -1,6 +1,7 @@
 // Frame time of the GL renderer with Mesa's software renderer, offscreen: two views of a
-// 500-object diorama against clearing the same two viewports. Counters: the ratio of the
-// two and the draw calls per frame.
+// 500-object diorama against clearing the same two viewports, and every stage of both
+// worlds as the game draws it once the intro is over. Counters: the ratio to clearing and
+// the draw calls per frame.
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
@@ -79,12 +80,12 @@ struct Context {
 };
 
 // Seconds per frame of `objects` props, each frame finished (a pixel read waits for it).
-double frameSeconds(engine::GlRenderer& renderer, Diorama& d, int frames) {
-    renderer.render(*d.engine, kW, kH);
+double frameSeconds(engine::GlRenderer& renderer, engine::Engine& engine, int frames) {
+    renderer.render(engine, kW, kH);
     renderer.readPixels(1, 1);
     auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < frames; ++i) {
-        renderer.render(*d.engine, kW, kH);
+        renderer.render(engine, kW, kH);
         renderer.readPixels(1, 1);
     }
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / frames;
@@ -102,11 +103,60 @@ void BM_TwoViewsOf500Objects(benchmark::State& state) {
         c.renderer->readPixels(1, 1);
     }
     state.counters["draw_calls"] = c.renderer->drawCallsLastFrame();
-    double clear = frameSeconds(*c.renderer, empty, 20);
-    double draw = frameSeconds(*c.renderer, full, 20);
+    double clear = frameSeconds(*c.renderer, *empty.engine, 20);
+    double draw = frameSeconds(*c.renderer, *full.engine, 20);
     state.counters["ratio_to_clear"] = clear > 0 ? draw / clear : 0;
 }
 BENCHMARK(BM_TwoViewsOf500Objects)->Unit(benchmark::kMillisecond);
+
+// A stage of the game's own scenes, after the intro (the views at their opening size).
+struct Stage {
+    std::unique_ptr<engine::Engine> engine;
+    bool loaded = false;
+    Stage(const char* scene, int number) {
+        engine::EngineConfig config;
+        config.assetsDir = SPOTFAKE_SOURCE_ASSETS;
+        config.screenWidth = kW;
+        config.screenHeight = kH;
+        config.deterministic = true;
+        engine = std::make_unique<engine::Engine>(config);
+        engine->prefs().setInt("stage[" + std::to_string(number) + "]", number);
+        loaded = engine->loadSceneNow(scene);
+        for (int i = 0; loaded && i < 5 * 60; ++i) engine->frame(1.0 / 60);
+    }
+};
+
+void BM_Stage(benchmark::State& state, const char* scene, int number) {
+    Context& c = Context::get();
+    if (!c.renderer) {
+        state.SkipWithError(("no GL context: " + c.why).c_str());
+        return;
+    }
+    Stage stage(scene, number);
+    if (!stage.loaded) {
+        state.SkipWithError("the scene does not load");
+        return;
+    }
+    for (auto _ : state) {
+        c.renderer->render(*stage.engine, kW, kH);
+        c.renderer->readPixels(1, 1);
+    }
+    state.counters["draw_calls"] = c.renderer->drawCallsLastFrame();
+    Diorama empty(0);
+    double clear = frameSeconds(*c.renderer, *empty.engine, 20);
+    double draw = frameSeconds(*c.renderer, *stage.engine, 20);
+    state.counters["ratio_to_clear"] = clear > 0 ? draw / clear : 0;
+}
+BENCHMARK_CAPTURE(BM_Stage, forest1, "F_Stage1(Test)", 1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Stage, forest2, "F_Stage1(Test)", 2)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Stage, forest3, "F_Stage1(Test)", 3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Stage, forest4, "F_Stage1(Test)", 4)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Stage, forest5, "F_Stage1(Test)", 5)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Stage, sea1, "Sea_Stage(Test)", 1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Stage, sea2, "Sea_Stage(Test)", 2)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Stage, sea3, "Sea_Stage(Test)", 3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Stage, sea4, "Sea_Stage(Test)", 4)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Stage, sea5, "Sea_Stage(Test)", 5)->Unit(benchmark::kMillisecond);
 
 void BM_ClearTwoViews(benchmark::State& state) {
     Context& c = Context::get();

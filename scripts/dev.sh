@@ -17,6 +17,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
   fonts-ipafont-gothic xvfb xauth
+  libtinygltf-dev libmeshoptimizer-dev python3
 )
 
 setup() {

@@ -14,6 +14,7 @@ struct Material {
     std::string name;
     glm::vec4 color{1, 1, 1, 1};
     glm::vec3 emission{0, 0, 0};  // added to the lit colour: makes a material glow
+    bool vertexColors = true;     // false: a model drawn in the material's colour alone
 };
 
 template <>

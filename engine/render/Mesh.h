@@ -23,6 +23,7 @@ struct Mesh {
     std::vector<glm::vec3> positions;
     std::vector<glm::vec3> normals;     // unit length, one per position
     std::vector<std::uint32_t> indices; // three per triangle
+    std::vector<glm::vec4> colors;      // one per position, or none (white)
 };
 
 // A primitive by name, or nullptr for any other name. Safe from any thread.

@@ -1,24 +1,194 @@
 #include "engine/render/Model.h"
 
-#include "engine/core/Transform.h"
-
-#include <fstream>
-#include <glm/gtc/matrix_transform.hpp>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <nlohmann/json.hpp>
+#include <tiny_gltf.h>
 
 namespace engine {
 
 namespace {
 
-template <int N>
-bool readFloats(const nlohmann::json& j, float* out) {
-    if (!j.is_array() || j.size() != N) return false;
-    for (int i = 0; i < N; ++i)
-        if (!j[i].is_number()) return false;
-    for (int i = 0; i < N; ++i) out[i] = j[i].get<float>();
+// An accessor's elements as floats, `want` components each (missing ones read as `fill`);
+// false with `why` when it does not fit its buffer or holds another kind of data.
+bool readFloats(const tinygltf::Model& m, int index, int want, float fill, std::vector<float>& out, std::string& why) {
+    if (index < 0 || index >= static_cast<int>(m.accessors.size())) {
+        why = "accessor " + std::to_string(index) + " does not exist";
+        return false;
+    }
+    const tinygltf::Accessor& a = m.accessors[static_cast<std::size_t>(index)];
+    const int comps = tinygltf::GetNumComponentsInType(static_cast<std::uint32_t>(a.type));
+    const int size = tinygltf::GetComponentSizeInBytes(static_cast<std::uint32_t>(a.componentType));
+    const bool typeOk = a.componentType == TINYGLTF_COMPONENT_TYPE_FLOAT ||
+                        (a.normalized && (a.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE ||
+                                          a.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT));
+    if (!typeOk || comps < 1 || comps > 4 || comps > want + 1 || (want < 4 && comps != want) || a.sparse.isSparse) {
+        why = "accessor " + std::to_string(index) + " holds " + std::to_string(comps) +
+              "-component elements of component type " + std::to_string(a.componentType) + ", not the floats expected";
+        return false;
+    }
+    if (a.bufferView < 0 || a.bufferView >= static_cast<int>(m.bufferViews.size())) {
+        why = "accessor " + std::to_string(index) + " has no buffer view";
+        return false;
+    }
+    const tinygltf::BufferView& v = m.bufferViews[static_cast<std::size_t>(a.bufferView)];
+    if (v.buffer < 0 || v.buffer >= static_cast<int>(m.buffers.size())) {
+        why = "buffer view " + std::to_string(a.bufferView) + " has no buffer";
+        return false;
+    }
+    const auto& data = m.buffers[static_cast<std::size_t>(v.buffer)].data;
+    const std::size_t stride = v.byteStride ? v.byteStride : static_cast<std::size_t>(comps * size);
+    const std::size_t elem = static_cast<std::size_t>(comps * size);
+    const std::size_t begin = v.byteOffset + a.byteOffset;
+    const std::size_t need = a.count == 0 ? 0 : stride * (a.count - 1) + elem;
+    if (a.byteOffset + need > v.byteLength || v.byteOffset + v.byteLength > data.size()) {
+        why = "accessor " + std::to_string(index) + " reaches past the end of its buffer";
+        return false;
+    }
+    out.assign(a.count * static_cast<std::size_t>(want), fill);
+    for (std::size_t i = 0; i < a.count; ++i) {
+        const unsigned char* p = data.data() + begin + i * stride;
+        for (int c = 0; c < comps; ++c) {
+            float f;
+            if (a.componentType == TINYGLTF_COMPONENT_TYPE_FLOAT) {
+                std::memcpy(&f, p + c * 4, 4);
+            } else if (size == 1) {
+                f = p[c] / 255.0f;
+            } else {
+                std::uint16_t s;
+                std::memcpy(&s, p + c * 2, 2);
+                f = s / 65535.0f;
+            }
+            out[i * static_cast<std::size_t>(want) + static_cast<std::size_t>(c)] = f;
+        }
+    }
+    return true;
+}
+
+bool readIndices(const tinygltf::Model& m, int index, std::vector<std::uint32_t>& out, std::string& why) {
+    if (index < 0 || index >= static_cast<int>(m.accessors.size())) {
+        why = "index accessor " + std::to_string(index) + " does not exist";
+        return false;
+    }
+    const tinygltf::Accessor& a = m.accessors[static_cast<std::size_t>(index)];
+    const int size = tinygltf::GetComponentSizeInBytes(static_cast<std::uint32_t>(a.componentType));
+    const bool typeOk = a.type == TINYGLTF_TYPE_SCALAR && (a.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE ||
+                                                           a.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT ||
+                                                           a.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT);
+    if (!typeOk || a.sparse.isSparse || a.bufferView < 0 || a.bufferView >= static_cast<int>(m.bufferViews.size())) {
+        why = "index accessor " + std::to_string(index) + " is not unsigned scalars in a buffer view";
+        return false;
+    }
+    const tinygltf::BufferView& v = m.bufferViews[static_cast<std::size_t>(a.bufferView)];
+    if (v.buffer < 0 || v.buffer >= static_cast<int>(m.buffers.size())) {
+        why = "buffer view " + std::to_string(a.bufferView) + " has no buffer";
+        return false;
+    }
+    const auto& data = m.buffers[static_cast<std::size_t>(v.buffer)].data;
+    const std::size_t stride = v.byteStride ? v.byteStride : static_cast<std::size_t>(size);
+    const std::size_t need = a.count == 0 ? 0 : stride * (a.count - 1) + static_cast<std::size_t>(size);
+    if (a.byteOffset + need > v.byteLength || v.byteOffset + v.byteLength > data.size()) {
+        why = "index accessor " + std::to_string(index) + " reaches past the end of its buffer";
+        return false;
+    }
+    out.resize(a.count);
+    const unsigned char* base = data.data() + v.byteOffset + a.byteOffset;
+    for (std::size_t i = 0; i < a.count; ++i) {
+        const unsigned char* p = base + i * stride;
+        if (size == 1) {
+            out[i] = *p;
+        } else if (size == 2) {
+            std::uint16_t s;
+            std::memcpy(&s, p, 2);
+            out[i] = s;
+        } else {
+            std::memcpy(&out[i], p, 4);
+        }
+    }
+    return true;
+}
+
+// Appends one primitive's triangles to `mesh`; false with `why`.
+bool addPrimitive(const tinygltf::Model& m, const tinygltf::Primitive& prim, Mesh& mesh, std::string& why) {
+    if (prim.mode != TINYGLTF_MODE_TRIANGLES && prim.mode != -1) {
+        why = "draws mode " + std::to_string(prim.mode) + ", not triangles";
+        return false;
+    }
+    auto attr = [&](const char* name) {
+        auto it = prim.attributes.find(name);
+        return it == prim.attributes.end() ? -1 : it->second;
+    };
+    if (attr("POSITION") < 0) {
+        why = "has no POSITION";
+        return false;
+    }
+    std::vector<float> pos, nrm, col;
+    if (!readFloats(m, attr("POSITION"), 3, 0, pos, why)) return false;
+    const bool flat = attr("NORMAL") < 0;
+    if (!flat && !readFloats(m, attr("NORMAL"), 3, 0, nrm, why)) return false;
+    const std::size_t count = pos.size() / 3;
+    if (!flat && nrm.size() != pos.size()) {
+        why = "has " + std::to_string(nrm.size() / 3) + " normals for " + std::to_string(count) + " positions";
+        return false;
+    }
+    if (attr("COLOR_0") >= 0) {
+        if (!readFloats(m, attr("COLOR_0"), 4, 1, col, why)) return false;
+        if (col.size() / 4 != count) {
+            why = "has " + std::to_string(col.size() / 4) + " colours for " + std::to_string(count) + " positions";
+            return false;
+        }
+    } else {
+        col.assign(count * 4, 1.0f);
+    }
+    std::vector<std::uint32_t> idx;
+    if (prim.indices >= 0) {
+        if (!readIndices(m, prim.indices, idx, why)) return false;
+    } else {
+        idx.resize(count);
+        for (std::size_t i = 0; i < count; ++i) idx[i] = static_cast<std::uint32_t>(i);
+    }
+    if (idx.size() % 3 != 0) {
+        why = "has " + std::to_string(idx.size()) + " indices, not whole triangles";
+        return false;
+    }
+    for (std::uint32_t i : idx)
+        if (i >= count) {
+            why = "index " + std::to_string(i) + " is past its " + std::to_string(count) + " vertices";
+            return false;
+        }
+    const auto base = static_cast<std::uint32_t>(mesh.positions.size());
+    if (flat) {
+        // No normals: each face shaded flat with its own, so every triangle gets its own
+        // corners. In the engine's left-handed space a front face's cross product points
+        // away from its normal (see Mesh.h).
+        for (std::size_t t = 0; t < idx.size(); t += 3) {
+            glm::vec3 p[3];
+            for (int k = 0; k < 3; ++k) {
+                const float* q = &pos[idx[t + static_cast<std::size_t>(k)] * 3];
+                p[k] = glm::vec3(q[0], q[1], -q[2]);
+            }
+            glm::vec3 n = glm::cross(p[1] - p[0], p[2] - p[0]);
+            n = glm::length(n) > 0 ? -glm::normalize(n) : glm::vec3(0, 1, 0);
+            for (int k = 0; k < 3; ++k) {
+                const float* c = &col[idx[t + static_cast<std::size_t>(k)] * 4];
+                mesh.indices.push_back(static_cast<std::uint32_t>(mesh.positions.size()));
+                mesh.positions.push_back(p[k]);
+                mesh.normals.push_back(n);
+                mesh.colors.emplace_back(c[0], c[1], c[2], c[3]);
+            }
+        }
+        return true;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        const float* p = &pos[i * 3];
+        const float* n = &nrm[i * 3];
+        mesh.positions.emplace_back(p[0], p[1], -p[2]);
+        glm::vec3 normal(n[0], n[1], -n[2]);
+        mesh.normals.push_back(glm::length(normal) > 0 ? glm::normalize(normal) : glm::vec3(0, 1, 0));
+        mesh.colors.emplace_back(col[i * 4], col[i * 4 + 1], col[i * 4 + 2], col[i * 4 + 3]);
+    }
+    for (std::uint32_t i : idx) mesh.indices.push_back(base + i);
     return true;
 }
 
@@ -26,68 +196,45 @@ bool readFloats(const nlohmann::json& j, float* out) {
 
 std::optional<Model> loadModel(const std::filesystem::path& file, std::vector<std::string>& errors) {
     const std::string where = file.filename().string();
-    std::ifstream in(file);
-    if (!in) {
+    tinygltf::TinyGLTF reader;
+    tinygltf::Model doc;
+    std::string err, warn;
+    if (!std::filesystem::is_regular_file(file)) {
         errors.push_back(where + ": cannot read the model file");
         return std::nullopt;
     }
-    nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
-    if (doc.is_discarded()) {
-        errors.push_back(where + ": not valid JSON");
+    if (!reader.LoadBinaryFromFile(&doc, &err, &warn, file.string())) {
+        errors.push_back(where + ": not a glTF binary model: " + (err.empty() ? "unreadable" : err));
         return std::nullopt;
     }
-    if (!doc.is_object() || !doc.contains("parts") || !doc["parts"].is_array()) {
-        errors.push_back(where + ": expected {\"parts\": [PART, ...]}");
+    if (doc.meshes.empty()) {
+        errors.push_back(where + ": holds no mesh");
         return std::nullopt;
     }
-
     Model model;
     model.name = file.stem().string();
-    const std::size_t errorsBefore = errors.size();
-    const auto& parts = doc["parts"];
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        const std::string at = where + ": parts[" + std::to_string(i) + "]";
-        const auto& p = parts[i];
-        if (!p.is_object()) {
-            errors.push_back(at + ": expected a part {\"mesh\": NAME, ...}");
-            continue;
-        }
-        ModelPart part;
-        glm::vec3 position(0), euler(0), scale(1);
-        bool hasMesh = false;
-        for (auto& [key, value] : p.items()) {
-            bool ok = true;
-            if (key == "mesh") {
-                hasMesh = true;
-                ok = value.is_string() && meshByName(value.get<std::string>());
-                if (ok) {
-                    part.meshName = value.get<std::string>();
-                    part.mesh = meshByName(part.meshName);
-                } else {
-                    errors.push_back(at + ".mesh: expected a primitive mesh name, found " + value.dump());
-                    continue;
-                }
-            } else if (key == "position") {
-                ok = readFloats<3>(value, &position.x);
-            } else if (key == "rotation") {
-                ok = readFloats<3>(value, &euler.x);
-            } else if (key == "scale") {
-                ok = readFloats<3>(value, &scale.x);
-            } else if (key == "color") {
-                ok = readFloats<4>(value, &part.color.x);
-            } else {
-                errors.push_back(at + ": expected mesh, position, rotation, scale or color, found \"" + key + "\"");
-                continue;
+    for (std::size_t i = 0; i < doc.meshes.size(); ++i) {
+        Mesh mesh;
+        const auto& prims = doc.meshes[i].primitives;
+        for (std::size_t p = 0; p < prims.size(); ++p) {
+            std::string why;
+            if (!addPrimitive(doc, prims[p], mesh, why)) {
+                errors.push_back(where + ": mesh " + std::to_string(i) + " primitive " + std::to_string(p) + ": " + why);
+                return std::nullopt;
             }
-            if (!ok) errors.push_back(at + "." + key + ": expected an array of " + (key == "color" ? "4" : "3") +
-                                      " numbers, found " + value.dump());
         }
-        if (!hasMesh) errors.push_back(at + ": expected a \"mesh\", found none");
-        part.transform = glm::translate(glm::mat4(1), position) * glm::mat4_cast(eulerToQuat(euler)) *
-                         glm::scale(glm::mat4(1), scale);
-        model.parts.push_back(std::move(part));
+        if (mesh.indices.empty()) {
+            errors.push_back(where + ": mesh " + std::to_string(i) + " has no triangles");
+            return std::nullopt;
+        }
+        model.lods.push_back(std::move(mesh));
     }
-    if (errors.size() != errorsBefore) return std::nullopt;
+    const Mesh& full = model.lods.front();
+    model.boundsMin = model.boundsMax = full.positions.front();
+    for (const glm::vec3& p : full.positions) {
+        model.boundsMin = glm::min(model.boundsMin, p);
+        model.boundsMax = glm::max(model.boundsMax, p);
+    }
     return model;
 }
 
@@ -99,7 +246,7 @@ const Model* modelByName(const std::filesystem::path& assetsDir, const std::stri
     if (name.empty() || name.find('/') != std::string::npos || name.find('\\') != std::string::npos ||
         name.find("..") != std::string::npos)
         return nullptr;
-    std::filesystem::path file = assetsDir / "Models" / (name + ".json");
+    std::filesystem::path file = assetsDir / "Models" / (name + ".glb");
     std::lock_guard lock(mutex);
     auto it = cache.find(file);
     if (it != cache.end()) return it->second.get();

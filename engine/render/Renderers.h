@@ -64,7 +64,11 @@ class Light final : public Component {
 public:
     glm::vec3 color{1, 0.96f, 0.9f};
     float intensity = 1;
-    glm::vec3 ambient{0.35f, 0.35f, 0.4f};
+    glm::vec3 ambient{0.35f, 0.35f, 0.4f};  // from the sky: lights faces that look up
+    // From the ground, lighting faces that look down (a hemisphere between the two); a
+    // negative colour (the default) means the same as `ambient`.
+    glm::vec3 groundAmbient{-1, -1, -1};
+    bool hasGroundAmbient() const { return groundAmbient.r >= 0 && groundAmbient.g >= 0 && groundAmbient.b >= 0; }
 };
 
 }  // namespace engine

@@ -5,7 +5,9 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Lod.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/Model.h"
 #include "engine/render/Renderers.h"
 #include "engine/render/glFont.h"
 #include "engine/render/glFunctions.h"
@@ -37,6 +39,8 @@ layout(location = 7) in vec3 aNormal1;
 layout(location = 8) in vec3 aNormal2;
 layout(location = 9) in vec4 aColor;
 layout(location = 10) in vec4 aEmission;  // rgb emission, a: 1 lit, 0 unlit
+layout(location = 11) in vec4 aVertexColor;  // a model's own colours (white for primitives)
+layout(location = 12) in float aUseVertexColor;  // 1: times the vertex colour, 0: material only
 uniform mat4 uViewProj;
 out vec3 vNormal;
 out vec4 vColor;
@@ -45,7 +49,7 @@ void main() {
     mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
     gl_Position = uViewProj * (model * vec4(aPosition, 1.0));
     vNormal = mat3(aNormal0, aNormal1, aNormal2) * aNormal;
-    vColor = aColor;
+    vColor = aColor * mix(vec4(1.0), aVertexColor, aUseVertexColor);
     vEmission = aEmission;
 }
 )";
@@ -54,7 +58,8 @@ const char* const kMeshFragment = R"(#version 300 es
 precision highp float;
 uniform vec3 uLightDir;    // the way the light travels
 uniform vec3 uLightColor;  // colour times intensity
-uniform vec3 uAmbient;
+uniform vec3 uAmbient;        // from the sky, lighting faces that look up
+uniform vec3 uGroundAmbient;  // from the ground, lighting faces that look down
 in vec3 vNormal;
 in vec4 vColor;
 in vec4 vEmission;
@@ -62,7 +67,8 @@ layout(location = 0) out vec4 fragColor;
 void main() {
     vec3 n = normalize(vNormal);
     float diffuse = max(dot(n, -uLightDir), 0.0);
-    vec3 lit = vColor.rgb * (uAmbient + uLightColor * diffuse);
+    vec3 ambient = mix(uGroundAmbient, uAmbient, 0.5 + 0.5 * n.y);
+    vec3 lit = vColor.rgb * (ambient + uLightColor * diffuse);
     vec3 c = mix(vColor.rgb, lit, vEmission.a) + vEmission.rgb;
     fragColor = vec4(clamp(c, 0.0, 1.0), vColor.a);
 }
@@ -94,8 +100,8 @@ void main() {
 }
 )";
 
-constexpr int kVertexFloats = 6;     // position, normal
-constexpr int kInstanceFloats = 33;  // model, normal matrix, colour, emission + lit
+constexpr int kVertexFloats = 10;    // position, normal, colour
+constexpr int kInstanceFloats = 34;  // model, normal matrix, colour, emission + lit, vertex colour use
 constexpr int kUiFloats = 8;         // position, uv, colour
 
 std::string forContext(const char* source) {
@@ -172,13 +178,14 @@ bool GlRenderer::init(std::string& why) {
     uLightDir_ = gl::GetUniformLocation(meshProgram_, "uLightDir");
     uLightColor_ = gl::GetUniformLocation(meshProgram_, "uLightColor");
     uAmbient_ = gl::GetUniformLocation(meshProgram_, "uAmbient");
+    uGroundAmbient_ = gl::GetUniformLocation(meshProgram_, "uGroundAmbient");
     uUiProjection_ = gl::GetUniformLocation(uiProgram_, "uProjection");
     uUiTexture_ = gl::GetUniformLocation(uiProgram_, "uTexture");
 
     // Sprites: a unit quad in the XY plane, facing -Z.
     std::vector<float> quad = {
-        -0.5f, -0.5f, 0, 0, 0, -1,  0.5f, -0.5f, 0, 0, 0, -1,
-        0.5f,  0.5f,  0, 0, 0, -1,  -0.5f, 0.5f, 0, 0, 0, -1,
+        -0.5f, -0.5f, 0, 0, 0, -1, 1, 1, 1, 1,  0.5f, -0.5f, 0, 0, 0, -1, 1, 1, 1, 1,
+        0.5f,  0.5f,  0, 0, 0, -1, 1, 1, 1, 1,  -0.5f, 0.5f, 0, 0, 0, -1, 1, 1, 1, 1,
     };
     spriteQuad_.reset(makeGpuMesh(quad, {0, 1, 2, 0, 2, 3}));
 
@@ -244,6 +251,8 @@ GlRenderer::GpuMesh* GlRenderer::makeGpuMesh(const std::vector<float>& vertices,
     gl::VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
     gl::EnableVertexAttribArray(1);
     gl::VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+    gl::EnableVertexAttribArray(11);
+    gl::VertexAttribPointer(11, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
     gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m->indexBuffer);
     gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)), indices.data(), GL_STATIC_DRAW);
 
@@ -251,7 +260,7 @@ GlRenderer::GpuMesh* GlRenderer::makeGpuMesh(const std::vector<float>& vertices,
     const GLsizei istride = kInstanceFloats * sizeof(float);
     struct Attr { unsigned location; int size; int offset; };
     const Attr attrs[] = {{2, 4, 0}, {3, 4, 4}, {4, 4, 8}, {5, 4, 12}, {6, 3, 16},
-                          {7, 3, 19}, {8, 3, 22}, {9, 4, 25}, {10, 4, 29}};
+                          {7, 3, 19}, {8, 3, 22}, {9, 4, 25}, {10, 4, 29}, {12, 1, 33}};
     for (const Attr& a : attrs) {
         gl::EnableVertexAttribArray(a.location);
         gl::VertexAttribPointer(a.location, a.size, GL_FLOAT, GL_FALSE, istride,
@@ -271,7 +280,8 @@ GlRenderer::GpuMesh* GlRenderer::gpuMesh(const Mesh* mesh) {
     for (std::size_t i = 0; i < mesh->positions.size(); ++i) {
         glm::vec3 p = mesh->positions[i];
         glm::vec3 n = i < mesh->normals.size() ? mesh->normals[i] : glm::vec3(0, 1, 0);
-        vertices.insert(vertices.end(), {p.x, p.y, p.z, n.x, n.y, n.z});
+        glm::vec4 c = i < mesh->colors.size() ? clamp01(mesh->colors[i]) : glm::vec4(1);
+        vertices.insert(vertices.end(), {p.x, p.y, p.z, n.x, n.y, n.z, c.r, c.g, c.b, c.a});
     }
     std::vector<std::uint32_t> indices(mesh->indices.begin(), mesh->indices.end());
     if (indices.empty()) return nullptr;
@@ -280,12 +290,40 @@ GlRenderer::GpuMesh* GlRenderer::gpuMesh(const Mesh* mesh) {
     return m;
 }
 
+// A primitive by name, else a model of Assets/Models at the level of detail its size on
+// screen asks for. A model that does not load is reported once and not drawn.
+const Mesh* GlRenderer::meshFor(Engine& engine, const std::string& name, const glm::mat4& model, float pixelsPerUnit) {
+    if (const Mesh* primitive = meshByName(name)) return primitive;
+    auto [it, fresh] = models_.try_emplace(name, nullptr);
+    if (fresh) {
+        std::vector<std::string> errors;
+        it->second = modelByName(engine.config().assetsDir, name, &errors);
+        for (const std::string& e : errors) std::fprintf(stderr, "spotfake: model not drawn: %s\n", e.c_str());
+        if (!it->second && errors.empty())
+            std::fprintf(stderr, "spotfake: model not drawn: no mesh or model \"%s\"\n", name.c_str());
+    }
+    const Model* m = it->second;
+    if (!m) return nullptr;
+    float scale = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])), glm::length(glm::vec3(model[2]))});
+    float size = glm::length(m->boundsMax - m->boundsMin) * scale;
+    return &m->lods[static_cast<std::size_t>(lodLevel(size, pixelsPerUnit, static_cast<int>(m->lods.size())))];
+}
+
+// The most pixels a world unit covers in any camera: both views zoom together, and the
+// view that looks closest decides how much detail a model needs.
+float GlRenderer::finestPixelsPerUnit(Scene& scene, int height) {
+    float best = 0;
+    for (Camera* camera : Camera::allByDepth(scene))
+        if (camera->orthographicSize > 0) best = std::max(best, camera->rect.w * static_cast<float>(height) / (2 * camera->orthographicSize));
+    return best;
+}
+
 // ---------------------------------------------------------------- the frame
 
 void GlRenderer::render(Engine& engine, int width, int height) {
     drawCalls_ = 0;
     if (!ready_ || width <= 0 || height <= 0) return;
-    collectScene(engine);
+    collectScene(engine, height);
 
     gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
     gl::Disable(GL_SCISSOR_TEST);
@@ -303,13 +341,14 @@ void GlRenderer::render(Engine& engine, int width, int height) {
 }
 
 // Gathers every visible mesh and sprite into per-mesh instance lists, once per frame.
-void GlRenderer::collectScene(Engine& engine) {
+void GlRenderer::collectScene(Engine& engine, int height) {
     for (auto& b : batches_) {
         b.instances.clear();
         b.bounds.clear();
         b.count = 0;
     }
-    auto add = [this](GpuMesh* mesh, const glm::mat4& model, const glm::vec4& color, const glm::vec3& emission, bool lit) {
+    auto add = [this](GpuMesh* mesh, const glm::mat4& model, const glm::vec4& color, const glm::vec3& emission, bool lit,
+                      bool vertexColors = true) {
         // Sprites are seen from both sides; meshes from the front only.
         Faces faces = !lit ? Faces::Both : glm::determinant(glm::mat3(model)) < 0 ? Faces::FrontMirrored : Faces::Front;
         auto [it, fresh] = batchIndex_.try_emplace({mesh, faces}, batches_.size());
@@ -320,21 +359,24 @@ void GlRenderer::collectScene(Engine& engine) {
         b.instances.insert(b.instances.end(), m, m + 16);
         const float* n = glm::value_ptr(normal);
         b.instances.insert(b.instances.end(), n, n + 9);
-        b.instances.insert(b.instances.end(), {color.r, color.g, color.b, color.a, emission.r, emission.g, emission.b, lit ? 1.0f : 0.0f});
+        b.instances.insert(b.instances.end(), {color.r, color.g, color.b, color.a, emission.r, emission.g, emission.b,
+                                               lit ? 1.0f : 0.0f, vertexColors ? 1.0f : 0.0f});
         float scale = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])), glm::length(glm::vec3(model[2]))});
         b.bounds.emplace_back(glm::vec3(model[3]), mesh->radius * scale);
         b.count++;
     };
 
     Scene& scene = engine.scene();
+    const float pixelsPerUnit = finestPixelsPerUnit(scene, height);
     for (Renderer* r : scene.componentsOfType<Renderer>()) {
         if (!r->isVisible()) continue;
-        GpuMesh* mesh = gpuMesh(meshByName(r->mesh));
+        glm::mat4 model = r->transform().localToWorld();
+        GpuMesh* mesh = gpuMesh(meshFor(engine, r->mesh, model, pixelsPerUnit));
         if (!mesh) continue;
         auto material = r->material();
         glm::vec4 color = material ? material->color : glm::vec4(1);
         glm::vec3 emission = material ? material->emission : glm::vec3(0);
-        add(mesh, r->transform().localToWorld(), clamp01(color), emission, true);
+        add(mesh, model, clamp01(color), emission, true, !material || material->vertexColors);
     }
     for (SpriteRenderer* s : scene.componentsOfType<SpriteRenderer>()) {
         if (!s->isVisible()) continue;
@@ -346,7 +388,7 @@ void GlRenderer::collectScene(Engine& engine) {
 
 
     lightColor_[0] = lightColor_[1] = lightColor_[2] = 0;
-    glm::vec3 ambient{0.35f, 0.35f, 0.4f};
+    glm::vec3 ambient{0.35f, 0.35f, 0.4f}, groundAmbient = ambient;
     auto lights = scene.componentsOfType<Light>();
     if (!lights.empty()) {
         Light& light = *lights.front();
@@ -356,8 +398,10 @@ void GlRenderer::collectScene(Engine& engine) {
         std::memcpy(lightDir_, glm::value_ptr(dir), sizeof lightDir_);
         std::memcpy(lightColor_, glm::value_ptr(color), sizeof lightColor_);
         ambient = light.ambient;
+        groundAmbient = light.hasGroundAmbient() ? light.groundAmbient : light.ambient;
     }
     std::memcpy(ambient_, glm::value_ptr(ambient), sizeof ambient_);
+    std::memcpy(groundAmbient_, glm::value_ptr(groundAmbient), sizeof groundAmbient_);
 }
 
 // ---------------------------------------------------------------- cameras
@@ -387,6 +431,7 @@ void GlRenderer::drawCamera(Engine&, Camera& camera, int width, int height) {
     gl::Uniform3fv(uLightDir_, 1, lightDir_);
     gl::Uniform3fv(uLightColor_, 1, lightColor_);
     gl::Uniform3fv(uAmbient_, 1, ambient_);
+    gl::Uniform3fv(uGroundAmbient_, 1, groundAmbient_);
     for (Batch& b : batches_) {
         int count = cullForCamera(b, viewProj);
         if (!count) continue;

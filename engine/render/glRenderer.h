@@ -1,7 +1,9 @@
 // GlRenderer: draws a frame of the engine with GL ES 3.0 (or desktop GL 3.3 core).
 //
 // Cameras by depth, each into its viewport (cleared to its background colour): meshes lit
-// by the scene's first light plus ambient, material emission added; sprites as unlit
+// by the scene's first light plus a sky/ground ambient, material emission added (a model of
+// Assets/Models shows its vertex colours times its material's colour, at the level of
+// detail its size on screen asks for, engine/render/Lod.h); sprites as unlit
 // quads; then the on-screen controls in draw order. Meshes are batched by instancing, one
 // draw call per mesh per camera, whatever the number of objects.
 // Needs a current GL context for init(), render() and readPixels().
@@ -18,8 +20,10 @@ namespace engine {
 
 class Camera;
 class Engine;
+class Scene;
 class GlFont;
 struct Mesh;
+struct Model;
 
 class GlRenderer {
 public:
@@ -60,7 +64,9 @@ private:
     GpuMesh* makeGpuMesh(const std::vector<float>& vertices, const std::vector<std::uint32_t>& indices);
     // Uploads the instances of `b` inside the camera's view volume; returns their number.
     int cullForCamera(Batch& b, const glm::mat4& viewProj);
-    void collectScene(Engine& engine);
+    void collectScene(Engine& engine, int height);
+    const Mesh* meshFor(Engine& engine, const std::string& name, const glm::mat4& model, float pixelsPerUnit);
+    static float finestPixelsPerUnit(Scene& scene, int height);
     void drawCamera(Engine& engine, Camera& camera, int width, int height);
     void drawControls(Engine& engine, int width, int height);
     void flushQuads();
@@ -68,7 +74,7 @@ private:
 
     bool ready_ = false;
     unsigned meshProgram_ = 0, uiProgram_ = 0;
-    int uViewProj_ = -1, uLightDir_ = -1, uLightColor_ = -1, uAmbient_ = -1;
+    int uViewProj_ = -1, uLightDir_ = -1, uLightColor_ = -1, uAmbient_ = -1, uGroundAmbient_ = -1;
     int uUiProjection_ = -1, uUiTexture_ = -1;
     std::map<const Mesh*, std::unique_ptr<GpuMesh>> meshes_;
     std::unique_ptr<GpuMesh> spriteQuad_;
@@ -82,6 +88,10 @@ private:
     int drawCalls_ = 0;
     // The frame's light, shared by every camera.
     float lightDir_[3] = {0, 0, 1}, lightColor_[3] = {0, 0, 0}, ambient_[3] = {0.35f, 0.35f, 0.4f};
+    float groundAmbient_[3] = {0.35f, 0.35f, 0.4f};
+    // Models by mesh name as first looked up (nullptr: none, reported once). The library
+    // keeps them for the process, so the pointers stay valid.
+    std::map<std::string, const Model*> models_;
 };
 
 }  // namespace engine

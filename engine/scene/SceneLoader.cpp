@@ -200,8 +200,10 @@ void readMaterials(const nlohmann::json& j, LoadContext& ctx) {
                 Codec<glm::vec4>::read(value, material->color, ctx);
             else if (key == "emission")
                 Codec<glm::vec3>::read(value, material->emission, ctx);
+            else if (key == "vertexColors")
+                Codec<bool>::read(value, material->vertexColors, ctx);
             else
-                ctx.errorMessage("expected color or emission, found \"" + key + "\"");
+                ctx.errorMessage("expected color, emission or vertexColors, found \"" + key + "\"");
         }
         ctx.addMaterial(name, std::move(material));
     }

@@ -287,3 +287,51 @@ TEST_F(GlRendererTest, ControlsDrawTextImagesAndSliders) {
 }
 
 }  // namespace
+
+// A model of the game's library draws its own vertex colours times its material's colour
+// (or the material's colour alone), lit by the sun and a sky/ground ambient, emission added.
+TEST_F(GlRendererTest, ModelsDrawTheirVertexColoursUnderTheMaterial) {
+    const float wood[3] = {158 / 255.0f, 112 / 255.0f, 64 / 255.0f};  // chest_plain's colour, as stored
+    struct Case {
+        const char* name;
+        glm::vec4 color;
+        bool vertexColors;
+        glm::vec3 emission;
+        glm::vec3 lightEuler;
+        glm::vec3 groundAmbient;  // negative: as the sky's
+        Rgba want;
+    };
+    const Case cases[] = {
+        {"own colours, lit", {1, 1, 1, 1}, true, {0, 0, 0}, {0, 0, 0}, {-1, -1, -1},
+         {to255(wood[0] * 0.9f), to255(wood[1] * 0.9f), to255(wood[2] * 0.9f), 255}},
+        {"tinted by the material", {0.5f, 1, 1, 1}, true, {0, 0, 0}, {0, 0, 0}, {-1, -1, -1},
+         {to255(wood[0] * 0.45f), to255(wood[1] * 0.9f), to255(wood[2] * 0.9f), 255}},
+        {"material colour alone", {0.5f, 0.5f, 0.5f, 1}, false, {0, 0, 0}, {0, 0, 0}, {-1, -1, -1},
+         {to255(0.45f), to255(0.45f), to255(0.45f), 255}},
+        {"found: emission added", {1, 1, 1, 1}, true, {0.3f, 0.2f, 0}, {0, 0, 0}, {-1, -1, -1},
+         {to255(wood[0] * 0.9f + 0.3f), to255(wood[1] * 0.9f + 0.2f), to255(wood[2] * 0.9f), 255}},
+        // A side face takes half the sky's ambient (0.3) and half the ground's (0).
+        {"hemisphere ambient on a side face", {1, 1, 1, 1}, true, {0, 0, 0}, {0, 180, 0}, {0, 0, 0},
+         {to255(wood[0] * 0.15f), to255(wood[1] * 0.15f), to255(wood[2] * 0.15f), 255}},
+    };
+    for (const Case& c : cases) {
+        engine::EngineConfig config;
+        config.screenWidth = kW;
+        config.screenHeight = kH;
+        config.assetsDir = SPOTFAKE_SOURCE_ASSETS;
+        engine_ = std::make_unique<Engine>(config);
+        camera("Cam", {0, 0.4f, -10}, {0, 0, 1, 1}, {0, 0, 0, 1});
+        GameObject& go = engine_->scene().createObject("Chest");
+        auto& r = go.addComponent<engine::MeshRenderer>();
+        r.mesh = "chest_plain";
+        auto m = std::make_shared<engine::Material>();
+        m->name = "model";
+        m->color = c.color;
+        m->vertexColors = c.vertexColors;
+        m->emission = c.emission;
+        r.setMaterial(m);
+        light(c.lightEuler).groundAmbient = c.groundAmbient;
+        render();
+        expectNear(at(kW / 2, kH / 2), c.want, 3, c.name);
+    }
+}

@@ -163,8 +163,13 @@ TEST(PlayControls, ButtonsKeysAndSwipesMoveBothViewsTogether) {
     const std::string fakeCam = "Camerabox(Fake)left/Main Camera", trueCam = "Camerabox(True)right/Main Camera(True)";
 
     auto start = readDump(data.path / "start.json");
-    // The intro zoom-out ran at 2.3 a second from the scene's 10 until play began at 4 s.
-    EXPECT_NEAR(field(start, fakeCam, "Camera", "orthographicSize").get<float>(), 10 + 2.3 * 4, 0.05);
+    // The intro zoom-out at 2.3 a second reached the opening size (25) by the time play began:
+    // the first zoom press starts from where the views already are.
+    EXPECT_NEAR(field(start, fakeCam, "Camera", "orthographicSize").get<float>(), 25, 2.3 * 0.02);
+    EXPECT_EQ(field(start, fakeCam, "Camera", "orthographicSize").get<float>(),
+              field(start, trueCam, "Camera", "orthographicSize").get<float>());
+    // Each pan camera rescales its own tap-effect template, so both views show the one-tap lag.
+    EXPECT_NE(field(start, fakeCam, "boxmove", "cube"), field(start, trueCam, "boxmove", "cube"));
 
     auto zoomed = readDump(data.path / "zoomed.json");
     float size = field(zoomed, fakeCam, "Camera", "orthographicSize");

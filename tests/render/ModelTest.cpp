@@ -1,13 +1,63 @@
 #include "engine/render/Model.h"
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 using namespace engine;
 namespace fs = std::filesystem;
+using nlohmann::json;
 
 namespace {
+
+// A glTF binary file from its JSON and its binary chunk.
+std::string glb(const json& doc, const std::string& bin) {
+    std::string text = doc.dump();
+    while (text.size() % 4) text += ' ';
+    std::string data = bin;
+    while (data.size() % 4) data += '\0';
+    auto u32 = [](std::uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); };
+    std::string out = "glTF" + u32(2) + u32(static_cast<std::uint32_t>(12 + 8 + text.size() + 8 + data.size()));
+    out += u32(static_cast<std::uint32_t>(text.size())) + "JSON" + text;
+    out += u32(static_cast<std::uint32_t>(data.size())) + std::string("BIN\0", 4) + data;
+    return out;
+}
+
+template <class T>
+std::string bytes(std::initializer_list<T> values) {
+    std::string s;
+    for (T v : values) s.append(reinterpret_cast<const char*>(&v), sizeof v);
+    return s;
+}
+
+// One triangle (positions, normals, ubyte colours, u16 indices), twice: two levels of detail.
+struct Triangle {
+    std::string bin;
+    json doc;
+    Triangle() {
+        std::string pos = bytes<float>({0, 0, 0, 1, 0, 0, 0, 1, 2});
+        std::string nrm = bytes<float>({0, 0, -1, 0, 0, -1, 0, 0, -1});
+        std::string col = bytes<std::uint8_t>({255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255});
+        std::string idx = bytes<std::uint16_t>({0, 1, 2, 0});  // padded to 4 bytes
+        bin = pos + nrm + col + idx;
+        doc = {{"asset", {{"version", "2.0"}}},
+               {"buffers", {{{"byteLength", bin.size()}}}},
+               {"bufferViews", {{{"buffer", 0}, {"byteOffset", 0}, {"byteLength", 36}},
+                                {{"buffer", 0}, {"byteOffset", 36}, {"byteLength", 36}},
+                                {{"buffer", 0}, {"byteOffset", 72}, {"byteLength", 12}},
+                                {{"buffer", 0}, {"byteOffset", 84}, {"byteLength", 6}}}},
+               {"accessors", {{{"bufferView", 0}, {"componentType", 5126}, {"count", 3}, {"type", "VEC3"}},
+                              {{"bufferView", 1}, {"componentType", 5126}, {"count", 3}, {"type", "VEC3"}},
+                              {{"bufferView", 2}, {"componentType", 5121}, {"normalized", true}, {"count", 3}, {"type", "VEC4"}},
+                              {{"bufferView", 3}, {"componentType", 5123}, {"count", 3}, {"type", "SCALAR"}}}},
+               {"meshes", {mesh(), mesh()}}};
+    }
+    static json mesh() {
+        return {{"primitives", {{{"attributes", {{"POSITION", 0}, {"NORMAL", 1}, {"COLOR_0", 2}}}, {"indices", 3}}}}};
+    }
+};
 
 struct ModelFiles : ::testing::Test {
     fs::path assets;
@@ -18,62 +68,125 @@ struct ModelFiles : ::testing::Test {
         fs::create_directories(assets / "Models");
     }
     void TearDown() override { fs::remove_all(assets); }
-    void write(const std::string& name, const std::string& text) {
-        std::ofstream(assets / "Models" / (name + ".json")) << text;
+    void write(const std::string& name, const std::string& data) {
+        std::ofstream(assets / "Models" / (name + ".glb"), std::ios::binary) << data;
     }
 };
 
 }  // namespace
 
-TEST_F(ModelFiles, PartsArePlacedInModelSpace) {
-    write("tree", R"({ "parts": [
-        { "mesh": "cylinder", "position": [0, 0.5, 0], "scale": [0.2, 1, 0.2], "color": [0.4, 0.2, 0.1, 1] },
-        { "mesh": "cone", "position": [1, 2, 3], "rotation": [0, 90, 0] } ] })");
+TEST_F(ModelFiles, MeshesAreLevelsOfDetailWithColoursAndZTurnedToTheEngines) {
+    Triangle t;
+    write("tri", glb(t.doc, t.bin));
     std::vector<std::string> errors;
-    const Model* tree = modelByName(assets, "tree", &errors);
-    ASSERT_NE(tree, nullptr) << (errors.empty() ? "" : errors[0]);
-    ASSERT_EQ(tree->parts.size(), 2u);
-    EXPECT_EQ(tree->parts[0].mesh, meshByName("cylinder"));
-    EXPECT_EQ(tree->parts[0].color, glm::vec4(0.4f, 0.2f, 0.1f, 1));
-    glm::vec4 top = tree->parts[0].transform * glm::vec4(0.5f, 0.5f, 0, 1);
-    EXPECT_NEAR(glm::distance(glm::vec3(top), glm::vec3(0.1f, 1, 0)), 0, 1e-5f);
-    // A quarter turn about Y takes the part's +Z to the model's +X.
-    glm::vec4 front = tree->parts[1].transform * glm::vec4(0, 0, 1, 1);
-    EXPECT_NEAR(glm::distance(glm::vec3(front), glm::vec3(2, 2, 3)), 0, 1e-5f);
-    EXPECT_EQ(tree->parts[1].color, glm::vec4(1));
-    EXPECT_EQ(modelByName(assets, "tree"), tree);  // read once
+    const Model* m = modelByName(assets, "tri", &errors);
+    ASSERT_NE(m, nullptr) << (errors.empty() ? "" : errors[0]);
+    ASSERT_EQ(m->lods.size(), 2u);
+    const Mesh& mesh = m->lods[0];
+    ASSERT_EQ(mesh.positions.size(), 3u);
+    // glTF's +Z is the engine's -Z: positions and normals alike.
+    EXPECT_EQ(mesh.positions[2], glm::vec3(0, 1, -2));
+    EXPECT_EQ(mesh.normals[0], glm::vec3(0, 0, 1));
+    EXPECT_EQ(mesh.colors[1], glm::vec4(0, 1, 0, 1));
+    EXPECT_EQ(mesh.indices, (std::vector<std::uint32_t>{0, 1, 2}));
+    EXPECT_EQ(m->boundsMin, glm::vec3(0, 0, -2));
+    EXPECT_EQ(m->boundsMax, glm::vec3(1, 1, 0));
+    EXPECT_EQ(modelByName(assets, "tri"), m);  // read once
 }
 
-TEST_F(ModelFiles, BadFilesAreRefusedWithTheirErrors) {
+TEST_F(ModelFiles, WithoutNormalsEachFaceIsFlatAndFacesItsFront) {
+    Triangle t;
+    t.doc["meshes"][0]["primitives"][0]["attributes"].erase("NORMAL");
+    write("flat", glb(t.doc, t.bin));
+    std::vector<std::string> errors;
+    auto m = loadModel(assets / "Models" / "flat.glb", errors);
+    ASSERT_TRUE(m) << errors.at(0);
+    const Mesh& mesh = m->lods[0];
+    ASSERT_EQ(mesh.normals.size(), 3u);
+    // glTF's front-face normal, cross(b - a, c - a) = (0, -2, 1), with its Z turned.
+    const glm::vec3 want = glm::normalize(glm::vec3(0, -2, -1));
+    for (const glm::vec3& n : mesh.normals) EXPECT_NEAR(glm::distance(n, want), 0, 1e-6f);
+    EXPECT_EQ(mesh.colors[2], glm::vec4(0, 0, 1, 1));
+}
+
+TEST_F(ModelFiles, BadFilesAreRefusedWholeNamingFileAndFault) {
     struct Case {
-        const char* text;
-        const char* error;
+        const char* what;
+        std::function<void(Triangle&)> spoil;
+        const char* error;  // the start of the one error line
     };
     const Case cases[] = {
-        {"{ not json", "m.json: not valid JSON"},
-        {R"({ "pieces": [] })", "m.json: expected {\"parts\": [PART, ...]}"},
-        {R"({ "parts": [ { "mesh": "teapot" } ] })", "m.json: parts[0].mesh: expected a primitive mesh name, found \"teapot\""},
-        {R"({ "parts": [ { "position": [0, 0, 0] } ] })", "m.json: parts[0]: expected a \"mesh\", found none"},
-        {R"({ "parts": [ { "mesh": "box" }, { "mesh": "box", "scale": [1, 2] } ] })",
-         "m.json: parts[1].scale: expected an array of 3 numbers, found [1,2]"},
-        {R"({ "parts": [ { "mesh": "box", "colour": [1, 1, 1, 1] } ] })",
-         "m.json: parts[0]: expected mesh, position, rotation, scale or color, found \"colour\""},
+        {"no meshes", [](Triangle& t) { t.doc.erase("meshes"); }, "m.glb: holds no mesh"},
+        {"no positions", [](Triangle& t) { t.doc["meshes"][1]["primitives"][0]["attributes"].erase("POSITION"); },
+         "m.glb: mesh 1 primitive 0: has no POSITION"},
+        {"index out of range", [](Triangle& t) { std::uint16_t nine = 9; std::memcpy(&t.bin[86], &nine, 2); },
+         "m.glb: mesh 0 primitive 0: index 9 is past its 3 vertices"},
+        {"accessor past its view", [](Triangle& t) { t.doc["accessors"][0]["count"] = 4; },
+         "m.glb: mesh 0 primitive 0: accessor 0 reaches past the end of its buffer"},
+        {"lines, not triangles", [](Triangle& t) { t.doc["meshes"][0]["primitives"][0]["mode"] = 1; },
+         "m.glb: mesh 0 primitive 0: draws mode 1, not triangles"},
+        {"integer positions", [](Triangle& t) { t.doc["accessors"][0]["componentType"] = 5125; },
+         "m.glb: mesh 0 primitive 0: accessor 0 holds 3-component elements"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
-        write("m", c.text);
+        SCOPED_TRACE(c.what);
+        Triangle t;
+        c.spoil(t);
+        write("m", glb(t.doc, t.bin));
         std::vector<std::string> errors;
-        EXPECT_FALSE(loadModel(assets / "Models" / "m.json", errors));
+        EXPECT_FALSE(loadModel(assets / "Models" / "m.glb", errors));
         ASSERT_EQ(errors.size(), 1u);
-        EXPECT_EQ(errors[0], c.error);
+        EXPECT_EQ(errors[0].rfind(c.error, 0), 0u) << errors[0];
     }
+    write("junk", "glTF but not really");
+    std::vector<std::string> errors;
+    EXPECT_FALSE(loadModel(assets / "Models" / "junk.glb", errors));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].rfind("junk.glb: not a glTF binary model", 0), 0u) << errors[0];
 }
 
 TEST_F(ModelFiles, MissingModelsAndPathsOutsideModelsAreNotFound) {
     std::vector<std::string> errors;
     EXPECT_EQ(modelByName(assets, "nothing", &errors), nullptr);
-    EXPECT_EQ(errors.size(), 1u);
-    write("../escape", R"({ "parts": [ { "mesh": "box" } ] })");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], "nothing.glb: cannot read the model file");
+    Triangle t;
+    write("../escape", glb(t.doc, t.bin));
     EXPECT_EQ(modelByName(assets / "Models" / "sub", "../../Models/../escape"), nullptr);
+    EXPECT_EQ(modelByName(assets, "..\\escape"), nullptr);
     EXPECT_EQ(modelByName(assets, ""), nullptr);
+}
+
+// The game's own library: every model loads, with coarser levels that never add triangles.
+TEST(ModelLibrary, EveryModelLoadsWithItsLevelsOfDetail) {
+    const fs::path dir = fs::path(SPOTFAKE_SOURCE_ASSETS) / "Models";
+    int seen = 0;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        if (entry.path().extension() != ".glb") continue;
+        ++seen;
+        SCOPED_TRACE(entry.path().filename().string());
+        std::vector<std::string> errors;
+        auto m = loadModel(entry.path(), errors);
+        ASSERT_TRUE(m) << errors.at(0);
+        ASSERT_EQ(m->lods.size(), 3u);
+        for (std::size_t i = 1; i < m->lods.size(); ++i)
+            EXPECT_LE(m->lods[i].indices.size(), m->lods[i - 1].indices.size());
+        EXPECT_GE(m->boundsMin.y, -1e-4f);  // stands on the ground
+    }
+    EXPECT_GT(seen, 0);
+}
+
+// A damaged copy of a real model (cut short anywhere) is refused with one error, never half read.
+TEST_F(ModelFiles, ACutShortFileIsRefused) {
+    std::ifstream in(fs::path(SPOTFAKE_SOURCE_ASSETS) / "Models" / "crate.glb", std::ios::binary);
+    const std::string whole((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_GT(whole.size(), 200u);
+    for (std::size_t cut : {std::size_t{0}, std::size_t{11}, std::size_t{40}, whole.size() / 2, whole.size() - 4}) {
+        SCOPED_TRACE(cut);
+        write("cut", whole.substr(0, cut));
+        std::vector<std::string> errors;
+        EXPECT_FALSE(loadModel(assets / "Models" / "cut.glb", errors));
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0].rfind("cut.glb: ", 0), 0u) << errors[0];
+    }
 }

@@ -9,8 +9,10 @@ the origin and the true view around (300, 0, 0). Stage content is data (the tabl
 the functions after them build the rigs, the on-screen controls and the dioramas, and a set
 of checks refuses to write a scene whose differences the pickers would not recognise.
 
-Placeholder geometry only: primitives and coloured materials. Real dioramas replace the
-geometry later and keep the names, tags and wiring.
+Props are models of Assets/Models (tools/models makes them, with models.json giving each
+one's bounding box, which fits its collider); terrain and water are primitives in each
+world's palette. Stage plans are laid out on a 10-unit plan and spread by SPREAD to fill
+the island.
 """
 
 import argparse
@@ -21,6 +23,7 @@ from pathlib import Path
 
 ROOT = Path(__file__).resolve().parents[2]
 SCENES_DIR = ROOT / "Assets" / "Scenes"
+MODEL_INDEX = json.loads((ROOT / "Assets" / "Models" / "models.json").read_text(encoding="utf-8"))
 
 FOREST_SCENE = "F_Stage1(Test)"
 SEA_SCENE = "Sea_Stage(Test)"
@@ -33,8 +36,14 @@ TRUE_CENTRE = (300.0, 0.0, 0.0)
 RIG_RADIUS = 28.0
 RIG_HEIGHT = 0.8
 RIG_ROTATION = (38.66, 270.0, 0.0)  # looks at the centre from centre + (28, 22.4, 0)
-CAMERA_SIZE = 10.0
-MAX_REACH = 10.0  # every stage object stays this close to its centre
+# The views start zoomed in and the intro zooms them out at 2.3 a second for 4 s: starting
+# here they reach the opening size (GameManager.C_start_p) just before play starts.
+OPENING_SIZE = 25
+CAMERA_SIZE = 15.9
+SPREAD = 1.6  # stage plans to the island
+MODEL_SCALE = SPREAD  # models and primitives are sized on the plan and grow with it
+ISLAND_RADIUS = 17.5  # about four fifths of a view's width at the opening size
+MAX_REACH = ISLAND_RADIUS - 1.0  # every stage object's foot stays this close to its centre
 PICK_RAY = 100.0  # the shorter (forest) pick ray
 
 # ---------------------------------------------------------------------------------------
@@ -90,7 +99,9 @@ PICKERS = {
 # Materials
 # ---------------------------------------------------------------------------------------
 
-HIGHLIGHT = {"light_e": {"color": [1.0, 0.82, 0.25, 1], "emission": [1.0, 0.7, 0.15]}}
+# A found object turns a glowing orange over its own shading: it stands out on grass and
+# sand alike, and its shape still reads.
+HIGHLIGHT = {"light_e": {"color": [1.0, 0.45, 0.25, 1], "emission": [0.6, 0.16, 0.0]}}
 
 GLOW = {
     "tap_glow": {"color": [1, 1, 0.8, 0.6], "emission": [0.9, 0.9, 0.6]},
@@ -116,7 +127,7 @@ FOREST_MATERIALS = {
     "cactus_blue": [0.30, 0.50, 0.70], "cactus_green": [0.28, 0.58, 0.30], "stone": [0.68, 0.64, 0.58],
     "stone_red": [0.75, 0.42, 0.36], "elephant_pink": [0.90, 0.62, 0.70], "elephant_grey": [0.55, 0.55, 0.58],
     "lotus_white": [0.96, 0.95, 0.98], "lotus_pink": [0.95, 0.55, 0.70], "bread_brown": [0.75, 0.50, 0.25],
-    "bone": [0.92, 0.90, 0.82],
+    "bone": [0.92, 0.90, 0.82], "island_side": [0.45, 0.34, 0.22], "meadow": [0.47, 0.64, 0.35],
 }
 
 SEA_MATERIALS = {
@@ -138,9 +149,16 @@ SEA_MATERIALS = {
     "fish_orange": [1.0, 0.55, 0.15], "fish_blue": [0.20, 0.45, 0.95], "fish_violet": [0.45, 0.30, 0.85],
     "silver": [0.78, 0.80, 0.84], "blade_steel": [0.66, 0.70, 0.76], "blade_bronze": [0.70, 0.50, 0.25],
     "pole_grey": [0.45, 0.47, 0.50], "post_wood": [0.55, 0.38, 0.20], "wreck_wood": [0.40, 0.30, 0.20],
+    "island_side": [0.80, 0.68, 0.46], "sea_deep": [0.14, 0.44, 0.68], "shallows": [0.30, 0.78, 0.80],
 }
 
-SKY = {"forest": [0.62, 0.80, 0.66, 1], "sea": [0.50, 0.78, 0.96, 1]}
+SKY = {"forest": [0.72, 0.85, 0.80, 1], "sea": [0.62, 0.85, 0.97, 1]}
+# The sun's strength and a hemisphere ambient: faces that look up take the sky's colour,
+# faces that look down the ground's, so no side of a prop falls to black at any sun angle.
+LIGHT = {
+    "forest": {"sun": 0.5, "sky": [0.82, 0.84, 0.82], "ground": [0.48, 0.46, 0.42]},
+    "sea": {"sun": 0.55, "sky": [0.76, 0.78, 0.80], "ground": [0.50, 0.47, 0.42]},
+}
 
 # ---------------------------------------------------------------------------------------
 # Stage tables
@@ -159,6 +177,26 @@ def part(name, mesh, material, scale, rotation=(0, 0, 0), children=()):
             "rotation": list(rotation), "children": list(children)}
 
 
+def model(name, mesh, scale=1.0, rotation=(0, 0, 0), children=(), material="model"):
+    """A difference drawn by a model of Assets/Models, in its own colours ("sky_glow": lit
+    from within, for the sun, the moon and clouds)."""
+    if mesh not in MODEL_INDEX:
+        raise SystemExit(f"make_scenes: {name}: no model \"{mesh}\" in Assets/Models (run tools/models/make_models.py)")
+    return {"name": name, "mesh": mesh, "materials": [material], "scale": [scale * MODEL_SCALE] * 3,
+            "rotation": list(rotation), "children": list(children), "model": True}
+
+
+def prop(name, mesh, x, z, scale=1.0, turn=0, y=0.0, collider=True, shadow=True):
+    """A neutral model, the same in both views, standing on the ground at (x, z)."""
+    if mesh not in MODEL_INDEX:
+        raise SystemExit(f"make_scenes: {name}: no model \"{mesh}\" in Assets/Models (run tools/models/make_models.py)")
+    scale *= MODEL_SCALE
+    d = deco(name, mesh, "model", (x, y, z), (scale, scale, scale), (0, turn, 0), collider)
+    d["model"] = True
+    d["shadow"] = shadow
+    return d
+
+
 def deco(name, mesh, material, position, scale, rotation=(0, 0, 0), collider=True):
     return {"name": name, "mesh": mesh, "material": material, "position": list(position),
             "scale": list(scale), "rotation": list(rotation), "collider": collider}
@@ -169,8 +207,35 @@ def tree(label, x, z, trunk="bark", crown="leaves", crown_mesh="sphere", height=
             deco(f"{label} Crown", crown_mesh, crown, (x, height + 1.0, z), (2.4, 2.4, 2.4))]
 
 
-def on_ground(y, scale):
-    return scale[1] / 2 if y is None else y
+def on_ground(y, p):
+    """A part's height: given, or standing on the ground (a model's origin is its foot)."""
+    if y is not None:
+        return y
+    return 0 if p.get("model") else p["scale"][1] / 2 * SPREAD
+
+
+def model_collider(mesh):
+    """A box collider fitting a model's bounding box."""
+    b = MODEL_INDEX[mesh]
+    return {"type": "BoxCollider", "center": vec([(lo + hi) / 2 for lo, hi in zip(b["min"], b["max"])]),
+            "size": vec([hi - lo for lo, hi in zip(b["min"], b["max"])])}
+
+
+def collider_for(p):
+    return model_collider(p["mesh"]) if p.get("model") else box_collider()
+
+
+def spread(position):
+    """A plan position on the island (a height of None stays None)."""
+    return tuple(None if v is None else v * SPREAD for v in position)
+
+
+def contact_shadow(name, mesh, position, scale):
+    """A soft dark disc under a model, a little wider than its foot print."""
+    b = MODEL_INDEX[mesh]
+    width = max(b["max"][0] - b["min"][0], b["max"][2] - b["min"][2]) * scale * 1.15
+    return obj(name, position=(position[0], 0.012, position[2]), scale=(width, 0.01, width),
+               components=[mesh_renderer("cylinder", ["shadow"])])
 
 
 # Faces the fake/true camera as it stands at the start (a sprite shows its -Z side).
@@ -178,213 +243,173 @@ FACING = RIG_ROTATION
 
 FOREST_STAGES = [
     {  # 1: the woodcutter's clearing
-        "ground": "forest_ground",
+        "ground": "meadow",
         "differences": [
-            ((-2, None, -6), part("axe(Fake)", "box", "blue_paint", (0.5, 1.6, 0.9)),
-             part("axe(True)", "box", "steel", (0.5, 1.6, 0.9))),
-            ((1, None, -2.5), part("banana(Fake)", "sphere", "banana_yellow", (0.6, 0.6, 1.8)),
-             part("mushroom(True)", "cone", "mushroom_red", (1.2, 1.2, 1.2))),
-            ((-4, 2.5, 1), part("butterfly(Fake)", "box", "pink", (0.8, 0.1, 1.4)),
-             part("butterfly(True)", "box", "sky_blue", (0.8, 0.1, 1.4))),
-            ((2.5, None, 3.5), part("pigeon(Fake)", "sphere", "white", (0.8, 0.8, 0.8)),
-             part("pigeon(True)", "sphere", "pigeon_grey", (1.2, 1.2, 1.2))),
-            ((-1, None, 6.5), part("shovel(Fake)", "box", "orange", (0.3, 1.8, 0.6)),
-             part("shovel(True)", "box", "wood", (0.3, 1.8, 0.6))),
+            ((-2, None, -6), model("axe(Fake)", "axe_double"), model("axe(True)", "axe")),
+            ((1, None, -2.5), model("banana(Fake)", "banana"), model("mushroom(True)", "mushroom")),
+            ((-4, 2.5, 1), model("butterfly(Fake)", "butterfly_pink"), model("butterfly(True)", "butterfly_blue")),
+            ((2.5, None, 3.5), model("pigeon(Fake)", "pigeon_pecking"), model("pigeon(True)", "pigeon_standing")),
+            ((-1, None, 6.5), model("shovel(Fake)", "shovel_pointed"), model("shovel(True)", "spade_square")),
         ],
-        "decorations": tree("Oak A", -8, -4) + tree("Oak B", -7.5, 4.5, crown="leaves_dark")
-        + [deco("Chopping Block", "cylinder", "wood", (4.5, 0.35, -7.5), (1.2, 0.7, 1.2)),
-           deco("Mossy Rock", "sphere", "rock", (6, 0.4, 7.5), (1.4, 0.8, 1.1)),
-           deco("Dirt Path", "box", "dirt", (3, 0.03, 0), (8, 0.06, 1.4), collider=False)],
+        "decorations": [
+            prop("Oak A", "tree_round", -7.5, -4, 1.3), prop("Oak B", "tree_round", -7.5, 4.5, 1.1, 40),
+            prop("Pine", "tree_pine", -8.5, 0.5, 1.4),
+            prop("Chopping Block", "stump", 4.5, -7.5), prop("Mossy Rock", "rock", 6, 7.5, 1.2),
+            prop("Bush A", "bush", 5.5, 1.5), prop("Bush B", "bush", -4.5, 8.5, 0.9, 70),
+            prop("Log Stump", "stump", 7.5, -3, 0.8),
+        ],
     },
     {  # 2: the cottage
-        "ground": "forest_ground",
+        "ground": "meadow",
         "differences": [
-            ((-4.9, 1.1, 1.5), part("door-open(Fake)", "box", "door_dark", (0.2, 2.2, 1.2), (0, 35, 0)),
-             part("door-closed(True)", "box", "wood", (0.2, 2.2, 1.2))),
-            ((1, None, -5), part("broom(Fake)", "cylinder", "broom_red", (0.25, 2.0, 0.25)),
-             part("broom(True)", "cylinder", "straw", (0.25, 2.0, 0.25))),
-            ((-4.9, 2.2, -1.5), part("window(Fake)", "box", "glass_dark", (0.2, 1.0, 1.6)),
-             part("window(True)", "box", "glass", (0.2, 1.0, 1.0))),
-            ((-2.5, None, 6.5), part("wheat-sheaf(Fake)", "cylinder", "wheat_gold", (0.8, 1.6, 0.8)),
-             part("Sunflower(True)", "cone", "sunflower", (1.1, 2.0, 1.1))),
-            ((3, None, 2), part("eaten-core(Fake)", "cylinder", "cream", (0.35, 0.8, 0.35)),
-             part("apple(True)", "sphere", "apple_red", (0.8, 0.8, 0.8))),
+            ((-4.95, None, 1.5), model("door-open(Fake)", "door_open"), model("door-closed(True)", "door_closed")),
+            ((1, None, -5), model("broom(Fake)", "broom_up"), model("broom(True)", "broom")),
+            ((-4.95, 1.7, -1.5), model("window(Fake)", "window_flowers"), model("window(True)", "window_plain")),
+            ((-2.5, None, 6.5), model("wheat-sheaf(Fake)", "wheat_sheaf"), model("Sunflower(True)", "sunflower")),
+            ((3, None, 2), model("eaten-core(Fake)", "apple_core"), model("apple(True)", "apple")),
         ],
         "decorations": [
-            deco("Cottage Walls", "box", "wall", (-7, 1.75, 0), (4, 3.5, 6)),
-            deco("Cottage Roof", "box", "roof", (-7, 3.9, 0), (4.4, 0.8, 6.6)),
-            deco("Chimney", "box", "stone", (-7.5, 4.8, 2), (0.7, 1.4, 0.7)),
-            deco("Fence Rail", "box", "wood", (6.5, 0.6, 0), (0.2, 0.2, 9), collider=False),
-            deco("Woodpile", "box", "bark", (5, 0.4, -7.5), (1.6, 0.8, 1.0)),
-        ] + tree("Birch", -3, -8, crown="leaves_dark"),
+            prop("Cottage", "cottage", -7, 0, collider=False, shadow=False),
+            prop("Fence", "fence", 7.5, 0, collider=False, shadow=False),
+            prop("Woodpile", "woodpile", 5, -7.5),
+            prop("Birch", "tree_round", -3, -8.5, 1.1), prop("Garden Bush", "bush", 4, 7.5, 0.9),
+            prop("Garden Rock", "rock", -6, 7.5, 0.8),
+        ],
     },
     {  # 3: the farmyard, under the moon (fake) or the sun (true)
-        "ground": "forest_ground",
+        "ground": "meadow",
         "differences": [
-            ((2, None, -6), part("bolt(Fake)", "cylinder", "steel", (0.4, 1.2, 0.4)),
-             part("gear(True)", "cylinder", "steel_dark", (1.4, 0.3, 1.4))),
-            ((-1, None, -2.5), part("penguin(Fake)", "sphere", "black", (0.8, 1.3, 0.8)),
-             part("hen(True)", "sphere", "white", (0.9, 0.9, 0.9))),
-            ((3, None, 1), part("helloween(Fake)", "sphere", "purple", (1.2, 1.0, 1.2)),
-             part("pumkin(True)", "sphere", "pumpkin_orange", (1.2, 1.0, 1.2))),
-            ((-6, None, 4), part("fox-tail(Fake)", "cone", "fox_orange", (0.8, 2.4, 0.8)),
-             part("windmill(True)", "box", "white", (1.4, 4.0, 1.4))),
-            ((-4, 5.5, 6), part("Moon(Fake)", "sphere", "moon_pale", (1.6, 1.6, 1.6)),
-             part("sun(True)", "sphere", "sun_yellow", (1.6, 1.6, 1.6))),
+            ((2, None, -6), model("bolt(Fake)", "bolt"), model("gear(True)", "gear")),
+            ((-1, None, -2.5), model("penguin(Fake)", "penguin"), model("hen(True)", "hen", 1.3)),
+            ((3, None, 1), model("helloween(Fake)", "jack_o_lantern"), model("pumkin(True)", "pumpkin")),
+            ((-6, None, 4), model("fox-tail(Fake)", "fox_tail"), model("windmill(True)", "windmill", 0.8)),
+            ((-4, 5.5, 6), model("Moon(Fake)", "moon", material="sky_glow"), model("sun(True)", "sun", material="sky_glow")),
         ],
         "decorations": [
-            deco("Barn", "box", "roof", (-7.5, 1.5, -3), (3, 3, 4)),
-            deco("Hay Bale", "cylinder", "straw", (5.5, 0.5, -8), (1.2, 1.0, 1.2)),
-            deco("Water Trough", "box", "wood", (6, 0.3, 5.5), (1.0, 0.6, 2.0)),
-        ] + tree("Apple Tree", -2, 8.5),
+            prop("Barn", "barn", -7, -3.5, shadow=False),
+            prop("Hay Bale", "hay_bale", 5.5, -8), prop("Water Trough", "trough", 6, 5.5, turn=0),
+            prop("Apple Tree", "tree_round", -1, 8.8), prop("Farm Bush", "bush", 7.5, -1.5, 0.8),
+        ],
     },
     {  # 4: the burned wood by the pond
-        "ground": "forest_ground",
+        "ground": "meadow",
         "differences": [
-            ((1, None, -5), part("leaf(Fake)", "box", "leaf_brown", (0.7, 0.1, 1.0)),
-             part("leaf(True)", "box", "leaves", (1.0, 0.1, 1.4))),
-            ((3, None, -1), part("grass(Fake)", "cone", "dry_grass", (0.8, 1.0, 0.8)),
-             part("grass(True)", "cone", "grass_green", (0.8, 1.4, 0.8))),
-            ((-2, None, 2), part("snake(Fake)", "cylinder", "snake_red", (0.4, 0.3, 2.4)),
-             part("snake(True)", "cylinder", "snake_green", (0.4, 0.3, 2.4))),
-            ((0, 0.3, 5.5), part("burned-stump(Fake)", "cylinder", "charcoal", (1.0, 0.6, 1.0)),
-             part("fish(True)", "sphere", "fish_orange", (0.5, 0.5, 1.2))),
-            ((-4, None, -8), part("spider(Fake)", "sphere", "spider_purple", (0.7, 0.4, 0.7)),
-             part("spider(True)", "sphere", "black", (0.7, 0.4, 0.7))),
+            ((1, None, -5), model("leaf(Fake)", "leaf_dry"), model("leaf(True)", "leaf_green")),
+            ((3, None, -1), model("grass(Fake)", "grass_dry"), model("grass(True)", "grass_tall")),
+            ((-2, None, 2), model("snake(Fake)", "snake_coiled"), model("snake(True)", "snake_stretched")),
+            ((0, None, 5.5), model("burned-stump(Fake)", "burned_stump"), model("fish(True)", "fish_jumping")),
+            ((-4, None, -8), model("spider(Fake)", "spider_web"), model("spider(True)", "spider")),
         ],
         "decorations": [
-            deco("Pond", "cylinder", "pond", (0, 0.03, 5.5), (3.4, 0.06, 3.4), collider=False),
-            deco("Fallen Log", "cylinder", "charcoal", (-7, 0.3, 0), (0.6, 0.6, 4.0)),
-            deco("Boulder", "sphere", "rock", (6, 0.6, 7), (1.6, 1.2, 1.4)),
-        ] + tree("Pine", -7.5, 4.5, crown="leaves_dark", crown_mesh="cone") + tree("Scorched Pine", -7.5, -5, trunk="charcoal", crown="charcoal", crown_mesh="cone"),
+            deco("Pond", "cylinder", "pond", (0, 0.02, 5.5), (3.4, 0.03, 3.4), collider=False),
+            prop("Fallen Log", "log", -7, 0), prop("Boulder", "rock", 6, 7, 1.3),
+            prop("Pine", "tree_pine", -7.5, 4.5, 1.2), prop("Scorched Pine", "tree_burnt", -7.5, -4.5, 1.2),
+            prop("Scorched Pine B", "tree_burnt", 6.5, -5.5, 1.0, 90),
+        ],
     },
     {  # 5: the desert temple
         "ground": "sand",
+        "side": "stone",
         "differences": [
-            ((2, None, -6), part("Cactus(Fake)", "cylinder", "cactus_blue", (0.6, 2.2, 0.6)),
-             part("Cactus(True)", "cylinder", "cactus_green", (0.6, 2.2, 0.6))),
-            ((-5, None, -2), part("Face-stone(Fake)", "box", "stone_red", (0.4, 2.0, 1.6)),
-             part("noface-stone(True)", "box", "stone", (0.4, 2.0, 1.6))),
-            ((1, None, 1), part("elephant(Fake)", "box", "elephant_pink", (2.2, 1.6, 1.2)),
-             part("elephant(True)", "box", "elephant_grey", (2.2, 1.6, 1.2))),
-            ((4, 0.25, 4.5), part("lotus(Fake)", "cone", "lotus_white", (0.9, 0.5, 0.9)),
-             part("lotus(True)", "cone", "lotus_pink", (0.9, 0.5, 0.9))),
-            ((-2, None, 7), part("bread(Fake)", "box", "bread_brown", (0.9, 0.5, 0.5)),
-             part("skull(True)", "sphere", "bone", (0.7, 0.7, 0.7))),
+            ((2, None, -6), model("Cactus(Fake)", "cactus_flower"), model("Cactus(True)", "cactus")),
+            ((-5, None, -2), model("Face-stone(Fake)", "stone_face"), model("noface-stone(True)", "stone_plain")),
+            ((1, None, 1), model("elephant(Fake)", "elephant_trunk_up"), model("elephant(True)", "elephant")),
+            ((4, 0.04, 4.5), model("lotus(Fake)", "lotus_open"), model("lotus(True)", "lotus_bud")),
+            ((-2, None, 7), model("bread(Fake)", "bread"), model("skull(True)", "skull")),
         ],
         "decorations": [
-            deco("Temple Steps", "box", "stone", (-7.5, 0.75, 0), (3, 1.5, 8)),
-            deco("Temple Pillar", "cylinder", "stone", (-8, 3, -3), (0.8, 3, 0.8)),
-            deco("Oasis Pool", "cylinder", "pond", (4, 0.03, 4.5), (2.6, 0.06, 2.6), collider=False),
-            deco("Dune", "sphere", "sand", (6, 0.3, -7), (3, 0.6, 2)),
+            prop("Temple Steps", "temple_steps", -8.5, 0, shadow=False),
+            prop("Temple Pillar", "column", -8, -5.5), prop("Temple Pillar B", "column", -8, 5.5),
+            deco("Oasis Pool", "cylinder", "pond", (4, 0.02, 4.5), (2.6, 0.03, 2.6), collider=False),
+            prop("Oasis Palm", "palm", 7, 2, 0.9),
+            prop("Desert Rock", "rock", 6, -7, 1.1), prop("Desert Rock B", "rock", 7.5, -5, 0.6, 50),
         ],
     },
 ]
 
 SEA_STAGES = [
     {  # 1: the treasure island
-        "ground": "sea_water",
+        "ground": "sea_sand", "side": "island_side", "sea": "sea_deep",
         "differences": [
-            ((-5, 6, -5), part("cloud(Fake)", "sphere", "cloud_dark", (1.4, 1.0, 2.4)),
-             part("cloud(True)", "sphere", "cloud_white", (1.4, 1.0, 2.4))),
-            ((4, 0.4, -2), part("swarm(Fake)", "box", "swarm_red", (1.2, 0.5, 1.6)),
-             part("swarm(True)", "box", "swarm_blue", (1.2, 0.5, 1.6))),
-            ((-2, 4, 2), part("seagull(Fake)", "box", "gull_grey", (0.5, 0.15, 1.2)),
-             part("seagull(True)", "box", "gull_white", (0.7, 0.2, 1.6))),
-            ((2, 0.5, 5), part("sea-star(Fake)", "cylinder", "star_purple", (1.0, 0.15, 1.0)),
-             part("sea-star(True)", "cylinder", "star_orange", (1.0, 0.15, 1.0))),
-            ((-3.5, 0.8, 7), part("Treasure-chest(Fake)", "box", "chest_red", (1.4, 0.8, 1.0),
-                                  children=[{"slot": 5, "name": "Chest Lid(Fake)"}]),
-             part("Treasure-chest(True)", "box", "wood", (1.4, 0.8, 1.0),
-                  children=[{"slot": 6, "name": "Chest Lid(True)"}])),
+            ((-5, 6, -5), model("cloud(Fake)", "rain_cloud", material="sky_glow"),
+             model("cloud(True)", "cloud", material="sky_glow")),
+            ((4, 0.3, -2), model("swarm(Fake)", "fish_school_5"), model("swarm(True)", "fish_school_3")),
+            ((-2, 4, 2), model("seagull(Fake)", "gull_gliding"), model("seagull(True)", "gull_wings_up")),
+            ((2, None, 5), model("sea-star(Fake)", "starfish_6"), model("sea-star(True)", "starfish_5")),
+            ((-3.5, None, 7), model("Treasure-chest(Fake)", "chest_banded", children=[{"slot": 5, "name": "Chest Lid(Fake)"}]),
+             model("Treasure-chest(True)", "chest_plain", children=[{"slot": 6, "name": "Chest Lid(True)"}])),
         ],
         "decorations": [
-            deco("Island Sand", "cylinder", "sea_sand", (0, 0.2, 2), (12, 0.4, 14), collider=False),
-            deco("Shore Rock", "sphere", "rock", (6, 0.4, 7.5), (1.6, 1.0, 1.2)),
-        ] + tree("Palm A", -7.5, 1, trunk="palm_bark", crown="palm_leaves", height=3.0),
+            deco("Lagoon", "cylinder", "shallows", (4, 0.02, -2), (3.2, 0.03, 3.2), collider=False),
+            prop("Palm A", "palm", -7.5, 1, 1.1), prop("Palm B", "palm", -6.5, -6, 0.9, 120),
+            prop("Shore Rock", "rock", 6, 7.5, 1.1), prop("Shells", "shells", 6.5, 2),
+            prop("Sand Castle", "sand_castle", 2, -7.5, 0.9),
+        ],
     },
     {  # 2: the beach
-        "ground": "sea_sand",
+        "ground": "sea_sand", "side": "island_side", "sea": "sea_deep",
         "differences": [
-            ((4, 0.5, -6), part("buoy(Fake)", "sphere", "buoy_red", (1.0, 1.0, 1.0)),
-             part("buoy(True)", "sphere", "buoy_yellow", (1.0, 1.0, 1.0))),
-            ((0, None, -2.5), part("lounger(Fake)", "box", "lounger_blue", (1.0, 0.4, 2.4)),
-             part("lounger(True)", "box", "lounger_white", (1.0, 0.4, 2.4))),
-            ((-5, None, 1), part("surfingBoard(Fake)", "box", "board_pink", (0.2, 2.6, 0.8)),
-             part("surfingBoard(True)", "box", "board_teal", (0.2, 2.6, 0.8))),
-            ((2, None, 3.5), part("man-beach(Fake)", "cylinder", "shirt_green", (0.8, 2.0, 0.8)),
-             part("man-beach(True)", "cylinder", "shirt_red", (0.8, 2.0, 0.8))),
-            ((-1, None, 7), part("cap-baseball(Fake)", "sphere", "cap_red", (0.8, 0.4, 0.8)),
-             part("cap-baseball(True)", "sphere", "cap_blue", (0.8, 0.4, 0.8))),
+            ((5, 0.02, -6), model("buoy(Fake)", "buoy_ball"), model("buoy(True)", "buoy_cone")),
+            ((0, None, -2.5), model("lounger(Fake)", "lounger_flat"), model("lounger(True)", "lounger_raised")),
+            ((-5, None, 1), model("surfingBoard(Fake)", "surfboard_pointed"), model("surfingBoard(True)", "surfboard_round")),
+            ((2, None, 3.5), model("man-beach(Fake)", "man_sunglasses"), model("man-beach(True)", "man")),
+            ((-1, None, 7), model("cap-baseball(Fake)", "cap_forward"), model("cap-baseball(True)", "cap_backward")),
         ],
         "decorations": [
-            deco("Shallow Water", "box", "sea_water", (6.5, 0.03, 0), (4, 0.06, 16), collider=False),
-            deco("Sand Castle", "cone", "sea_sand", (-7.5, 0.6, -4), (1.4, 1.2, 1.4)),
-            deco("Beach Rock", "sphere", "rock", (-7, 0.4, 6.5), (1.4, 0.8, 1.0)),
-        ] + tree("Palm B", -8, -0.5, trunk="palm_bark", crown="palm_leaves", height=3.0),
+            deco("Shallow Water", "cylinder", "shallows", (5.5, 0.015, -5.5), (4.4, 0.03, 4.4), collider=False),
+            prop("Parasol", "parasol", -1.5, -4.5, 1.0, collider=False),
+            prop("Sand Castle", "sand_castle", -7.5, -4), prop("Beach Rock", "rock", -7, 6.5, 0.9),
+            prop("Palm", "palm", -8, -0.5, 1.1), prop("Beach Shells", "shells", 5, 6),
+        ],
     },
     {  # 3: the pier
-        "ground": "sea_water",
+        "ground": "sea_sand", "side": "island_side", "sea": "sea_deep",
         "differences": [
-            ((3, 0.6, -6), part("crate-box(Fake)", "box", "wood", (1.2, 1.2, 1.2)),
-             part("box-traingle(True)", "cone", "crate_green", (1.4, 1.2, 1.4))),
-            ((-2, 0.55, -2.5), part("drink-coconut(Fake)", "sphere", "coconut_brown", (0.7, 0.7, 0.7)),
-             part("drink-coconut(True)", "sphere", "coconut_green", (0.7, 0.7, 0.7))),
-            ((1, 1.1, 1), part("guitar(Fake)", "box", "guitar_red", (0.3, 1.8, 0.7)),
-             part("guitar(True)", "box", "wood", (0.3, 1.8, 0.7))),
-            ((-5, 0.35, 4), part("lifeBuoy(Fake)", "cylinder", "ring_white", (1.4, 0.3, 1.4)),
-             part("lifeBuoy(True)", "cylinder", "ring_red", (1.4, 0.3, 1.4))),
-            ((2, 0.55, 6.5), part("package-box(Fake)", "box", "cardboard", (1.0, 0.7, 1.0),
-                                  children=[{"slot": 4, "name": "Package Surprise(Fake)"}]),
-             part("package-box(True)", "box", "cardboard_pale", (1.0, 0.7, 1.0))),
+            ((3, 0.56, -6), model("crate-box(Fake)", "crate"), model("box-traingle(True)", "triangle_box")),
+            ((-2, 0.56, -2.5), model("drink-coconut(Fake)", "coconut_drink"),
+             model("drink-coconut(True)", "coconut_drink_umbrella")),
+            ((1, 0.56, 1), model("guitar(Fake)", "guitar_electric"), model("guitar(True)", "guitar_acoustic")),
+            ((-5.5, None, 4), model("lifeBuoy(Fake)", "life_ring_banded"), model("lifeBuoy(True)", "life_ring_rope")),
+            ((2, 0.56, 6), model("package-box(Fake)", "package_open", children=[{"slot": 4, "name": "Package Surprise(Fake)"}]),
+             model("package-box(True)", "package_taped")),
         ],
         "decorations": [
-            deco("Pier Deck", "box", "wood", (0, 0.1, 0), (10, 0.2, 15)),
-            deco("Pier Post A", "cylinder", "wreck_wood", (5.5, 0.6, -7.5), (0.5, 1.2, 0.5)),
-            deco("Pier Post B", "cylinder", "wreck_wood", (5.5, 0.6, 7.5), (0.5, 1.2, 0.5)),
-            deco("Boat Hull", "box", "wreck_wood", (-8, 0.4, -3), (2, 0.8, 4)),
+            prop("Pier Deck", "pier", -0.5, 0, collider=False, shadow=False),
+            prop("Pier Post A", "post", 5.5, -7.5), prop("Pier Post B", "post", 5.5, 7.5),
+            prop("Boat Hull", "rowing_boat", -8.5, -3, 0.9),
         ],
     },
     {  # 4: the palm grove
-        "ground": "sea_sand",
+        "ground": "sea_sand", "side": "island_side", "sea": "sea_deep",
         "differences": [
-            ((-1, 0.7, -5), part("boy-beach_Rig(Fake)", "cylinder", "shirt_yellow", (0.8, 1.4, 0.6),
-                                 children=[{"slot": 2, "name": "Boy Head(Fake)"}]),
-             part("boy-beach_Rig(True)", "cylinder", "shirt_green", (0.8, 1.4, 0.6),
-                  children=[{"slot": 3, "name": "Boy Head(True)"}])),
-            ((3, 0.7, -1.5), part("icon_anchor(Fake)", "box", "sign_navy", (0.2, 1.4, 1.0)),
-             part("icon_anchor(true)", "box", "sign_white", (0.2, 1.4, 1.0))),
-            ((-4, None, 2), part("gems_Pink(Fake)", "sphere", "gem_magenta", (0.6, 0.6, 0.6)),
-             part("gems_Pink(True)", "sphere", "gem_pink", (0.9, 0.9, 0.9))),
-            ((1, None, 4.5), part("ball-beach(Fake)", "sphere", "ball_red", (1.0, 1.0, 1.0)),
-             part("ball-beach(True)", "sphere", "ball_blue", (1.0, 1.0, 1.0))),
-            ((-4.3, 3.4, 6.5), part("fish_intree(Fake)", "box", "fish_orange", (0.4, 0.4, 1.0)),
-             part("fish_intree(True)", "box", "fish_blue", (0.4, 0.4, 1.0))),
+            ((-1, None, -5), model("boy-beach_Rig(Fake)", "boy_bucket", children=[{"slot": 2, "name": "Boy Head(Fake)"}]),
+             model("boy-beach_Rig(True)", "boy", children=[{"slot": 3, "name": "Boy Head(True)"}])),
+            ((3, None, -1.5), model("icon_anchor(Fake)", "sign_anchor_round"), model("icon_anchor(true)", "sign_anchor_square")),
+            ((-4, None, 2), model("gems_Pink(Fake)", "gem_single"), model("gems_Pink(True)", "gem_cluster")),
+            ((1, None, 4.5), model("ball-beach(Fake)", "beach_ball"), model("ball-beach(True)", "beach_ball_flat")),
+            ((-4.3, 2.1, 6.5), model("fish_intree(Fake)", "fish_hanging"), model("fish_intree(True)", "fish_lying")),
         ],
         "decorations": [
-            deco("Tide Pool", "cylinder", "sea_water", (5, 0.03, 6), (3, 0.06, 3), collider=False),
-            deco("Driftwood", "cylinder", "wreck_wood", (6, 0.2, -6), (0.4, 0.4, 3)),
-        ] + tree("Palm C", -6, 6.5, trunk="palm_bark", crown="palm_leaves", height=2.4)
-        + tree("Palm D", -8, -3, trunk="palm_bark", crown="palm_leaves", height=3.0),
+            deco("Tide Pool", "cylinder", "shallows", (5, 0.02, 6), (3, 0.03, 3), collider=False),
+            prop("Driftwood", "driftwood", 6, -6),
+            prop("Palm C", "palm", -6, 6.5, 1.1, 200), prop("Palm D", "palm", -8, -3, 1.0),
+            prop("Grove Rock", "rock", 7, 2, 0.8),
+        ],
     },
     {  # 5: the shipwreck
-        "ground": "sea_sand",
+        "ground": "sea_sand", "side": "island_side", "sea": "sea_deep",
         "differences": [
-            ((3, 1.0, -6), part("Bluefish(Fake)", "box", "fish_violet", (0.3, 0.5, 1.2)),
-             part("Bluefish(True)", "box", "fish_blue", (0.3, 0.6, 1.5))),
-            ((-1, None, -2.5), part("goblet(Fake)", "cylinder", "silver", (0.5, 0.9, 0.5)),
-             part("goblet(True)", "cylinder", "gold", (0.5, 0.9, 0.5))),
-            ((2, None, 1), part("khopesh(Fake)", "box", "blade_bronze", (0.2, 0.15, 1.6)),
-             part("dagger(True)", "box", "blade_steel", (0.2, 0.15, 1.0))),
-            ((-5, None, 4), part("electric(Fake)", "cylinder", "pole_grey", (0.3, 3.0, 0.3)),
-             part("guidepost(True)", "box", "post_wood", (0.3, 2.0, 0.3))),
-            ((0, 0.9, 7), part("Wheel(Fake)", "cylinder", "blade_steel", (1.6, 0.3, 1.6), (0, 0, 90)),
-             part("wheel-wood(True)", "cylinder", "wreck_wood", (1.6, 0.3, 1.6), (0, 0, 90))),
+            ((3, 0.25, -6), model("Bluefish(Fake)", "fish_round"), model("Bluefish(True)", "fish_long")),
+            ((-1, None, -2.5), model("goblet(Fake)", "goblet_tall"), model("goblet(True)", "goblet_short")),
+            ((2, None, 1), model("khopesh(Fake)", "khopesh"), model("dagger(True)", "dagger")),
+            ((-5, None, 4), model("electric(Fake)", "power_pole"), model("guidepost(True)", "signpost")),
+            ((0, None, 7), model("Wheel(Fake)", "tyre"), model("wheel-wood(True)", "cart_wheel")),
         ],
         "decorations": [
-            deco("Wreck Hull", "box", "wreck_wood", (-7.5, 1.0, -2), (3, 2, 6)),
-            deco("Wreck Mast", "cylinder", "wreck_wood", (-8, 3.5, -2), (0.4, 3.0, 0.4)),
-            deco("Sea Rock", "sphere", "rock", (6, 0.5, 7), (1.6, 1.0, 1.4)),
+            prop("Wreck Hull", "wreck", -7.5, -2, 1.0, shadow=False),
+            deco("Rock Pool", "cylinder", "shallows", (3, 0.02, -6), (3, 0.03, 3), collider=False),
+            prop("Sea Rock", "rock", 6, 7, 1.2), prop("Wreck Chest", "chest_plain", 6, -2, 0.8, 30),
+            prop("Wreck Shells", "shells", 4, 4),
         ],
     },
 ]
@@ -393,32 +418,32 @@ SEA_STAGES = [
 # the stage tables; free-standing ones are here.
 FOREST_EFFECT_TARGETS = {
     0: (3, "Fake", {"name": "Night Halo(Fake)", "kind": "sprite", "position": (-4.78, 4.88, 6),
-                    "size": (3.2, 3.2), "color": [0.75, 0.80, 1.0, 0.8], "visible": True}),
+                    "size": (3.2, 3.2), "color": [0.75, 0.80, 1.0, 0.3], "visible": True}),
     1: (3, "True", {"name": "Day Halo(True)", "kind": "sprite", "position": (-4.78, 4.88, 6),
-                    "size": (3.2, 3.2), "color": [1.0, 0.95, 0.6, 0.8], "visible": True}),
+                    "size": (3.2, 3.2), "color": [1.0, 0.95, 0.6, 0.3], "visible": True}),
     2: (4, "Fake", {"name": "Hidden Foliage(Fake)", "kind": "sprite", "position": (1, 1.4, -5),
-                    "size": (1.4, 1.4), "color": [0.35, 0.65, 0.25, 1], "visible": False}),
+                    "size": (1.4, 1.4), "color": [0.35, 0.65, 0.25, 0.45], "visible": False}),
     # The game reveals only slot 2 when the leaf is found: the true view shows its sprite
     # from the start, the fake view's appears once found, and both turn orange.
     3: (4, "True", {"name": "Foliage Sprite(True)", "kind": "sprite", "position": (1, 1.4, -5),
-                    "size": (1.4, 1.4), "color": [0.35, 0.65, 0.25, 1], "visible": True}),
+                    "size": (1.4, 1.4), "color": [0.35, 0.65, 0.25, 0.45], "visible": True}),
 }
 SEA_EFFECT_TARGETS = {
-    0: (4, "Fake", {"name": "Anchor Emblem(Fake)", "kind": "sprite", "position": (3.2, 0.9, -1.5),
-                    "size": (0.7, 0.7), "color": [0.9, 0.9, 0.95, 1], "visible": True}),
-    1: (4, "True", {"name": "Anchor Emblem(True)", "kind": "sprite", "position": (3.2, 0.9, -1.5),
-                    "size": (0.7, 0.7), "color": [0.12, 0.18, 0.40, 1], "visible": True}),
+    # A panel behind each anchor sign, showing round it as a frame.
+    0: (4, "Fake", {"name": "Anchor Emblem(Fake)", "kind": "sprite", "position": (2.95, 1.45, -1.5),
+                    "size": (1.2, 1.2), "color": [0.9, 0.9, 0.95, 1], "visible": True}),
+    1: (4, "True", {"name": "Anchor Emblem(True)", "kind": "sprite", "position": (2.95, 1.45, -1.5),
+                    "size": (1.2, 1.2), "color": [0.12, 0.18, 0.40, 1], "visible": True}),
     # Children of differences (position and scale local to their parent).
-    2: {"kind": "skinned", "position": (0, 0.85, 0), "scale": (0.9, 0.55, 1.1),
+    # (Models' units: the parent's scale applies.)
+    2: {"kind": "skinned", "position": (0, 1.32, 0), "scale": (0.44, 0.46, 0.44),
         "mesh": "sphere", "materials": ["skin", "hair_brown"]},
-    3: {"kind": "skinned", "position": (0, 0.85, 0), "scale": (0.9, 0.55, 1.1),
+    3: {"kind": "skinned", "position": (0, 1.32, 0), "scale": (0.44, 0.46, 0.44),
         "mesh": "sphere", "materials": ["skin", "hair_blond"]},
-    4: {"kind": "mesh", "position": (0, 1.0, 0), "scale": (0.6, 0.8, 0.6), "mesh": "sphere",
+    4: {"kind": "mesh", "position": (0, 0.95, 0), "scale": (0.5, 0.6, 0.5), "mesh": "sphere",
         "materials": ["surprise_pink"], "visible": False},
-    5: {"kind": "mesh", "position": (0, 0.62, 0), "scale": (1.04, 0.45, 1.04), "mesh": "box",
-        "materials": ["gold"]},
-    6: {"kind": "mesh", "position": (0, 0.62, 0), "scale": (1.04, 0.45, 1.04), "mesh": "box",
-        "materials": ["gold"]},
+    5: {"kind": "mesh", "position": (0, 0.8, 0), "scale": (1, 1, 1), "mesh": "chest_lid", "materials": ["model"]},
+    6: {"kind": "mesh", "position": (0, 0.8, 0), "scale": (1, 1, 1), "mesh": "chest_lid", "materials": ["model"]},
 }
 
 # ---------------------------------------------------------------------------------------
@@ -485,6 +510,10 @@ def call(op, target="GameManager", component="GameManager"):
 def material_table(colours):
     table = dict(HIGHLIGHT)
     table.update(GLOW)
+    # Models show their own colours; a shadow is a soft dark disc.
+    table["model"] = {"color": [1, 1, 1, 1], "emission": [0, 0, 0]}
+    table["shadow"] = {"color": [0.05, 0.08, 0.05, 0.3], "emission": [0, 0, 0]}
+    table["sky_glow"] = {"color": [1, 1, 1, 1], "emission": [0.45, 0.42, 0.3]}
     for name, rgb in colours.items():
         table[name] = {"color": vec(list(rgb) + [1]), "emission": [0, 0, 0]}
     return table
@@ -692,34 +721,59 @@ def effect_target(target, name):
 
 
 def difference_object(spot, p, view, effects, ft_image):
-    x, y, z = spot
-    y = on_ground(y, p["scale"])
+    x, y, z = spread(spot)
+    y = on_ground(y, p)
     children = []
     for child in p["children"]:
         children.append(effect_target(effects[child["slot"]], child["name"]))
         ft_image[child["slot"]] = child["name"]
-    return obj(p["name"], position=(x, y, z), rotation=p["rotation"], scale=p["scale"], tag=view,
-               components=[box_collider(), mesh_renderer(p["mesh"], p["materials"])], children=children)
+    scale = p["scale"] if p.get("model") else [v * SPREAD for v in p["scale"]]
+    return obj(p["name"], position=(x, y, z), rotation=p["rotation"], scale=scale, tag=view,
+               components=[collider_for(p), mesh_renderer(p["mesh"], p["materials"])], children=children)
 
 
 def stage_root(world, number, stage, view, effects, ft_image):
     suffix = view_suffix(view)
-    ground = obj(f"Ground ({number}{suffix})", position=(0, -0.2, 0), scale=(20, 0.4, 20),
+    d = 2 * ISLAND_RADIUS
+    ground = obj(f"Ground ({number}{suffix})", position=(0, -0.2, 0), scale=(d, 0.4, d),
                  components=[box_collider(), mesh_renderer("cylinder", [stage["ground"]])])
-    decorations = []
-    for d in stage["decorations"]:
-        comps = ([box_collider()] if d["collider"] else []) + [mesh_renderer(d["mesh"], [d["material"]])]
-        decorations.append(obj(f"{d['name']} ({number}{suffix})", position=d["position"], rotation=d["rotation"],
-                               scale=d["scale"], components=comps))
+    # The island's side under its top, and for an island in the sea the sea around it.
+    terrain = [obj(f"Island Side ({number}{suffix})", position=(0, -1.6, 0), scale=(d * 0.97, 2.4, d * 0.97),
+                   components=[mesh_renderer("cylinder", [stage.get("side", "island_side")])])]
+    if stage.get("sea"):
+        terrain.append(obj(f"Sea ({number}{suffix})", position=(0, -1.0, 0), scale=(d * 1.22, 0.2, d * 1.22),
+                           components=[mesh_renderer("cylinder", [stage["sea"]])]))
+    decorations, shadows = [], []
+    for dec in stage["decorations"]:
+        collider = ([model_collider(dec["mesh"]) if dec.get("model") else box_collider()] if dec["collider"] else [])
+        position = spread(dec["position"])
+        size = dec["scale"] if dec.get("model") else [v * SPREAD for v in dec["scale"]]
+        decorations.append(obj(f"{dec['name']} ({number}{suffix})", position=position, rotation=dec["rotation"],
+                               scale=size, components=collider + [mesh_renderer(dec["mesh"], [dec["material"]])]))
+        if dec.get("model") and dec.get("shadow"):
+            shadows.append(contact_shadow(f"{dec['name']} Shadow ({number}{suffix})", dec["mesh"], position, dec["scale"][0]))
     differences = []
-    for spot, fake, true in stage["differences"]:
-        differences.append(difference_object(spot, fake if view == "Fake" else true, view, effects, ft_image))
+    for i, (spot, fake, true) in enumerate(stage["differences"]):
+        p = fake if view == "Fake" else true
+        differences.append(difference_object(spot, p, view, effects, ft_image))
+        if p.get("model") and (spot[1] or 0) < 2:
+            # The same disc in both views: a shadow must not give a difference away.
+            other = true if view == "Fake" else fake
+            widest = max((q for q in (p, other) if q.get("model")),
+                         key=lambda q: max(MODEL_INDEX[q["mesh"]]["max"][0] - MODEL_INDEX[q["mesh"]]["min"][0],
+                                           MODEL_INDEX[q["mesh"]]["max"][2] - MODEL_INDEX[q["mesh"]]["min"][2]) * q["scale"][0])
+            at = spread(spot)
+            shadows.append(contact_shadow(f"Spot {i + 1} Shadow ({number}{suffix})", widest["mesh"],
+                                          at, widest["scale"][0] * (0.6 if (at[1] or 0) > 1 else 1)))
     extras = []
     for slot, entry in effects.items():
         if isinstance(entry, tuple) and entry[0] == number and entry[1] == view:
-            extras.append(effect_target(entry[2], entry[2]["name"]))
+            t = entry[2]
+            extras.append(effect_target(dict(t, position=spread(t["position"]), size=[v * SPREAD for v in t["size"]]),
+                                        t["name"]))
             ft_image[slot] = entry[2]["name"]
-    return obj(f"Stage{number}({view})", active=False, children=[ground] + decorations + differences + extras)
+    return obj(f"Stage{number}({view})", active=False,
+               children=[ground] + terrain + shadows + decorations + differences + extras)
 
 
 def ambient_particles(view):
@@ -736,7 +790,9 @@ def particle_components():
 
 def templates():
     return [
+        # One per pan camera: each camera rescales its template after a tap.
         obj("TapEffect", scale=(5, 5, 5), components=[mesh_renderer("sphere", ["tap_glow"])]),
+        obj("TapEffect(True)", scale=(5, 5, 5), components=[mesh_renderer("sphere", ["tap_glow"])]),
         obj("LightParticle", scale=(0.3, 0.3, 0.3), components=particle_components()),
     ]
 
@@ -798,7 +854,7 @@ def play_scene(world):
 
     gm = {"type": "GameManager", "cameras": [fake_cam, true_cam], "btns": wiring["btns"],
           "images": wiring["images"], "FT_image": ft_paths, "light_e": "light_e",
-          "move_posi": wiring["move_posi"], "FT_count": wiring["FT_count"], "C_start_p": 25}
+          "move_posi": wiring["move_posi"], "FT_count": wiring["FT_count"], "C_start_p": OPENING_SIZE}
     sm = {"type": "StageManager", "btn": wiring["intro_hidden"], "stage": [False] * 6}
     if forest:
         sm["light_G"] = "Directional Light"
@@ -818,8 +874,8 @@ def play_scene(world):
                 "backgroundColor": SKY[world], "depth": 0 if rect_x == 0 else 1, "nearClipPlane": 0.3,
                 "farClipPlane": 1000}
 
-    def pan(cam_path):
-        c = {"type": "boxmove", "light_e": "light_e", "cube": {"template": "TapEffect"}, "mainCamera": cam_path}
+    def pan(cam_path, effect):
+        c = {"type": "boxmove", "light_e": "light_e", "cube": {"template": effect}, "mainCamera": cam_path}
         c.update(t_forest)
         return c
 
@@ -835,10 +891,10 @@ def play_scene(world):
              "initialPosition": vec(start), "radius": RIG_RADIUS, "speed": 10, "height": RIG_HEIGHT,
              "rotationSpeed": 30}], children=[cam["object"]])
 
-    # Mouse wheel and pinch zoom act on the main camera, the fake view's.
-    main_camera = obj("Main Camera", tag="MainCamera",
-                      components=[camera(0), pan(fake_cam), {"type": "Zoom", "T_camera": fake_cam}])
-    true_camera = obj("Main Camera(True)", components=[camera(0.5), pan(true_cam), true_picker])
+    # No pinch-zoom script here: it acts on the main camera alone and clamps it every frame,
+    # which would take the fake view out of step with the true one.
+    main_camera = obj("Main Camera", tag="MainCamera", components=[camera(0), pan(fake_cam, "TapEffect")])
+    true_camera = obj("Main Camera(True)", components=[camera(0.5), pan(true_cam, "TapEffect(True)"), true_picker])
 
     lm = {"type": "LightManager"}
     lm.update(marker_lists(world))
@@ -849,7 +905,8 @@ def play_scene(world):
         *sound_objects(),
         obj("Directional Light", position=(0, 20, 0), rotation=light_rotation, components=[
             {"type": "Light", "color": [1, 0.96, 0.9] if forest else [1, 0.98, 0.95],
-             "intensity": 1.0, "ambient": [0.38, 0.40, 0.38] if forest else [0.40, 0.42, 0.48]}]),
+             "intensity": LIGHT[world]["sun"], "ambient": LIGHT[world]["sky"],
+             "groundAmbient": LIGHT[world]["ground"]}]),
         obj("Center(Fake)", position=FAKE_CENTRE, children=fake_roots + ambient_particles("Fake")),
         obj("Center(True)", position=TRUE_CENTRE, children=true_roots + ambient_particles("True")),
         rig("Camerabox(Fake)left", FAKE_CENTRE, {"name": "Main Camera", "centre": "Center(Fake)", "object": main_camera}),
@@ -1124,18 +1181,42 @@ def inverse(m):
     return [[cof[i][j] / det for j in range(3)] for i in range(3)]
 
 
-def ray_box(origin, direction, m, t):
-    """Entry distance of a ray into the unit collider box of an object, or None."""
+def drawn_outline(o):
+    """Local points bounding what an object's mesh draws: a model's box corners, a round
+    primitive's rims, a box's corners."""
+    r = next((c for c in o.get("components", []) if c["type"] in ("MeshRenderer", "SkinnedMeshRenderer")), None)
+    if r is None:
+        return None
+    if r["mesh"] in ("cylinder", "cone", "sphere"):
+        return [[0.5 * math.cos(a * math.pi / 8), y, 0.5 * math.sin(a * math.pi / 8)] for a in range(16) for y in (-0.5, 0.5)]
+    lo, hi = ((MODEL_INDEX[r["mesh"]]["min"], MODEL_INDEX[r["mesh"]]["max"]) if r["mesh"] in MODEL_INDEX
+              else ([-0.5] * 3, [0.5] * 3))
+    return [[(lo, hi)[i >> k & 1][k] for k in range(3)] for i in range(8)]
+
+
+def collider_of(o):
+    return next((c for c in o.get("components", []) if c["type"] == "BoxCollider"), None)
+
+
+def collider_centre(o, m, t):
+    c = collider_of(o)
+    return [a + b for a, b in zip(apply(m, c["center"]), t)]
+
+
+def ray_box(origin, direction, m, t, collider):
+    """Entry distance of a ray into an object's box collider, or None."""
     inv = inverse(m)
     o = apply(inv, [a - b for a, b in zip(origin, t)])
+    o = [a - b for a, b in zip(o, collider["center"])]
     d = apply(inv, direction)
     near, far = -math.inf, math.inf
     for k in range(3):
+        half = collider["size"][k] / 2
         if abs(d[k]) < 1e-12:
-            if abs(o[k]) > 0.5:
+            if abs(o[k]) > half:
                 return None
             continue
-        t1, t2 = (-0.5 - o[k]) / d[k], (0.5 - o[k]) / d[k]
+        t1, t2 = (-half - o[k]) / d[k], (half - o[k]) / d[k]
         near, far = max(near, min(t1, t2)), min(far, max(t1, t2))
     if near > far or far < 0:
         return None
@@ -1156,17 +1237,27 @@ def check_geometry(scene, world, errors):
             for o, m, t in boxes:
                 if o is stage or o["name"].startswith("Ground"):
                     continue
-                reach = math.dist(t, centre)
+                if o["name"].startswith(("Island Side", "Sea (")):
+                    continue
+                reach = math.dist((t[0], t[2]), (centre[0], centre[2]))
                 if reach > MAX_REACH:
                     errors.append(f"{o['name']}: {reach:.1f} units from its centre (at most {MAX_REACH})")
+                # Nothing drawn pokes past the island's edge.
+                outline = drawn_outline(o)
+                if outline:
+                    far = max(math.dist((w[0], w[2]), (centre[0], centre[2]))
+                              for w in ([a + b for a, b in zip(apply(m, c), t)] for c in outline))
+                    if far > ISLAND_RADIUS + 1e-6:
+                        errors.append(f"{o['name']}: reaches {far:.1f} units out, past the island's edge ({ISLAND_RADIUS})")
                 if o.get("tag") not in ("Fake", "True"):
                     continue
                 spots.setdefault((own[o["name"]][1], own[o["name"]][2]), []).append((o["name"], t))
                 # The tap a test makes: through the collider's centre along the camera's forward.
-                along = sum((a - b) * f for a, b, f in zip(t, camera, forward))
-                origin = [a - f * along for a, f in zip(t, forward)]
+                aim = collider_centre(o, m, t)
+                along = sum((a - b) * f for a, b, f in zip(aim, camera, forward))
+                origin = [a - f * along for a, f in zip(aim, forward)]
                 hits = sorted((d, h["name"]) for h, hm, ht in colliders
-                              if (d := ray_box(origin, forward, hm, ht)) is not None)
+                              if (d := ray_box(origin, forward, hm, ht, collider_of(h))) is not None)
                 if not hits or hits[0][1] != o["name"]:
                     errors.append(f"{o['name']}: a tap on it hits {hits[0][1] if hits else 'nothing'} first")
                 elif hits[0][0] > PICK_RAY:
@@ -1176,7 +1267,7 @@ def check_geometry(scene, world, errors):
         (a, pa), (b, pb) = pair
         rel_a = [x - c for x, c in zip(pa, FAKE_CENTRE)]
         rel_b = [x - c for x, c in zip(pb, TRUE_CENTRE)]
-        if abs(rel_a[0] - rel_b[0]) > 1e-6 or abs(rel_a[2] - rel_b[2]) > 1e-6 or abs(rel_a[1] - rel_b[1]) > 1:
+        if abs(rel_a[0] - rel_b[0]) > 1e-6 or abs(rel_a[2] - rel_b[2]) > 1e-6 or abs(rel_a[1] - rel_b[1]) > SPREAD:
             errors.append(f"{a} and {b}: not at the same place in their dioramas")
 
 
