@@ -76,8 +76,8 @@ private:
     bool hadTouches_ = false;
 };
 
-// The screen point where an object's box collider centre shows: through the first enabled
-// camera, by depth, whose viewport contains it.
+}  // namespace
+
 std::optional<glm::vec2> objectScreenPoint(Engine& engine, const std::string& name, std::string& why) {
     bool unique = false;
     GameObject* object = engine.scene().findAny(name, &unique);
@@ -98,8 +98,6 @@ std::optional<glm::vec2> objectScreenPoint(Engine& engine, const std::string& na
     why = "\"" + name + "\" shows on no camera";
     return std::nullopt;
 }
-
-}  // namespace
 
 int runScript(const RunnerScript& script, const RunnerOptions& options, const RunnerHooks& hooks) {
     std::ofstream file;

@@ -1,0 +1,109 @@
+#include "engine/platform/webAudio.h"
+
+#include "engine/audio/AudioMixer.h"
+
+#include <emscripten/emscripten.h>
+
+#include <cstdio>
+#include <vector>
+
+namespace engine {
+
+namespace {
+
+AudioMixer* gMixer = nullptr;
+std::vector<float> gBuffer;
+
+constexpr int kFramesPerPull = 2048;  // ~46 ms at 44.1 kHz: no gaps on a busy phone
+
+// The context and its pull node live on the page; wasm is asked for samples each block.
+EM_JS(void, webAudioArm, (int rate, int frames), {
+    if (Module.spotfakeAudio) return;
+    const audio = Module.spotfakeAudio = { context: null, paused: false };
+    const Ctx = window.AudioContext || window.webkitAudioContext;
+    if (!Ctx) { Module._spotfake_audio_started(0); return; }
+    const start = () => {
+        ['pointerdown', 'touchend', 'mousedown', 'keydown'].forEach(e => window.removeEventListener(e, start, true));
+        try {
+            let ctx;
+            try { ctx = new Ctx({ sampleRate: rate }); } catch (e) { ctx = new Ctx(); }
+            const node = ctx.createScriptProcessor(frames, 0, 2);
+            node.onaudioprocess = (ev) => {
+                const out = ev.outputBuffer;
+                const n = out.length;
+                const ptr = Module._spotfake_audio_pull(n);
+                const left = out.getChannelData(0), right = out.getChannelData(1);
+                if (!ptr) { left.fill(0); right.fill(0); return; }
+                const samples = HEAPF32.subarray(ptr >> 2, (ptr >> 2) + n * 2);
+                for (let i = 0; i < n; i++) { left[i] = samples[2 * i]; right[i] = samples[2 * i + 1]; }
+            };
+            node.connect(ctx.destination);
+            audio.context = ctx;
+            audio.node = node;
+            if (ctx.state === 'suspended' && !audio.paused) ctx.resume();
+            if (audio.paused) ctx.suspend();
+            Module._spotfake_audio_started(1);
+        } catch (e) {
+            console.log('spotfake: no sound: ' + e);
+            Module._spotfake_audio_started(0);
+        }
+    };
+    ['pointerdown', 'touchend', 'mousedown', 'keydown'].forEach(e => window.addEventListener(e, start, true));
+});
+
+EM_JS(void, webAudioSetPaused, (int paused), {
+    const audio = Module.spotfakeAudio;
+    if (!audio) return;
+    audio.paused = !!paused;
+    if (!audio.context) return;
+    if (paused) audio.context.suspend(); else audio.context.resume();
+});
+
+EM_JS(void, webAudioClose, (), {
+    const audio = Module.spotfakeAudio;
+    if (!audio) return;
+    if (audio.node) audio.node.disconnect();
+    if (audio.context) audio.context.close();
+    Module.spotfakeAudio = null;
+});
+
+}  // namespace
+
+void WebAudio::open(AudioMixer& mixer) {
+    mixer_ = &mixer;
+    gMixer = &mixer;
+    gBuffer.assign(static_cast<std::size_t>(kFramesPerPull) * 2, 0.0f);
+    webAudioArm(AudioMixer::kOutputRate, kFramesPerPull);
+}
+
+void WebAudio::close() {
+    webAudioClose();
+    if (mixer_) mixer_->setDeviceAttached(false);
+    mixer_ = nullptr;
+    gMixer = nullptr;
+}
+
+void WebAudio::setPaused(bool paused) { webAudioSetPaused(paused ? 1 : 0); }
+
+void WebAudio::started(bool ok) {
+    // Only a running device moves the voices on: before this, headless timing does.
+    if (ok && gMixer) gMixer->setDeviceAttached(true);
+    if (!ok) std::fprintf(stderr, "spotfake: no sound device; the game plays silent\n");
+}
+
+}  // namespace engine
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void spotfake_audio_started(int ok) { engine::WebAudio::started(ok != 0); }
+
+// Mixes `frames` stereo frames and returns where they are, or null with no mixer.
+EMSCRIPTEN_KEEPALIVE float* spotfake_audio_pull(int frames) {
+    if (!engine::gMixer || frames <= 0) return nullptr;
+    auto need = static_cast<std::size_t>(frames) * 2;
+    if (engine::gBuffer.size() < need) engine::gBuffer.resize(need);
+    std::fill(engine::gBuffer.begin(), engine::gBuffer.begin() + static_cast<long>(need), 0.0f);
+    engine::gMixer->mix(engine::gBuffer.data(), frames);
+    return engine::gBuffer.data();
+}
+}
