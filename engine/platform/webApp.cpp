@@ -7,6 +7,8 @@
 #include "engine/platform/webInput.h"
 #include "engine/platform/webStorage.h"
 #include "engine/render/glRenderer.h"
+#include "engine/core/GameObject.h"
+#include "engine/ui/Controls.h"
 #include "engine/ui/EventSystem.h"
 
 #include <emscripten/emscripten.h>
@@ -28,9 +30,10 @@ EM_JS(void, pageLogLine, (const char* line), {
     s.log.push(UTF8ToString(line));
 });
 
-EM_JS(void, pageFrameDone, (int frames), {
+EM_JS(void, pageFrameDone, (int frames, double workMs), {
     const s = window.spotfake || (window.spotfake = { log: [] });
     s.frames = frames;
+    s.frameWorkMs = (s.frameWorkMs || 0) + workMs;
     if (frames === 1) {
         s.firstFrameMs = performance.now();
         if (Module.spotfakeFirstFrame) Module.spotfakeFirstFrame();
@@ -111,10 +114,11 @@ void followCanvasSize(WebApp& app) {
 }
 
 void runFrame(WebApp& app, double dt) {
+    double began = emscripten_get_now();
     app.input.endEvents();
     app.engine->frame(dt);
     app.engine->input().beginFrame();
-    pageFrameDone(++app.frames);
+    pageFrameDone(++app.frames, emscripten_get_now() - began);
 }
 
 void saveNow(WebApp& app) {
@@ -270,5 +274,21 @@ EMSCRIPTEN_KEEPALIVE const char* spotfake_object_point(const char* name) {
 EMSCRIPTEN_KEEPALIVE const char* spotfake_control_point(const char* name) {
     if (!engine::gApp || !engine::gApp->engine) return "";
     return cssPoint(engine::gApp->engine->ui().controlCenter(name));
+}
+
+// The text of the label on object `name`, or "" (no such object or no label).
+EMSCRIPTEN_KEEPALIVE const char* spotfake_text(const char* name) {
+    static std::string out;
+    out.clear();
+    if (!engine::gApp || !engine::gApp->engine) return "";
+    if (engine::GameObject* object = engine::gApp->engine->scene().findAny(name))
+        if (auto label = object->getComponent<engine::Text>()) out = label->text;
+    return out.c_str();
+}
+
+// A stored value, or `fallback` when the key is not stored.
+EMSCRIPTEN_KEEPALIVE int spotfake_pref(const char* key, int fallback) {
+    if (!engine::gApp || !engine::gApp->engine) return fallback;
+    return engine::gApp->engine->prefs().getInt(key, fallback);
 }
 }
