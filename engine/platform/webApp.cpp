@@ -40,6 +40,11 @@ EM_JS(void, pageFrameDone, (int frames, double workMs), {
     }
 });
 
+EM_JS(void, pagePaused, (int paused), {
+    const s = window.spotfake || (window.spotfake = { log: [] });
+    s.paused = !!paused;
+});
+
 EM_JS(void, pageFailed, (const char* why), {
     if (Module.spotfakeFailed) Module.spotfakeFailed(UTF8ToString(why));
 });
@@ -135,6 +140,7 @@ void setHidden(WebApp& app, bool hidden) {
     if (hidden) app.input.releaseAll();
     app.engine->requestPause(hidden);
     app.audio.setPaused(hidden);
+    pagePaused(hidden);
     if (hidden) {
         runFrame(app, kFramePeriod);
         saveNow(app);
@@ -283,6 +289,18 @@ EMSCRIPTEN_KEEPALIVE const char* spotfake_text(const char* name) {
     if (!engine::gApp || !engine::gApp->engine) return "";
     if (engine::GameObject* object = engine::gApp->engine->scene().findAny(name))
         if (auto label = object->getComponent<engine::Text>()) out = label->text;
+    return out.c_str();
+}
+
+// The engine's touches as "id x y" (pixels, origin bottom-left), ";" between them.
+EMSCRIPTEN_KEEPALIVE const char* spotfake_touches() {
+    static std::string out;
+    out.clear();
+    if (!engine::gApp || !engine::gApp->engine) return "";
+    for (const engine::Touch& t : engine::gApp->engine->input().touches()) {
+        if (!out.empty()) out += ";";
+        out += std::to_string(t.fingerId) + " " + std::to_string(t.position.x) + " " + std::to_string(t.position.y);
+    }
     return out.c_str();
 }
 

@@ -145,7 +145,20 @@ async function main() {
     console.log(`measure: play frame ${((t1 - t0) / (f1 - f0)).toFixed(1)} ms apart (${((f1 - f0) * 1000 / (t1 - t0)).toFixed(0)} fps), ` +
       `${((w1 - w0) / (f1 - f0)).toFixed(2)} ms of wasm work each`);
 
+    // Two fingers, the second moving away: both reach the engine, in pixels from the
+    // bottom-left, and keep their ids.
     const cdp = await context.newCDPSession(page);
+    const touch = (type, points) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points });
+    await touch('touchStart', [{ x: 470, y: 480, id: 1 }, { x: 490, y: 480, id: 2 }]);
+    await waitFrames(page, 2);
+    await touch('touchMove', [{ x: 470, y: 480, id: 1 }, { x: 560, y: 480, id: 2 }]);
+    await waitFrames(page, 2);
+    const fingers = JSON.stringify(await hook(page, () => window.spotfake.touches()));
+    check(fingers === JSON.stringify([{ id: 0, x: 940, y: 120 }, { id: 1, x: 1120, y: 120 }]), `two touches in screen pixels (${fingers})`);
+    await touch('touchEnd', []);
+    await waitFrames(page, 2);
+    check((await hook(page, () => window.spotfake.touches())).length === 0, 'the fingers are gone once lifted');
+
     const counter = () => hook(page, () => window.spotfake.text('Canvas/Count Text'));
     for (let i = 0; i < differences.length; i++) {
       await tapObject(page, cdp, differences[i]);
@@ -173,6 +186,24 @@ async function main() {
     const errorLines = await hook(page, () => window.spotfake.log.filter((l) => l.split('\t')[1] === 'error'));
     check(errorLines.length === 0 && errors.length === 0, `no error line and no page error (${[...errorLines, ...errors].join('; ')})`);
 
+    // Hidden (tab switch, phone lock): paused and saved at once; shown: frames go on.
+    const before = await hook(page, () => Module.spotfakeStorage.syncs);
+    await hook(page, () => {
+      Object.defineProperty(document, 'hidden', { value: true, configurable: true });
+      Object.defineProperty(document, 'visibilityState', { value: 'hidden', configurable: true });
+      document.dispatchEvent(new Event('visibilitychange'));
+    });
+    const hidden = await hook(page, () => [window.spotfake.paused, Module.spotfakeStorage.busy]);
+    await waitFor(page, (n) => Module.spotfakeStorage.syncs > n, before);
+    check(hidden[0] === true && hidden[1] === true, 'a hidden page pauses and saves at once');
+    await hook(page, () => {
+      delete document.hidden;
+      delete document.visibilityState;
+      document.dispatchEvent(new Event('visibilitychange'));
+    });
+    await waitFrames(page, 2);
+    check(await hook(page, () => window.spotfake.paused) === false, 'a page shown again runs on');
+
     // A reload, then the browser closed and opened again: the progress is still there.
     await page.reload({ timeout });
     await waitFor(page, () => window.spotfake && window.spotfake.frames >= 1);
@@ -181,6 +212,20 @@ async function main() {
     context = await launch(executablePath, profile);
     ({ page, errors } = await open(context, `${base}/index.html`));
     check(JSON.stringify(await progress()) === '[11,2]', `the progress survives closing the browser (${await progress()})`);
+    await context.close();
+
+    // A browser with no WebGL 2: a clear message, and the game is not downloaded.
+    const bare = await chromium.launch({ executablePath, headless: true, args: ['--disable-3d-apis',
+      ...(process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [])] });
+    const plain = await bare.newPage();
+    const asked = [];
+    plain.on('request', (r) => asked.push(new URL(r.url()).pathname));
+    await plain.goto(`${base}/index.html`, { timeout });
+    const shown = await hook(plain, () => getComputedStyle(document.getElementById('message')).display !== 'none' &&
+      document.getElementById('message').textContent);
+    check(typeof shown === 'string' && shown.includes('WebGL 2') && !asked.includes('/spotfake.wasm'),
+      `without WebGL 2 the page says so (${shown})`);
+    await bare.close();
   } catch (e) {
     check(false, `the run went through: ${e.message.split('\n')[0]}`);
   } finally {
