@@ -292,6 +292,21 @@ EMSCRIPTEN_KEEPALIVE const char* spotfake_text(const char* name) {
     return out.c_str();
 }
 
+// Milliseconds per frame of `frames` whole frames (scripts and drawing) run now, each
+// finished before the next (a one-pixel read waits for the drawing): the page's side of
+// the comparison with the desktop's software renderer (bench/desktop_stage_frame_bench.cpp).
+EMSCRIPTEN_KEEPALIVE double spotfake_bench_frames(int frames) {
+    if (!engine::gApp || !engine::gApp->engine || frames <= 0) return 0;
+    engine::WebApp& app = *engine::gApp;
+    app.renderer->readPixels(1, 1);
+    double began = emscripten_get_now();
+    for (int i = 0; i < frames; ++i) {
+        engine::runFrame(app, engine::kFramePeriod);
+        app.renderer->readPixels(1, 1);
+    }
+    return (emscripten_get_now() - began) / frames;
+}
+
 // The engine's touches as "id x y" (pixels, origin bottom-left), ";" between them.
 EMSCRIPTEN_KEEPALIVE const char* spotfake_touches() {
     static std::string out;

@@ -6,10 +6,16 @@
 // lock) runs the pause hook and saves; showing it resumes; leaving it runs the quit hook
 // and saves. Frames come from the browser's animation frames.
 //
-// For tests the page gets window.spotfake: `log` (every log line, as the headless runner
-// writes them), `frames` (frames run), `firstFrameMs`, and `objectPoint(name)` /
-// `controlPoint(name)` (where an object's collider or an on-screen control shows, in CSS
-// pixels from the canvas's top-left, or null).
+// For tests the page gets window.spotfake (web/index.html wraps the exported calls):
+//   log            every log line, as the headless runner writes them
+//   frames         frames run; frameWorkMs their summed time in wasm; firstFrameMs
+//   paused         whether the page is hidden and the game paused
+//   objectPoint(name), controlPoint(name)
+//                  where an object's collider or an on-screen control shows, in CSS pixels
+//                  from the canvas's top-left, or null
+//   text(name)     the label on an object; pref(key) a stored value or null
+//   touches()      the engine's touches: id and pixel position, origin bottom-left
+//   benchFrames(n) milliseconds per whole frame, each finished before the next
 #pragma once
 
 #include "engine/core/Engine.h"

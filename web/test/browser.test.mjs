@@ -108,6 +108,32 @@ async function launch(executablePath, profile) {
   });
 }
 
+// Milliseconds per whole finished frame of forest stage 1 at 1280x720 in a browser whose
+// WebGL runs on `angle` ('gl-egl': Mesa's llvmpipe, as the desktop bench
+// desktop_stage_frame_bench.cpp draws; 'swiftshader': Chromium's own).
+async function measureStageFrame(executablePath, base, angle) {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'spotfake-web-bench-'));
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath, headless: true, viewport: { width: 1280, height: 720 }, deviceScaleFactor: 1,
+    args: ['--use-gl=angle', `--use-angle=${angle}`, '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist',
+      ...(process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [])],
+  });
+  try {
+    const { page } = await open(context, `${base}/index.html#stage=forest:1`);
+    await logHas(page, '\tlog\tスタート');
+    const renderer = await hook(page, () => {
+      const g = document.createElement('canvas').getContext('webgl2');
+      const info = g && g.getExtension('WEBGL_debug_renderer_info');
+      return info ? g.getParameter(info.UNMASKED_RENDERER_WEBGL) : '?';
+    });
+    const ms = await hook(page, () => window.spotfake.benchFrames(120));
+    console.log(`measure: a play frame in the page ${ms.toFixed(2)} ms on ${renderer}`);
+  } finally {
+    await context.close().catch(() => {});
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+}
+
 // ---------------------------------------------------------------- the test
 async function main() {
   const executablePath = findChromium();
@@ -226,6 +252,9 @@ async function main() {
     check(typeof shown === 'string' && shown.includes('WebGL 2') && !asked.includes('/spotfake.wasm'),
       `without WebGL 2 the page says so (${shown})`);
     await bare.close();
+
+    for (const angle of ['gl-egl', 'swiftshader'])
+      await measureStageFrame(executablePath, base, angle).catch((e) => console.log(`measure: ${angle} unavailable: ${e.message.split('\n')[0]}`));
   } catch (e) {
     check(false, `the run went through: ${e.message.split('\n')[0]}`);
   } finally {
