@@ -4,6 +4,7 @@
 
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -28,14 +29,26 @@ EM_JS(void, webAudioArm, (int rate, int frames), {
             let ctx;
             try { ctx = new Ctx({ sampleRate: rate }); } catch (e) { ctx = new Ctx(); }
             const node = ctx.createScriptProcessor(frames, 0, 2);
+            // A context that would not take the mixer's rate gets each block stretched to
+            // its own, so nothing plays at the wrong pitch.
+            const step = rate / ctx.sampleRate;
             node.onaudioprocess = (ev) => {
                 const out = ev.outputBuffer;
                 const n = out.length;
-                const ptr = Module._spotfake_audio_pull(n);
+                const m = step === 1 ? n : Math.max(1, Math.round(n * step));
+                const ptr = Module._spotfake_audio_pull(m);
                 const left = out.getChannelData(0), right = out.getChannelData(1);
                 if (!ptr) { left.fill(0); right.fill(0); return; }
-                const samples = HEAPF32.subarray(ptr >> 2, (ptr >> 2) + n * 2);
-                for (let i = 0; i < n; i++) { left[i] = samples[2 * i]; right[i] = samples[2 * i + 1]; }
+                const samples = HEAPF32.subarray(ptr >> 2, (ptr >> 2) + m * 2);
+                if (m === n) {
+                    for (let i = 0; i < n; i++) { left[i] = samples[2 * i]; right[i] = samples[2 * i + 1]; }
+                    return;
+                }
+                for (let i = 0; i < n; i++) {
+                    const at = i * (m - 1) / Math.max(1, n - 1), k = Math.floor(at), f = at - k, k1 = Math.min(k + 1, m - 1);
+                    left[i] = samples[2 * k] * (1 - f) + samples[2 * k1] * f;
+                    right[i] = samples[2 * k + 1] * (1 - f) + samples[2 * k1 + 1] * f;
+                }
             };
             node.connect(ctx.destination);
             audio.context = ctx;

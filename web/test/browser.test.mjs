@@ -171,6 +171,15 @@ async function main() {
     console.log(`measure: play frame ${((t1 - t0) / (f1 - f0)).toFixed(1)} ms apart (${((f1 - f0) * 1000 / (t1 - t0)).toFixed(0)} fps), ` +
       `${((w1 - w0) / (f1 - f0)).toFixed(2)} ms of wasm work each`);
 
+    // Turned to portrait and back: the canvas follows.
+    const canvasSize = () => hook(page, () => `${document.getElementById('canvas').width}x${document.getElementById('canvas').height}`);
+    await page.setViewportSize({ width: 540, height: 960 });
+    await waitFor(page, () => document.getElementById('canvas').width === 1080).catch(() => {});
+    check(await canvasSize() === '1080x1920', `turned to portrait, the canvas follows (${await canvasSize()})`);
+    await page.setViewportSize({ width: 960, height: 540 });
+    await waitFor(page, () => document.getElementById('canvas').width === 1920).catch(() => {});
+    check(await canvasSize() === '1920x1080', `turned back, the canvas follows (${await canvasSize()})`);
+
     // Two fingers, the second moving away: both reach the engine, in pixels from the
     // bottom-left, and keep their ids.
     const cdp = await context.newCDPSession(page);
@@ -192,6 +201,8 @@ async function main() {
       await waitFor(page, (w) => window.spotfake.text('Canvas/Count Text') === w, want).catch(() => {});
       check(await counter() === want, `after tapping ${differences[i]} the counter reads ${want} (${await counter()})`);
       if (i === 0) {
+        const sound = await hook(page, () => Module.spotfakeAudio && Module.spotfakeAudio.context && Module.spotfakeAudio.context.state);
+        check(sound === 'running', `sound starts on the first touch (${sound})`);
         const shot = await page.screenshot();
         if (process.env.SPOTFAKE_WEB_SHOT) fs.writeFileSync(process.env.SPOTFAKE_WEB_SHOT, shot);
         const png = decodePng(shot);
