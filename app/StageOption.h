@@ -9,6 +9,7 @@
 namespace spotfake {
 
 // Returns false (and changes nothing) unless `stage` is forest:N or sea:N with N from 1 to 5.
-bool applyStage(const std::string& stage, std::string& scene, std::vector<std::pair<std::string, int>>& writes);
+bool applyStage(const std::string& stage, std::string& scene,
+                std::vector<std::pair<std::string, int>>& writes);
 
 }  // namespace spotfake

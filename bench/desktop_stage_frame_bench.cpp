@@ -2,14 +2,14 @@
 // renderer, offscreen at 1280x720, each frame finished before the next. The web page
 // measures the same frame in the browser (window.spotfake.benchFrames, printed by the
 // browser test) to compare the two.
-#include "engine/core/Engine.h"
-#include "engine/platform/sdlOffscreen.h"
-#include "engine/render/glRenderer.h"
-
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <string>
+
+#include "engine/core/Engine.h"
+#include "engine/platform/sdlOffscreen.h"
+#include "engine/render/glRenderer.h"
 
 namespace {
 

@@ -18,11 +18,11 @@
 //   benchFrames(n) milliseconds per whole frame, each finished before the next
 #pragma once
 
-#include "engine/core/Engine.h"
-
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "engine/core/Engine.h"
 
 namespace engine {
 

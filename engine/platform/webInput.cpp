@@ -11,7 +11,8 @@ namespace {
 WebInput& self(void* user) { return *static_cast<WebInput*>(user); }
 
 EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void* user) {
-    self(user).mouse(type == EMSCRIPTEN_EVENT_MOUSEDOWN, type == EMSCRIPTEN_EVENT_MOUSEUP, e->button, e->targetX, e->targetY);
+    self(user).mouse(type == EMSCRIPTEN_EVENT_MOUSEDOWN, type == EMSCRIPTEN_EVENT_MOUSEUP, e->button,
+                     e->targetX, e->targetY);
     return EM_TRUE;
 }
 
@@ -103,7 +104,9 @@ glm::vec2 WebInput::toPixels(double cssX, double cssY) const {
 
 int WebInput::freeFingerId() const {
     for (int id = 0;; ++id)
-        if (std::none_of(fingers_.begin(), fingers_.end(), [id](const Finger& f) { return f.engineId == id; })) return id;
+        if (std::none_of(fingers_.begin(), fingers_.end(),
+                         [id](const Finger& f) { return f.engineId == id; }))
+            return id;
 }
 
 void WebInput::mouse(bool down, bool up, int button, double cssX, double cssY) {
@@ -112,8 +115,10 @@ void WebInput::mouse(bool down, bool up, int button, double cssX, double cssY) {
     if ((down || up) && button != 0) return;
     if (down) mouseHeld_ = true;
     if (up) mouseHeld_ = false;
-    if (down || up) input_->setPointer(mouseHeld_, at);
-    else input_->movePointer(at);
+    if (down || up)
+        input_->setPointer(mouseHeld_, at);
+    else
+        input_->movePointer(at);
 }
 
 void WebInput::touch(long id, int phase, double cssX, double cssY) {

@@ -7,12 +7,12 @@
 // scrolls, zooms or opens a context menu under the game.
 #pragma once
 
-#include "engine/input/Input.h"
-
 #include <glm/glm.hpp>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "engine/input/Input.h"
 
 namespace engine {
 
