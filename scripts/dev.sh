@@ -5,10 +5,11 @@
 #   scripts/dev.sh build            install what is missing and build
 #   scripts/dev.sh setup            only install what is missing
 #   scripts/dev.sh web [--lan] [--port N]
-#                                   install what is missing, build the web page into build-web/
-#                                   and serve it on 127.0.0.1 (--lan: on every address, for a
-#                                   phone on the same network)
-# Packages come from Debian only; installing needs root (sudo is used when not root).
+#                                   install what is missing, build the web page into
+#                                   build-web/site and serve it on 127.0.0.1 (--lan: on every
+#                                   address, for a phone on the same network)
+# Packages come from Debian only (and the browser test's one npm package, pinned in
+# web/test/package-lock.json); installing needs root (sudo is used when not root).
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -89,7 +90,7 @@ case "$command" in
     # The web build in headless Chromium: touch play, saved progress, sizes and timings.
     build_web
     setup_browser_test
-    node web/test/browser.test.mjs build-web
+    node web/test/browser.test.mjs build-web/site
     # The same suite with AddressSanitizer and UndefinedBehaviorSanitizer: a weak-handle
     # engine must show it never touches freed memory.
     build build-asan -DSPOTFAKE_SANITIZE=ON -DSPOTFAKE_BENCH=OFF
@@ -114,7 +115,7 @@ case "$command" in
         case "$a" in *:*) ;; *) echo "  on a phone on the same network: http://$a:$port/" ;; esac
       done
     fi
-    exec python3 -m http.server "$port" --bind "$host" --directory build-web
+    exec python3 -m http.server "$port" --bind "$host" --directory build-web/site
     ;;
   *)
     echo "usage: scripts/dev.sh play|test|build|setup|web" >&2

@@ -1,8 +1,8 @@
 // The browser test of the web build: Debian's chromium, headless, driven by playwright-core.
 //
-//   node web/test/browser.test.mjs [BUILD_DIR]      (default: build-web)
+//   node web/test/browser.test.mjs [SITE_DIR]      (default: build-web/site)
 //
-// Serves BUILD_DIR on 127.0.0.1, opens forest stage 1 as a phone would (touch, pixel ratio
+// Serves SITE_DIR on 127.0.0.1, opens forest stage 1 as a phone would (touch, pixel ratio
 // 2), taps the five differences with synthesised touch events, reads the counter through
 // the page's test hooks, plays on to stage 2, then reloads and reopens the browser and
 // checks the saved progress came back. Prints the download size, the time to the first
@@ -18,7 +18,7 @@ import { fileURLToPath } from 'node:url';
 import { decodePng } from './png.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
-const buildDir = path.resolve(process.argv[2] || path.join(here, '..', '..', 'build-web'));
+const buildDir = path.resolve(process.argv[2] || path.join(here, '..', '..', 'build-web', 'site'));
 const timeout = 90_000;  // generous: a loaded machine renders slowly in software
 const differences = ['axe(Fake)', 'banana(Fake)', 'butterfly(True)', 'pigeon(Fake)', 'shovel(Fake)'];
 const downloadLimit = 2_000_000;
