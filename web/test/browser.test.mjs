@@ -66,10 +66,38 @@ function downloadSize(dir) {
 
 // ---------------------------------------------------------------- page helpers
 const hook = (page, fn, arg) => page.evaluate(fn, arg);
-const waitFor = (page, fn, arg) => page.waitForFunction(fn, arg, { timeout, polling: 50 });
+const waitFor = (page, fn, arg) => page.waitForFunction(fn, arg, { timeout, polling: 50 }).catch((e) => {
+  throw new Error(`timed out waiting for ${fn.toString().slice(0, 120)} (${JSON.stringify(arg)}): ${e.message.split('\n')[0]}`);
+});
 const frames = (page) => hook(page, () => window.spotfake.frames || 0);
 const logHas = (page, text, count = 1) =>
   waitFor(page, ([t, n]) => window.spotfake.log.filter((l) => l.endsWith(t)).length >= n, [text, count]);
+
+// Polls `condition` (async) until it holds or the timeout passes; returns whether it held.
+async function until(condition) {
+  const end = Date.now() + timeout;
+  while (Date.now() < end) {
+    if (await condition()) return true;
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  return false;
+}
+
+// The store as the browser's IndexedDB holds it (where the data folder is kept), or null.
+const storedPrefs = (page) => page.evaluate(() => new Promise((resolve) => {
+  const open = indexedDB.open('/data');
+  open.onerror = () => resolve(null);
+  open.onsuccess = () => {
+    const db = open.result;
+    if (!db.objectStoreNames.contains('FILE_DATA')) { db.close(); resolve(null); return; }
+    const get = db.transaction('FILE_DATA', 'readonly').objectStore('FILE_DATA').get('/data/prefs.json');
+    get.onerror = () => { db.close(); resolve(null); };
+    get.onsuccess = () => {
+      db.close();
+      try { resolve(JSON.parse(new TextDecoder().decode(get.result.contents))); } catch { resolve(null); }
+    };
+  };
+}));
 
 async function waitFrames(page, n) {
   const from = await frames(page);
@@ -216,8 +244,11 @@ async function main() {
     // The clear sequence, then stage 2 loads and the store reaches the browser's storage.
     await logHas(page, '\tlog\tF1クリア');
     await logHas(page, '\tevent\tプレイシーン開始', 2);
-    const syncs = await hook(page, () => Module.spotfakeStorage ? Module.spotfakeStorage.syncs : 0);
-    await waitFor(page, (n) => Module.spotfakeStorage && Module.spotfakeStorage.syncs > n && !Module.spotfakeStorage.busy, syncs);
+    const saved = await until(async () => {
+      const p = await storedPrefs(page);
+      return p && p['f_clear[1]'] === 11 && p['stage[2]'] === 2;
+    });
+    check(saved, 'the cleared stage reaches the browser\'s storage');
     const progress = () => hook(page, () => [window.spotfake.pref('f_clear[1]'), window.spotfake.pref('stage[2]')]);
     check(JSON.stringify(await progress()) === '[11,2]', `stage 1 cleared and stage 2 chosen (${await progress()})`);
     const errorLines = await hook(page, () => window.spotfake.log.filter((l) => l.split('\t')[1] === 'error'));
