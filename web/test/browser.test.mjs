@@ -229,7 +229,9 @@ async function main() {
       await waitFor(page, (w) => window.spotfake.text('Canvas/Count Text') === w, want).catch(() => {});
       check(await counter() === want, `after tapping ${differences[i]} the counter reads ${want} (${await counter()})`);
       if (i === 0) {
-        const sound = await hook(page, () => Module.spotfakeAudio && Module.spotfakeAudio.context && Module.spotfakeAudio.context.state);
+        const soundState = () => Module.spotfakeAudio && Module.spotfakeAudio.context && Module.spotfakeAudio.context.state;
+        await waitFor(page, () => Module.spotfakeAudio && Module.spotfakeAudio.context && Module.spotfakeAudio.context.state === 'running').catch(() => {});
+        const sound = await hook(page, soundState);
         check(sound === 'running', `sound starts on the first touch (${sound})`);
         const shot = await page.screenshot();
         if (process.env.SPOTFAKE_WEB_SHOT) fs.writeFileSync(process.env.SPOTFAKE_WEB_SHOT, shot);
