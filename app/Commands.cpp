@@ -2,7 +2,7 @@
 
 #include "app/StageOption.h"
 
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/platform/Runner.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/scene/SceneLoader.h"

@@ -1,7 +1,7 @@
 // Frame time of the GL renderer with Mesa's software renderer, offscreen: two views of a
 // 500-object diorama against clearing the same two viewports. Counters: the ratio of the
 // two and the draw calls per frame.
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/platform/sdlOffscreen.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/platform/sdlOffscreen.h"
 #include "engine/render/glRenderer.h"
 

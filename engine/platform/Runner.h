@@ -7,7 +7,7 @@
 // starting preferences, the script and the seed. The script language is in RunnerScript.h.
 #pragma once
 
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/platform/RunnerScript.h"
 
 #include <filesystem>

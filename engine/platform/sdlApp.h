@@ -8,7 +8,7 @@
 // F11 toggles fullscreen, F12 saves a screenshot PNG in the data folder.
 #pragma once
 
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 
 #include <string>
 #include <utility>

@@ -1,6 +1,6 @@
 #include "engine/services/Analytics.h"
 
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 
 #include <fstream>
 #include <nlohmann/json.hpp>
