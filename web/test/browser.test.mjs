@@ -118,6 +118,7 @@ async function open(context, url) {
   const page = context.pages()[0] || await context.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(String(e)));
+  page.on('console', (m) => { if (/^spotfake: .*fail/.test(m.text())) errors.push(m.text()); });
   await page.goto(url, { timeout });
   await waitFor(page, () => window.spotfake && window.spotfake.frames >= 1);
   return { page, errors };
@@ -257,15 +258,16 @@ async function main() {
     check(errorLines.length === 0 && errors.length === 0, `no error line and no page error (${[...errorLines, ...errors].join('; ')})`);
 
     // Hidden (tab switch, phone lock): paused and saved at once; shown: frames go on.
-    const before = await hook(page, () => Module.spotfakeStorage.syncs);
-    await hook(page, () => {
+    // Read in the same task as the event: the copy to IndexedDB has started, not yet ended.
+    const hidden = await hook(page, () => {
+      const before = Module.spotfakeStorage.syncs;
       Object.defineProperty(document, 'hidden', { value: true, configurable: true });
       Object.defineProperty(document, 'visibilityState', { value: 'hidden', configurable: true });
       document.dispatchEvent(new Event('visibilitychange'));
+      return [window.spotfake.paused, Module.spotfakeStorage.busy, before];
     });
-    const hidden = await hook(page, () => [window.spotfake.paused, Module.spotfakeStorage.busy]);
-    await waitFor(page, (n) => Module.spotfakeStorage.syncs > n, before);
-    check(hidden[0] === true && hidden[1] === true, 'a hidden page pauses and saves at once');
+    await waitFor(page, (n) => Module.spotfakeStorage.syncs > n, hidden[2]);
+    check(hidden[0] === true && hidden[1] === true, `a hidden page pauses and saves at once (${hidden.slice(0, 2)})`);
     await hook(page, () => {
       delete document.hidden;
       delete document.visibilityState;
