@@ -3,9 +3,9 @@
 //   node web/test/browser.test.mjs [SITE_DIR]      (default: build-web/site)
 //
 // Serves SITE_DIR on 127.0.0.1, opens forest stage 1 as a phone would (touch, pixel ratio
-// 2), taps the five differences with synthesised touch events, reads the counter through
-// the page's test hooks, plays on to stage 2, then reloads and reopens the browser and
-// checks the saved progress came back. Prints the download size, the time to the first
+// 2), taps the five differences with synthesised touch events (one with the mouse), reads
+// the counter through the page's test hooks, plays on to stage 2, then reloads and reopens
+// the browser and checks the saved progress came back. Prints the download size, the time to the first
 // frame and the page's frame cost. Set SPOTFAKE_WEB_SHOT=FILE to keep the screenshot.
 import { chromium } from 'playwright-core';
 import { execFileSync } from 'node:child_process';
@@ -104,13 +104,20 @@ async function waitFrames(page, n) {
   await waitFor(page, (target) => (window.spotfake.frames || 0) >= target, from + n);
 }
 
-// A finger down where `name` shows, held for two frames, lifted.
-async function tapObject(page, cdp, name) {
+// A finger (or, with `mouse`, the left button) down where `name` shows, held for two
+// frames, lifted.
+async function tapObject(page, cdp, name, mouse = false) {
   const at = await hook(page, (n) => window.spotfake.objectPoint(n), name);
   if (!check(at !== null, `${name} shows on screen`)) return;
-  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x: at.x, y: at.y, id: 1 }] });
+  if (mouse) {
+    await page.mouse.move(at.x, at.y);
+    await page.mouse.down();
+  } else {
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x: at.x, y: at.y, id: 1 }] });
+  }
   await waitFrames(page, 2);
-  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  if (mouse) await page.mouse.up();
+  else await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
   await waitFrames(page, 2);
 }
 
@@ -225,10 +232,12 @@ async function main() {
 
     const counter = () => hook(page, () => window.spotfake.text('Canvas/Count Text'));
     for (let i = 0; i < differences.length; i++) {
-      await tapObject(page, cdp, differences[i]);
+      // One of them with the mouse, as a desktop browser plays.
+      const mouse = i === 1;
+      await tapObject(page, cdp, differences[i], mouse);
       const want = `${i + 1}/5`;
       await waitFor(page, (w) => window.spotfake.text('Canvas/Count Text') === w, want).catch(() => {});
-      check(await counter() === want, `after tapping ${differences[i]} the counter reads ${want} (${await counter()})`);
+      check(await counter() === want, `after ${mouse ? 'clicking' : 'tapping'} ${differences[i]} the counter reads ${want} (${await counter()})`);
       if (i === 0) {
         const soundState = () => Module.spotfakeAudio && Module.spotfakeAudio.context && Module.spotfakeAudio.context.state;
         await waitFor(page, () => Module.spotfakeAudio && Module.spotfakeAudio.context && Module.spotfakeAudio.context.state === 'running').catch(() => {});
