@@ -18,50 +18,64 @@ std::vector<float> gBuffer;
 constexpr int kFramesPerPull = 2048;  // ~46 ms at 44.1 kHz: no gaps on a busy phone
 
 // The context and its pull node live on the page; wasm is asked for samples each block.
+// Only some events let a page start sound (a touch's end, a click, a key; not a touch's
+// start), so every one of them tries until the context runs.
 EM_JS(void, webAudioArm, (int rate, int frames), {
     if (Module.spotfakeAudio) return;
-    const audio = Module.spotfakeAudio = { context: null, paused: false };
+    const audio = Module.spotfakeAudio = { context: null, node: null, paused: false, running: false };
     const Ctx = window.AudioContext || window.webkitAudioContext;
     if (!Ctx) { Module._spotfake_audio_started(0); return; }
-    const start = () => {
-        ['pointerdown', 'touchend', 'mousedown', 'keydown'].forEach(e => window.removeEventListener(e, start, true));
+    const events = ['touchend', 'pointerup', 'mousedown', 'keydown', 'click'];
+    const stopTrying = () => events.forEach(e => window.removeEventListener(e, tryStart, true));
+    const running = () => {
+        if (audio.running || !audio.context || audio.context.state !== 'running') return;
+        audio.running = true;
+        stopTrying();
+        Module._spotfake_audio_started(1);
+    };
+    const create = () => {
+        let ctx;
+        try { ctx = new Ctx({ sampleRate: rate }); } catch (e) { ctx = new Ctx(); }
+        const node = ctx.createScriptProcessor(frames, 0, 2);
+        // A context that would not take the mixer's rate gets each block stretched to
+        // its own, so nothing plays at the wrong pitch.
+        const step = rate / ctx.sampleRate;
+        node.onaudioprocess = (ev) => {
+            const out = ev.outputBuffer;
+            const n = out.length;
+            const m = step === 1 ? n : Math.max(1, Math.round(n * step));
+            const ptr = Module._spotfake_audio_pull(m);
+            const left = out.getChannelData(0), right = out.getChannelData(1);
+            if (!ptr) { left.fill(0); right.fill(0); return; }
+            const samples = HEAPF32.subarray(ptr >> 2, (ptr >> 2) + m * 2);
+            if (m === n) {
+                for (let i = 0; i < n; i++) { left[i] = samples[2 * i]; right[i] = samples[2 * i + 1]; }
+                return;
+            }
+            for (let i = 0; i < n; i++) {
+                const at = i * (m - 1) / Math.max(1, n - 1), k = Math.floor(at), f = at - k, k1 = Math.min(k + 1, m - 1);
+                left[i] = samples[2 * k] * (1 - f) + samples[2 * k1] * f;
+                right[i] = samples[2 * k + 1] * (1 - f) + samples[2 * k1 + 1] * f;
+            }
+        };
+        node.connect(ctx.destination);
+        ctx.onstatechange = running;
+        audio.context = ctx;
+        audio.node = node;
+    };
+    const tryStart = () => {
         try {
-            let ctx;
-            try { ctx = new Ctx({ sampleRate: rate }); } catch (e) { ctx = new Ctx(); }
-            const node = ctx.createScriptProcessor(frames, 0, 2);
-            // A context that would not take the mixer's rate gets each block stretched to
-            // its own, so nothing plays at the wrong pitch.
-            const step = rate / ctx.sampleRate;
-            node.onaudioprocess = (ev) => {
-                const out = ev.outputBuffer;
-                const n = out.length;
-                const m = step === 1 ? n : Math.max(1, Math.round(n * step));
-                const ptr = Module._spotfake_audio_pull(m);
-                const left = out.getChannelData(0), right = out.getChannelData(1);
-                if (!ptr) { left.fill(0); right.fill(0); return; }
-                const samples = HEAPF32.subarray(ptr >> 2, (ptr >> 2) + m * 2);
-                if (m === n) {
-                    for (let i = 0; i < n; i++) { left[i] = samples[2 * i]; right[i] = samples[2 * i + 1]; }
-                    return;
-                }
-                for (let i = 0; i < n; i++) {
-                    const at = i * (m - 1) / Math.max(1, n - 1), k = Math.floor(at), f = at - k, k1 = Math.min(k + 1, m - 1);
-                    left[i] = samples[2 * k] * (1 - f) + samples[2 * k1] * f;
-                    right[i] = samples[2 * k + 1] * (1 - f) + samples[2 * k1 + 1] * f;
-                }
-            };
-            node.connect(ctx.destination);
-            audio.context = ctx;
-            audio.node = node;
-            if (ctx.state === 'suspended' && !audio.paused) ctx.resume();
-            if (audio.paused) ctx.suspend();
-            Module._spotfake_audio_started(1);
+            if (!audio.context) create();
+            if (audio.paused) return;
+            if (audio.context.state !== 'running') audio.context.resume().then(running, () => {});
+            running();
         } catch (e) {
             console.log('spotfake: no sound: ' + e);
+            stopTrying();
             Module._spotfake_audio_started(0);
         }
     };
-    ['pointerdown', 'touchend', 'mousedown', 'keydown'].forEach(e => window.addEventListener(e, start, true));
+    events.forEach(e => window.addEventListener(e, tryStart, true));
 });
 
 EM_JS(void, webAudioSetPaused, (int paused), {

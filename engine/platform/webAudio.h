@@ -1,8 +1,9 @@
 // WebAudio: the browser's sound output, pulling from the engine's mixer.
 //
 // Browsers allow no sound before the player touches or clicks the page, so the audio
-// context is made on the first touch, click or key; until then (and where the browser
-// has no Web Audio at all) the mixer keeps its headless timing and nothing is an error.
+// context is made and started on the first touch, click or key that lets it run; until
+// then (and where the browser has no Web Audio at all) the mixer keeps its headless timing
+// and nothing is an error.
 // A script processor node pulls stereo frames at the mixer's rate from wasm on the page's
 // own thread.
 #pragma once
