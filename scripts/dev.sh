@@ -50,8 +50,13 @@ setup_npm() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends npm
 }
 
-# The web page: emscripten's optimiser needs Debian's node modules on NODE_PATH.
+# The web page: emscripten's optimiser needs Debian's node modules on NODE_PATH. Its system
+# libraries are built on first use into its cache: a user's own where the shared one is
+# not writable.
 build_web() {
+  if [ -z "${EM_CACHE:-}" ] && [ ! -w /usr/share/emscripten/cache ]; then
+    export EM_CACHE="${XDG_CACHE_HOME:-$HOME/.cache}/emscripten"
+  fi
   NODE_PATH=/usr/share/nodejs emcmake cmake -S web -B build-web -DCMAKE_BUILD_TYPE=Release >/dev/null
   NODE_PATH=/usr/share/nodejs cmake --build build-web -j"$jobs"
 }
