@@ -1,6 +1,6 @@
 // The cost of one frame of a scene with 1,000 objects and 100 behaviours, and of loading
 // such a scene from its file.
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/scene/TypeRegistry.h"
 

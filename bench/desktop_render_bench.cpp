@@ -2,7 +2,7 @@
 // 500-object diorama against clearing the same two viewports, and every stage of both
 // worlds as the game draws it once the intro is over. Counters: the ratio to clearing and
 // the draw calls per frame.
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/platform/sdlOffscreen.h"

@@ -1,5 +1,5 @@
 // One ray cast among 1,000 box colliders, randomly placed, turned and sized (seeded).
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Physics.h"
 

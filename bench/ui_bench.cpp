@@ -1,6 +1,6 @@
 // One frame of on-screen control handling: the event system's pass over ~200 controls
 // with a pointer press, and with a release that clicks a button.
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/ui/Controls.h"
 #include "engine/ui/EventSystem.h"
 

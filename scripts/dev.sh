@@ -5,7 +5,12 @@
 #   scripts/dev.sh build            install what is missing and build
 #   scripts/dev.sh soak             the long probes: the store's kill loop and file fuzz (minutes)
 #   scripts/dev.sh setup            only install what is missing
-# Packages come from Debian only; installing needs root (sudo is used when not root).
+#   scripts/dev.sh web [--lan] [--port N]
+#                                   install what is missing, build the web page into
+#                                   build-web/site and serve it on 127.0.0.1 (--lan: on every
+#                                   address, for a phone on the same network)
+# Packages come from Debian only (and the browser test's one npm package, pinned in
+# web/test/package-lock.json); installing needs root (sudo is used when not root).
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -18,6 +23,8 @@ packages=(
   libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
   fonts-ipafont-gothic xvfb xauth
   libtinygltf-dev libmeshoptimizer-dev python3
+  # the web build and its browser test
+  emscripten node-acorn fonttools nodejs chromium
 )
 
 setup() {
@@ -36,6 +43,33 @@ setup() {
 }
 
 jobs="$(nproc 2>/dev/null || echo 2)"
+
+# npm comes with some node builds and as Debian's own package with others.
+setup_npm() {
+  if command -v npm >/dev/null; then return 0; fi
+  local sudo=""
+  if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends npm
+}
+
+# The web page: emscripten's optimiser needs Debian's node modules on NODE_PATH. Its system
+# libraries are built on first use into its cache: a user's own where the shared one is
+# not writable.
+build_web() {
+  if [ -z "${EM_CACHE:-}" ] && [ ! -w /usr/share/emscripten/cache ]; then
+    export EM_CACHE="${XDG_CACHE_HOME:-$HOME/.cache}/emscripten"
+  fi
+  NODE_PATH=/usr/share/nodejs emcmake cmake -S web -B build-web -DCMAKE_BUILD_TYPE=Release >/dev/null
+  NODE_PATH=/usr/share/nodejs cmake --build build-web -j"$jobs"
+}
+
+# The browser test's one npm package, at the version package-lock.json pins.
+setup_browser_test() {
+  setup_npm
+  if [ ! -d web/test/node_modules/playwright-core ]; then
+    (cd web/test && npm ci --no-audit --no-fund --loglevel=error)
+  fi
+}
 
 build() {  # build DIR [cmake options...]
   local dir="$1"; shift
@@ -64,6 +98,10 @@ case "$command" in
     build build
     (cd build && ctest --output-on-failure -j"$jobs")
     ./build/spotfake validate
+    # The web build in headless Chromium: touch play, saved progress, sizes and timings.
+    build_web
+    setup_browser_test
+    node web/test/browser.test.mjs build-web/site
     # The same suite with AddressSanitizer and UndefinedBehaviorSanitizer: a weak-handle
     # engine must show it never touches freed memory.
     build build-asan -DSPOTFAKE_SANITIZE=ON -DSPOTFAKE_BENCH=OFF
@@ -75,8 +113,28 @@ case "$command" in
     build build
     SPOTFAKE_SOAK=1 ./build/tests/spotfake_tests --gtest_filter='PrefsKill.*:PrefsFuzz.*'
     ;;
+  web)
+    host=127.0.0.1 port=8080
+    while [ $# -gt 0 ]; do
+      case "$1" in
+        --lan) host=0.0.0.0 ;;
+        --port) port="${2:?--port needs a number}"; shift ;;
+        *) echo "usage: scripts/dev.sh web [--lan] [--port N]" >&2; exit 2 ;;
+      esac
+      shift
+    done
+    setup
+    build_web
+    echo "Serving the game at http://127.0.0.1:$port/ (Ctrl-C stops)"
+    if [ "$host" = 0.0.0.0 ]; then
+      for a in $(hostname -I 2>/dev/null); do
+        case "$a" in *:*) ;; *) echo "  on a phone on the same network: http://$a:$port/" ;; esac
+      done
+    fi
+    exec python3 -m http.server "$port" --bind "$host" --directory build-web/site
+    ;;
   *)
-    echo "usage: scripts/dev.sh play|test|build|soak|setup" >&2
+    echo "usage: scripts/dev.sh play|test|build|soak|setup|web" >&2
     exit 2
     ;;
 esac

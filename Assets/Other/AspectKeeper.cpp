@@ -1,6 +1,6 @@
 #include "Other/AspectKeeper.h"
 
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/scene/TypeRegistry.h"
 
 void AspectKeeper::Update() {

@@ -1,6 +1,6 @@
 #include "Script/AnalyticsBootstrap.h"
 
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/scene/TypeRegistry.h"
 #include "engine/services/Analytics.h"
 #include "engine/services/Services.h"

@@ -4,7 +4,7 @@
 #include "Script/SceneLookup.h"
 #include "Script/boxmove.h"
 
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/scene/TypeRegistry.h"
 
 namespace {

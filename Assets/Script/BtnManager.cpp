@@ -3,7 +3,7 @@
 #include "Script/HomeAudio.h"
 #include "Script/SceneLookup.h"
 
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/scene/TypeRegistry.h"
 
 #include <string>

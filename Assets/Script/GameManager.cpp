@@ -7,7 +7,7 @@
 #include "Script/boxmove.h"
 #include "Script/spin1.h"
 
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/render/Renderers.h"
 #include "engine/scene/TypeRegistry.h"
 #include "engine/services/Analytics.h"

@@ -1,6 +1,6 @@
 #include "Script/HomeAudio.h"
 
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/scene/TypeRegistry.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "Script/Highlight.h"
 
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/physics/BoxCollider.h"
 
 #include <array>

@@ -5,7 +5,7 @@
 #include "Script/LightManager.h"
 #include "Script/SceneLookup.h"
 
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Physics.h"
 #include "engine/scene/TypeRegistry.h"

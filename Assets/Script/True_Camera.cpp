@@ -6,7 +6,7 @@
 #include "Script/SceneLookup.h"
 #include "Script/boxmove.h"
 
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Physics.h"
 #include "engine/scene/TypeRegistry.h"

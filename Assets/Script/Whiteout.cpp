@@ -1,6 +1,6 @@
 #include "Script/Whiteout.h"
 
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/scene/TypeRegistry.h"
 
 #include <algorithm>

@@ -6,7 +6,7 @@
 #include "Script/SceneLookup.h"
 #include "Script/spin1.h"
 
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Physics.h"
 #include "engine/scene/TypeRegistry.h"

@@ -1,6 +1,6 @@
 #include "sonota_S/Newspin.h"
 
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/TypeRegistry.h"
 

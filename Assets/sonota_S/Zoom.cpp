@@ -1,6 +1,6 @@
 #include "sonota_S/Zoom.h"
 
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/core/LogText.h"
 #include "engine/scene/TypeRegistry.h"
 

@@ -2,7 +2,7 @@
 #include "engine/audio/AudioClip.h"
 
 #include "engine/audio/AudioMixer.h"
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "engine/core/Scene.h"
 
 #include "engine/core/Behaviour.h"
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/scene/TypeRegistry.h"
 
 #include <algorithm>

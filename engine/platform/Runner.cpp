@@ -115,8 +115,8 @@ private:
     bool hadTouches_ = false;
 };
 
-// The screen point where an object's box collider centre shows: through the first enabled
-// camera, by depth, whose viewport contains it.
+}  // namespace
+
 std::optional<glm::vec2> objectScreenPoint(Engine& engine, const std::string& name, std::string& why) {
     bool unique = false;
     GameObject* object = engine.scene().findAny(name, &unique);
@@ -137,6 +137,8 @@ std::optional<glm::vec2> objectScreenPoint(Engine& engine, const std::string& na
     why = "\"" + name + "\" shows on no camera";
     return std::nullopt;
 }
+
+namespace {
 
 // `queue CMD`: the event goes into the next frame; no frame runs now.
 void queueEvent(Driver& driver, Engine& engine, const RunnerCommand& c) {

@@ -7,12 +7,14 @@
 // starting preferences, the script and the seed. The script language is in RunnerScript.h.
 #pragma once
 
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/platform/RunnerScript.h"
 
 #include <filesystem>
 #include <functional>
+#include <glm/glm.hpp>
 #include <iosfwd>
+#include <optional>
 #include <string>
 
 namespace engine {
@@ -40,6 +42,10 @@ struct RunnerHooks {
     std::function<void(Engine&)> started;   // after the start scene loaded, before frame 1
     std::function<void(Engine&)> finished;  // after the last frame
 };
+
+// The screen point where an object's box collider centre shows: through the first enabled
+// camera, by depth, whose viewport contains it (tap-object; the web page's test hook).
+std::optional<glm::vec2> objectScreenPoint(Engine& engine, const std::string& name, std::string& why);
 
 // Runs `script` (already parsed). Returns the exit status: 0, or 2 for a script error
 // (one error line names the script line) or a start scene that cannot be loaded. A script

@@ -1,6 +1,6 @@
 #include "engine/platform/SceneWatcher.h"
 
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/scene/LoadContext.h"
 
 namespace engine {

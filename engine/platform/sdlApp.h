@@ -10,7 +10,7 @@
 // 60 seconds as a runner script in the data folder, F3 shows or hides the debug overlay.
 #pragma once
 
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 
 #include <filesystem>
 #include <functional>

@@ -1,6 +1,6 @@
 #include "engine/render/Renderers.h"
 
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Model.h"
 

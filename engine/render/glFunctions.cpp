@@ -1,6 +1,10 @@
 #include "engine/render/glFunctions.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/html5_webgl.h>
+#else
 #include <SDL.h>
+#endif
 
 #include <cstring>
 
@@ -15,18 +19,28 @@ bool es = true;
 }
 
 bool load(std::string& why) {
+#ifdef __EMSCRIPTEN__
+    if (emscripten_webgl_get_current_context() == 0) {
+        why = "no current WebGL context";
+        return false;
+    }
+#define SPOTFAKE_GL_ADDRESS(type, name) static_cast<type>(&gl##name)
+#else
     if (!SDL_GL_GetCurrentContext()) {
         why = "no current GL context";
         return false;
     }
+#define SPOTFAKE_GL_ADDRESS(type, name) reinterpret_cast<type>(SDL_GL_GetProcAddress("gl" #name))
+#endif
 #define SPOTFAKE_GL_LOAD(type, name)                                              \
-    name = reinterpret_cast<type>(SDL_GL_GetProcAddress("gl" #name));           \
+    name = SPOTFAKE_GL_ADDRESS(type, name);                                     \
     if (!name) {                                                                \
         why = "GL function gl" #name " is missing";                              \
         return false;                                                           \
     }
     SPOTFAKE_GL_FUNCTIONS(SPOTFAKE_GL_LOAD)
 #undef SPOTFAKE_GL_LOAD
+#undef SPOTFAKE_GL_ADDRESS
     const char* version = reinterpret_cast<const char*>(GetString(GL_VERSION));
     if (!version) {
         why = "the GL context gives no version";

@@ -1,10 +1,16 @@
 // The GL entry points the renderer uses, loaded at run time from the current context.
-// Nothing links a GL library: the same code runs on GL ES 3.0 (GLX or EGL) and desktop GL
-// 3.3 core. Call them as gl::Clear(...), gl::DrawArrays(...).
+// Nothing links a GL library: the same code runs on GL ES 3.0 (GLX or EGL), desktop GL
+// 3.3 core and WebGL 2. Call them as gl::Clear(...), gl::DrawArrays(...).
 #pragma once
 
+// In the browser the GL functions are WebGL 2 calls linked in directly, so the loader
+// takes their addresses instead of asking a context for them.
 #ifndef GL_GLES_PROTOTYPES
+#ifdef __EMSCRIPTEN__
+#define GL_GLES_PROTOTYPES 1
+#else
 #define GL_GLES_PROTOTYPES 0
+#endif
 #endif
 #include <GLES3/gl3.h>
 

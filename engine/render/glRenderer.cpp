@@ -1,7 +1,7 @@
 // Sections: shaders | set-up | meshes | the frame | cameras | controls | read-back
 #include "engine/render/glRenderer.h"
 
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"

@@ -1,6 +1,6 @@
 #include "engine/scene/SceneDump.h"
 
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/scene/TypeRegistry.h"
 
 namespace engine {

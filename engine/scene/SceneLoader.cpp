@@ -1,6 +1,6 @@
 #include "engine/scene/SceneLoader.h"
 
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Material.h"
 #include "engine/scene/SceneJson.h"

@@ -1,6 +1,6 @@
 #include "engine/services/Analytics.h"
 
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -21,7 +21,7 @@ Analytics::~Analytics() {
 void Analytics::checkAndFixDependenciesAsync(std::function<void(int status)> continuation) {
     int status = dependencyStatus_;
     auto done = std::make_shared<std::atomic<bool>>(false);
-    std::thread thread([this, status, done, continuation = std::move(continuation)] {
+    auto check = [this, status, done, continuation = std::move(continuation)] {
         try {
             if (continuation) continuation(status);
         } catch (const std::exception& e) {
@@ -30,7 +30,16 @@ void Analytics::checkAndFixDependenciesAsync(std::function<void(int status)> con
             engine_.log().writeFromWorker(LogKind::Error, "analytics: dependency check continuation failed");
         }
         done->store(true);
-    });
+    };
+    std::thread thread;
+    try {
+        thread = std::thread(check);
+    } catch (const std::system_error&) {
+        // No threads to be had (a browser build without them): the check runs here, and its
+        // lines still reach the log through the worker queue.
+        check();
+        return;
+    }
     std::lock_guard<std::mutex> lock(workersMutex_);
     workers_.push_back({std::move(thread), std::move(done)});
 }

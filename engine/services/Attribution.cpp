@@ -1,6 +1,6 @@
 #include "engine/services/Attribution.h"
 
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "engine/services/Services.h"
 
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/services/Analytics.h"
 
 #include <cstdlib>

@@ -1,6 +1,6 @@
 #include "engine/ui/Layout.h"
 
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/scene/TypeRegistry.h"
 #include "engine/ui/Controls.h"
 

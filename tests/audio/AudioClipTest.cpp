@@ -1,7 +1,7 @@
 #include "audio/AudioTestSupport.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioMixer.h"
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/scene/SceneLoader.h"
 
 #include <cstring>

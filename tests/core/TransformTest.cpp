@@ -1,5 +1,5 @@
 // Transforms against hand-computed values: Y up, forward +Z, Euler Z-X-Y in degrees.
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 
 #include <glm/gtc/epsilon.hpp>
 #include <gtest/gtest.h>

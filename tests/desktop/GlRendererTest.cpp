@@ -1,6 +1,6 @@
 // The GL renderer drawing scenes built in code, offscreen (SDL's offscreen driver, Mesa's
 // software renderer). Pixels are read back top row first, as screenshots store them.
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/platform/sdlOffscreen.h"

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/platform/Runner.h"
 #include "engine/platform/sdlApp.h"
 #include "engine/render/Camera.h"

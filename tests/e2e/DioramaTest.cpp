@@ -1,6 +1,6 @@
 // The game's play scenes as built for the player: every tagged (tappable) object is drawn
 // by a model of Assets/Models, and its box collider is the box of what is drawn.
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/render/Model.h"

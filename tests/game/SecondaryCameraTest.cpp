@@ -7,7 +7,7 @@
 #include "sonota_S/spin.h"
 #include "support/TempDir.h"
 
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/TypeRegistry.h"
 

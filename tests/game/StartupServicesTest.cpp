@@ -7,7 +7,7 @@
 #include "Scripts/AdScript/AttributionConnector.h"
 #include "services/ServicesTestSupport.h"
 
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/scene/SceneDump.h"
 #include "engine/scene/TypeRegistry.h"
 #include "engine/services/Analytics.h"

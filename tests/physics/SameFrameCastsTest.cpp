@@ -1,6 +1,6 @@
 // Every ray cast within one frame sees the colliders as they stood when the frame's
 // scripts began, whatever order the scripts run in.
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Physics.h"
 #include "engine/scene/TypeRegistry.h"

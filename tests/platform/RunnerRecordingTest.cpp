@@ -2,7 +2,7 @@
 // minute back, puts back the input held there, and covers the minute to the last frame.
 #include <gtest/gtest.h>
 
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/platform/RunnerRecording.h"
 #include "engine/platform/RunnerScript.h"
 

@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/platform/SceneWatcher.h"
 #include "support/Recorder.h"
 #include "support/TempDir.h"

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "engine/core/Behaviour.h"
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/scene/SceneLoader.h"
 #include "support/TempDir.h"
 

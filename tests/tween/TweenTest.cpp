@@ -1,5 +1,5 @@
 // Move-to tweens: the eased path, the end position, replacement, and dying with the object.
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/tween/Tweens.h"
 
 #include <gtest/gtest.h>

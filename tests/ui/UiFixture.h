@@ -2,7 +2,7 @@
 // call, and helpers that build canvases and controls in code and drive the pointer.
 #pragma once
 
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/ui/Controls.h"
 #include "engine/ui/EventSystem.h"
 

@@ -1,6 +1,6 @@
 #include "Scripts/AdScript/AttributionConnector.h"
 
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/scene/TypeRegistry.h"
 #include "engine/services/Attribution.h"
 #include "engine/services/Services.h"

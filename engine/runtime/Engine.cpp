@@ -1,4 +1,4 @@
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 
 #include "engine/audio/AudioMixer.h"
 #include "engine/core/Behaviour.h"

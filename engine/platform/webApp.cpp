@@ -1,0 +1,327 @@
+// Sections: page hooks | the app | lifecycle | the frame | set-up | test hooks
+#include "engine/platform/webApp.h"
+
+#include "engine/audio/AudioMixer.h"
+#include "engine/platform/Runner.h"
+#include "engine/platform/webAudio.h"
+#include "engine/platform/webInput.h"
+#include "engine/platform/webStorage.h"
+#include "engine/render/glRenderer.h"
+#include "engine/core/GameObject.h"
+#include "engine/ui/Controls.h"
+#include "engine/ui/EventSystem.h"
+
+#include <emscripten/emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <nlohmann/json.hpp>
+
+namespace engine {
+
+// ---------------------------------------------------------------- page hooks
+namespace {
+
+EM_JS(void, pageLogLine, (const char* line), {
+    const s = window.spotfake || (window.spotfake = { log: [] });
+    s.log.push(UTF8ToString(line));
+});
+
+EM_JS(void, pageFrameDone, (int frames, double workMs), {
+    const s = window.spotfake || (window.spotfake = { log: [] });
+    s.frames = frames;
+    s.frameWorkMs = (s.frameWorkMs || 0) + workMs;
+    if (frames === 1) {
+        s.firstFrameMs = performance.now();
+        if (Module.spotfakeFirstFrame) Module.spotfakeFirstFrame();
+    }
+});
+
+EM_JS(void, pagePaused, (int paused), {
+    const s = window.spotfake || (window.spotfake = { log: [] });
+    s.paused = !!paused;
+});
+
+EM_JS(void, pageFailed, (const char* why), {
+    if (Module.spotfakeFailed) Module.spotfakeFailed(UTF8ToString(why));
+});
+
+// Leaving runs once, on pagehide or beforeunload, whichever comes first. A page brought
+// back from the browser's cache after that starts afresh.
+EM_JS(void, pageWatchLeaving, (), {
+    let left = false;
+    const leave = () => { if (!left) { left = true; _spotfake_page_leave(); } };
+    window.addEventListener('pagehide', leave);
+    window.addEventListener('beforeunload', leave);
+    window.addEventListener('pageshow', (e) => { if (e.persisted && left) location.reload(); });
+});
+
+// The settings file served beside the page, fetched before the game starts (web/pre.js).
+EM_JS(char*, pageSettingsText, (), {
+    const text = Module.spotfakeSettings || "";
+    const size = lengthBytesUTF8(text) + 1;
+    const ptr = _malloc(size);
+    stringToUTF8(text, ptr, size);
+    return ptr;
+});
+
+constexpr double kFramePeriod = 1.0 / 60.0;
+
+double seconds() { return emscripten_get_now() / 1000.0; }
+
+// The attribution key goes from the settings file to the environment the services read;
+// it is never written to a file or a log.
+void applySettings() {
+    char* text = pageSettingsText();
+    std::string s = text ? text : "";
+    std::free(text);
+    if (s.empty()) return;
+    auto j = nlohmann::json::parse(s, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) {
+        std::fprintf(stderr, "spotfake: settings.json is not a JSON object; no attribution key is used\n");
+        return;
+    }
+    auto it = j.find("attribution_key");
+    if (it != j.end() && it->is_string()) setenv("SPOTFAKE_ATTRIBUTION_KEY", it->get<std::string>().c_str(), 1);
+}
+
+// ---------------------------------------------------------------- the app
+struct WebApp {
+    WebOptions options;
+    std::unique_ptr<Engine> engine;
+    std::unique_ptr<GlRenderer> renderer;
+    WebInput input;
+    WebAudio audio;
+    std::unique_ptr<WebStorage> storage;
+    EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
+    int width = 0, height = 0;
+    bool paused = false, left = false;
+    double last = 0;
+    int frames = 0;
+};
+
+WebApp* gApp = nullptr;
+
+// The canvas's drawing size follows its CSS size times the pixel ratio.
+void followCanvasSize(WebApp& app) {
+    double cssW = 0, cssH = 0;
+    emscripten_get_element_css_size(app.options.canvas.c_str(), &cssW, &cssH);
+    double ratio = emscripten_get_device_pixel_ratio();
+    int w = static_cast<int>(std::lround(cssW * ratio)), h = static_cast<int>(std::lround(cssH * ratio));
+    if (w <= 0 || h <= 0 || (w == app.width && h == app.height)) return;
+    emscripten_set_canvas_element_size(app.options.canvas.c_str(), w, h);
+    app.width = w;
+    app.height = h;
+    app.engine->setScreenSize(w, h);
+}
+
+void runFrame(WebApp& app, double dt) {
+    double began = emscripten_get_now();
+    app.input.endEvents();
+    app.engine->frame(dt);
+    app.engine->input().beginFrame();
+    pageFrameDone(++app.frames, emscripten_get_now() - began);
+}
+
+void saveNow(WebApp& app) {
+    app.engine->prefs().flush();
+    app.storage->syncNow();
+}
+
+// ---------------------------------------------------------------- lifecycle
+// A hidden page gets no animation frames, so the pause (and the quit) is delivered by a
+// frame run at once, with no time jump.
+void setHidden(WebApp& app, bool hidden) {
+    if (app.left || hidden == app.paused) return;
+    app.paused = hidden;
+    if (hidden) app.input.releaseAll();
+    app.engine->requestPause(hidden);
+    app.audio.setPaused(hidden);
+    pagePaused(hidden);
+    if (hidden) {
+        runFrame(app, kFramePeriod);
+        saveNow(app);
+    }
+    app.last = seconds();
+}
+
+EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* user) {
+    setHidden(*static_cast<WebApp*>(user), e->hidden != 0);
+    return EM_FALSE;
+}
+
+void leave(WebApp& app) {
+    if (app.left) return;
+    app.left = true;
+    app.engine->requestQuit();
+    if (!app.engine->quitting()) runFrame(app, kFramePeriod);
+    emscripten_cancel_main_loop();
+    app.input.detach();
+    app.audio.close();
+    saveNow(app);
+}
+
+// ---------------------------------------------------------------- the frame
+void frame(void* user) {
+    WebApp& app = *static_cast<WebApp*>(user);
+    if (app.left) return;
+    if (app.paused) {  // some browsers still give frames to a hidden page
+        app.last = seconds();
+        return;
+    }
+    followCanvasSize(app);
+    double now = seconds();
+    double dt = now - app.last;
+    if (dt <= 0) dt = kFramePeriod;
+    app.last = now;
+    runFrame(app, dt);
+    app.storage->poll(now);
+    if (app.engine->quitting()) leave(app);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- set-up
+int runWeb(const WebOptions& options) {
+    static WebApp app;  // lives as long as the page
+    gApp = &app;
+    app.options = options;
+    applySettings();
+
+    EmscriptenWebGLContextAttributes attrs;
+    emscripten_webgl_init_context_attributes(&attrs);
+    attrs.majorVersion = 2;
+    attrs.minorVersion = 0;
+    attrs.alpha = EM_FALSE;
+    attrs.depth = EM_TRUE;
+    attrs.stencil = EM_FALSE;
+    attrs.antialias = EM_FALSE;
+    attrs.powerPreference = EM_WEBGL_POWER_PREFERENCE_HIGH_PERFORMANCE;
+    app.context = emscripten_webgl_create_context(options.canvas.c_str(), &attrs);
+    if (app.context <= 0 || emscripten_webgl_make_context_current(app.context) != EMSCRIPTEN_RESULT_SUCCESS) {
+        pageFailed("webgl2");
+        return 2;
+    }
+    app.renderer = std::make_unique<GlRenderer>();
+    std::string why;
+    if (!app.renderer->init(why)) {
+        std::fprintf(stderr, "spotfake: no renderer: %s\n", why.c_str());
+        pageFailed("webgl2");
+        return 2;
+    }
+
+    app.engine = std::make_unique<Engine>(options.config);
+    Engine& engine = *app.engine;
+    engine.log().setKeepHistory(false);
+    engine.log().addSink([](const LogLine& line) {
+        std::string text = formatLogLine(line);
+        std::puts(text.c_str());
+        pageLogLine(text.c_str());
+    });
+    app.storage = std::make_unique<WebStorage>(options.config.dataDir);
+    followCanvasSize(app);
+
+    for (const auto& [key, value] : options.prefsBeforeStart) engine.prefs().setInt(key, value);
+    std::string scene = options.scene;
+    if (scene.empty() && !engine.sceneNames().empty()) scene = engine.sceneNames().front();
+    if (scene.empty() || !engine.loadSceneNow(scene)) {
+        std::fprintf(stderr, "spotfake: cannot load the scene \"%s\"\n", scene.c_str());
+        pageFailed("scene");
+        return 2;
+    }
+
+    engine.onRender = [] { gApp->renderer->render(*gApp->engine, gApp->width, gApp->height); };
+    app.input.attach(engine.input(), options.canvas);
+    app.audio.open(engine.audio());
+    emscripten_set_visibilitychange_callback(&app, EM_FALSE, onVisibility);
+    pageWatchLeaving();
+
+    engine.input().beginFrame();
+    app.last = seconds() - kFramePeriod;
+    emscripten_set_main_loop_arg(frame, &app, 0, 0);
+    return 0;
+}
+
+}  // namespace engine
+
+// ---------------------------------------------------------------- test hooks
+namespace {
+
+// "x y" in CSS pixels from the canvas's top-left, or "" when it does not show.
+const char* cssPoint(const std::optional<glm::vec2>& at) {
+    static std::string out;
+    out.clear();
+    if (!at || !engine::gApp) return out.c_str();
+    double cssW = 0, cssH = 0;
+    emscripten_get_element_css_size(engine::gApp->options.canvas.c_str(), &cssW, &cssH);
+    double sx = engine::gApp->width > 0 ? cssW / engine::gApp->width : 1.0;
+    double sy = engine::gApp->height > 0 ? cssH / engine::gApp->height : 1.0;
+    out = std::to_string(at->x * sx) + " " + std::to_string((engine::gApp->height - at->y) * sy);
+    return out.c_str();
+}
+
+}  // namespace
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void spotfake_page_leave() {
+    if (engine::gApp && engine::gApp->engine) engine::leave(*engine::gApp);
+}
+
+EMSCRIPTEN_KEEPALIVE const char* spotfake_object_point(const char* name) {
+    if (!engine::gApp || !engine::gApp->engine) return "";
+    std::string why;
+    return cssPoint(engine::objectScreenPoint(*engine::gApp->engine, name, why));
+}
+
+EMSCRIPTEN_KEEPALIVE const char* spotfake_control_point(const char* name) {
+    if (!engine::gApp || !engine::gApp->engine) return "";
+    return cssPoint(engine::gApp->engine->ui().controlCenter(name));
+}
+
+// The text of the label on object `name`, or "" (no such object or no label).
+EMSCRIPTEN_KEEPALIVE const char* spotfake_text(const char* name) {
+    static std::string out;
+    out.clear();
+    if (!engine::gApp || !engine::gApp->engine) return "";
+    if (engine::GameObject* object = engine::gApp->engine->scene().findAny(name))
+        if (auto label = object->getComponent<engine::Text>()) out = label->text;
+    return out.c_str();
+}
+
+// Milliseconds per frame of `frames` whole frames (scripts and drawing) run now, each
+// finished before the next (a one-pixel read waits for the drawing): the page's side of
+// the comparison with the desktop's software renderer (bench/desktop_stage_frame_bench.cpp).
+EMSCRIPTEN_KEEPALIVE double spotfake_bench_frames(int frames) {
+    if (!engine::gApp || !engine::gApp->engine || frames <= 0) return 0;
+    engine::WebApp& app = *engine::gApp;
+    app.renderer->readPixels(1, 1);
+    double began = emscripten_get_now();
+    for (int i = 0; i < frames; ++i) {
+        engine::runFrame(app, engine::kFramePeriod);
+        app.renderer->readPixels(1, 1);
+    }
+    return (emscripten_get_now() - began) / frames;
+}
+
+// The engine's touches as "id x y" (pixels, origin bottom-left), ";" between them.
+EMSCRIPTEN_KEEPALIVE const char* spotfake_touches() {
+    static std::string out;
+    out.clear();
+    if (!engine::gApp || !engine::gApp->engine) return "";
+    for (const engine::Touch& t : engine::gApp->engine->input().touches()) {
+        if (!out.empty()) out += ";";
+        out += std::to_string(t.fingerId) + " " + std::to_string(t.position.x) + " " + std::to_string(t.position.y);
+    }
+    return out.c_str();
+}
+
+// A stored value, or `fallback` when the key is not stored.
+EMSCRIPTEN_KEEPALIVE int spotfake_pref(const char* key, int fallback) {
+    if (!engine::gApp || !engine::gApp->engine) return fallback;
+    return engine::gApp->engine->prefs().getInt(key, fallback);
+}
+}
