@@ -52,7 +52,12 @@ void Input::setKey(Key key, bool held) {
 }
 
 void Input::setPointer(bool held, const glm::vec2& position) {
-    if (held && !pointerHeld_) pointerDown_ = true;
+    if (held && !pointerHeld_) {
+        pointerDown_ = true;
+        // A new press belongs to nobody yet; a press and release within one frame keeps
+        // the claim the event system gives it this frame.
+        claimed_ = false;
+    }
     if (!held && pointerHeld_) pointerUp_ = true;
     pointerHeld_ = held;
     pointer_ = position;

@@ -158,7 +158,7 @@ int runScript(const RunnerScript& script, const RunnerOptions& options, const Ru
             driver.frame();
             break;
         case Kind::Move:
-            driver.pointer(engine.input().getMouseButton(0), {n[0], n[1]});
+            driver.pointer(engine.input().pointerHeld(), {n[0], n[1]});
             driver.frame();
             break;
         case Kind::Release:

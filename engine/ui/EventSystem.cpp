@@ -160,9 +160,15 @@ void EventSystem::process() {
     scratch_.clear();
     input.setPointerOverControl(hit.get() != nullptr);
 
-    if (input.getMouseButtonDown(0)) press(hit.get());
-    if (dragging_ && (input.getMouseButton(0) || input.getMouseButtonUp(0))) dragTo(pointer);
-    if (input.getMouseButtonUp(0)) release(hit.get());
+    // The raw pointer: a press this system claims is hidden from scripts, not from it.
+    if (input.pointerPressed()) {
+        // A press that begins on a control or panel is the control's alone, so a tap on a
+        // dialog never reaches the world behind it.
+        if (hit) input.claimPress();
+        press(hit.get());
+    }
+    if (dragging_ && (input.pointerHeld() || input.pointerReleased())) dragTo(pointer);
+    if (input.pointerReleased()) release(hit.get());
 }
 
 void EventSystem::press(GameObject* hit) {
