@@ -16,7 +16,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
   fonts-ipafont-gothic xvfb xauth
-  vorbis-tools librsvg2-bin fonttools
+  vorbis-tools librsvg2-bin fonttools fonts-dejavu-core
 )
 
 setup() {

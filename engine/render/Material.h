@@ -14,6 +14,9 @@ struct Material {
     std::string name;
     glm::vec4 color{1, 1, 1, 1};
     glm::vec3 emission{0, 0, 0};  // added to the lit colour: makes a material glow
+    // A highlight: drawn as a bright tint of its emission that pulses, with a light rim,
+    // so it stands out against any ground.
+    bool pulse = false;
 };
 
 template <>

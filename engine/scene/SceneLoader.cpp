@@ -150,8 +150,10 @@ void readMaterials(const nlohmann::json& j, LoadContext& ctx) {
                 Codec<glm::vec4>::read(value, material->color, ctx);
             else if (key == "emission")
                 Codec<glm::vec3>::read(value, material->emission, ctx);
+            else if (key == "pulse")
+                Codec<bool>::read(value, material->pulse, ctx);
             else
-                ctx.errorMessage("expected color or emission, found \"" + key + "\"");
+                ctx.errorMessage("expected color, emission or pulse, found \"" + key + "\"");
         }
         ctx.addMaterial(name, std::move(material));
     }

@@ -45,7 +45,7 @@ TEST(SceneFile, EachBadFileGivesItsError) {
         {"ambiguous name", R"js({"name": "T", "objects": [{"name": "b"}, {"name": "b"}, {"name": "a", "components": [{"type": "Recorder", "other": "b"}]}]})js", R"js(test.json: $.objects[2].components[0].other: expected an object, found "b (more than one object has that name; write its path)")js"},
         {"nested error path", R"js({"name": "T", "objects": [{"name": "a", "children": [{"name": "b", "children": [{"name": "c", "active": 1}]}]}]})js", R"js(test.json: $.objects[0].children[0].children[0].active: expected true or false, found the number 1)js"},
         {"unknown mesh", R"js({"name": "T", "objects": [{"name": "a", "components": [{"type": "MeshRenderer", "mesh": "cube"}]}]})js", R"js(test.json: $.objects[0].components[0].mesh: expected a mesh: box, sphere, cylinder, cone, plane or quad, found "cube")js"},
-        {"bad material", R"js({"name": "T", "materials": {"m": {"colour": [1, 1, 1, 1]}}})js", R"js(test.json: $.materials.m.colour: expected color or emission, found "colour")js"},
+        {"bad material", R"js({"name": "T", "materials": {"m": {"colour": [1, 1, 1, 1]}}})js", R"js(test.json: $.materials.m.colour: expected color, emission or pulse, found "colour")js"},
     };
     engine::Engine e{engine::EngineConfig{}};
     for (const auto& c : cases) {
