@@ -39,12 +39,13 @@ layout(location = 8) in vec3 aNormal2;
 layout(location = 9) in vec4 aColor;
 layout(location = 10) in vec4 aEmission;  // rgb emission, a: 0 unlit, 1 lit, 2 lit and pulsing
 uniform mat4 uViewProj;
+uniform float uInflate;  // > 0: the highlight's outline pass, the mesh grown about its origin
 out vec3 vNormal;
 out vec4 vColor;
 out vec4 vEmission;
 void main() {
     mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
-    gl_Position = uViewProj * (model * vec4(aPosition, 1.0));
+    gl_Position = uViewProj * (model * vec4(aPosition * (1.0 + uInflate), 1.0));
     vNormal = mat3(aNormal0, aNormal1, aNormal2) * aNormal;
     vColor = aColor;
     vEmission = aEmission;
@@ -58,11 +59,16 @@ uniform vec3 uLightColor;  // colour times intensity
 uniform vec3 uAmbient;
 uniform vec3 uToCamera;  // towards the camera (orthographic: one direction for all)
 uniform float uPulse;    // 0..1, the highlight's beat
+uniform float uOutline;  // 1: the outline pass, drawn in one bright colour
 in vec3 vNormal;
 in vec4 vColor;
 in vec4 vEmission;
 layout(location = 0) out vec4 fragColor;
 void main() {
+    if (uOutline > 0.5) {
+        fragColor = vec4(mix(vec3(1.0, 0.3, 0.08), vec3(1.0, 1.0, 0.9), uPulse), 1.0);
+        return;
+    }
     vec3 n = normalize(vNormal);
     float diffuse = max(dot(n, -uLightDir), 0.0);
     vec3 lit = vColor.rgb * (uAmbient + uLightColor * diffuse);
@@ -70,7 +76,7 @@ void main() {
     if (vEmission.a > 1.5) {
         // A found object: a saturated glow that beats between its emission colour and near
         // white, shaded just enough to keep its form, with a white rim around the outline.
-        float shade = 0.55 + 0.45 * diffuse;
+        float shade = 0.72 + 0.28 * diffuse;
         vec3 hot = mix(vEmission.rgb, vec3(1.0, 0.97, 0.85), 0.15 + 0.55 * uPulse);
         float rim = pow(1.0 - abs(dot(n, uToCamera)), 2.0);
         c = hot * shade + vec3(rim * (0.6 + 0.4 * uPulse));
@@ -202,6 +208,8 @@ bool GlRenderer::init(std::string& why) {
     uUiImages_ = gl::GetUniformLocation(uiProgram_, "uImages");
     uToCamera_ = gl::GetUniformLocation(meshProgram_, "uToCamera");
     uPulse_ = gl::GetUniformLocation(meshProgram_, "uPulse");
+    uInflate_ = gl::GetUniformLocation(meshProgram_, "uInflate");
+    uOutline_ = gl::GetUniformLocation(meshProgram_, "uOutline");
 
     gl::GenVertexArrays(1, &uiVao_);
     gl::GenBuffers(1, &uiBuffer_);
@@ -339,8 +347,9 @@ void GlRenderer::collectScene(Engine& engine) {
     auto add = [this](GpuMesh* mesh, const glm::mat4& model, const glm::vec4& color, const glm::vec3& emission, float lit) {
         // Unlit quads are seen from both sides; meshes from the front only.
         Faces faces = lit == 0 ? Faces::Both : glm::determinant(glm::mat3(model)) < 0 ? Faces::FrontMirrored : Faces::Front;
-        auto [it, fresh] = batchIndex_.try_emplace({mesh, faces}, batches_.size());
-        if (fresh) batches_.push_back(Batch{mesh, faces, {}, {}, {}, 0});
+        const bool highlight = lit > 1.5f;
+        auto [it, fresh] = batchIndex_.try_emplace({mesh, faces, highlight}, batches_.size());
+        if (fresh) batches_.push_back(Batch{mesh, faces, highlight, {}, {}, {}, 0});
         Batch& b = batches_[it->second];
         glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(model)));
         const float* m = glm::value_ptr(model);
@@ -412,6 +421,8 @@ void GlRenderer::drawCamera(Engine&, Camera& camera, int width, int height) {
     const glm::vec3 toCamera = -camera.transform().forward();
     gl::Uniform3fv(uToCamera_, 1, glm::value_ptr(toCamera));
     gl::Uniform1f(uPulse_, pulse_);
+    gl::Uniform1f(uInflate_, 0);
+    gl::Uniform1f(uOutline_, 0);
     for (Batch& b : batches_) {
         int count = cullForCamera(b, viewProj);
         if (!count) continue;
@@ -423,12 +434,33 @@ void GlRenderer::drawCamera(Engine&, Camera& camera, int width, int height) {
             gl::FrontFace(b.faces == Faces::Front ? GL_CCW : GL_CW);
         }
         gl::BindVertexArray(b.mesh->vao);
+        if (b.highlight) drawOutline(b, count);
         gl::DrawElementsInstanced(GL_TRIANGLES, b.mesh->indexCount, GL_UNSIGNED_INT, nullptr, count);
         ++drawCalls_;
     }
     gl::Disable(GL_CULL_FACE);
     drawSprites(camera, viewProj);
     gl::Disable(GL_DEPTH_TEST);
+}
+
+// A highlight's outline: its mesh grown a little and drawn inside out in one bright colour,
+// so a rim shows around the object whatever lies behind it, beating with the pulse.
+// It ignores depth, so the rim also shows where the ground or a prop stands in front.
+void GlRenderer::drawOutline(const Batch& b, int count) {
+    gl::Disable(GL_DEPTH_TEST);
+    gl::DepthMask(GL_FALSE);
+    gl::Enable(GL_CULL_FACE);
+    gl::CullFace(GL_BACK);
+    gl::FrontFace(b.faces == Faces::FrontMirrored ? GL_CCW : GL_CW);  // the back faces, this time
+    gl::Uniform1f(uInflate_, 0.18f + 0.1f * pulse_);
+    gl::Uniform1f(uOutline_, 1);
+    gl::DrawElementsInstanced(GL_TRIANGLES, b.mesh->indexCount, GL_UNSIGNED_INT, nullptr, count);
+    ++drawCalls_;
+    gl::Uniform1f(uInflate_, 0);
+    gl::Uniform1f(uOutline_, 0);
+    gl::FrontFace(b.faces == Faces::FrontMirrored ? GL_CW : GL_CCW);
+    gl::DepthMask(GL_TRUE);
+    gl::Enable(GL_DEPTH_TEST);
 }
 
 // The two views show two dioramas far apart: each camera skips the other's objects, which
@@ -631,7 +663,7 @@ void GlRenderer::drawControls(Engine& engine, int width, int height) {
             glm::vec4 c = clamp01(image->color);
             if (const GlImages::Region* img = images_->find(image->sprite); img && c.a > 0)
                 pushQuad(quads_, r.x * sx, r.y * sy, (r.x + r.z) * sx, (r.y + r.w) * sy, img->u0, img->v0, img->u1, img->v1, c, 1);
-            else if (image->sprite.empty())
+            else if (!img)
                 solid(r.x, r.y, r.x + r.z, r.y + r.w, c);
         }
         if (Slider* slider = go.getComponent<Slider>().get()) {

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace engine {
@@ -52,6 +53,7 @@ private:
     struct Batch {
         GpuMesh* mesh = nullptr;
         Faces faces = Faces::Front;
+        bool highlight = false;  // a pulsing material: drawn with an outline first
         std::vector<float> instances;  // kInstanceFloats per instance
         std::vector<glm::vec4> bounds;  // world bounding sphere per instance (centre, radius)
         std::vector<float> visible;     // this camera's instances
@@ -61,6 +63,7 @@ private:
     GpuMesh* makeGpuMesh(const std::vector<float>& vertices, const std::vector<std::uint32_t>& indices);
     // Uploads the instances of `b` inside the camera's view volume; returns their number.
     int cullForCamera(Batch& b, const glm::mat4& viewProj);
+    void drawOutline(const Batch& b, int count);
     void collectScene(Engine& engine);
     void drawCamera(Engine& engine, Camera& camera, int width, int height);
     void collectSprites(Scene& scene);
@@ -74,9 +77,10 @@ private:
     unsigned meshProgram_ = 0, uiProgram_ = 0;
     int uViewProj_ = -1, uLightDir_ = -1, uLightColor_ = -1, uAmbient_ = -1;
     int uUiProjection_ = -1, uUiTexture_ = -1, uUiImages_ = -1, uToCamera_ = -1, uPulse_ = -1;
+    int uInflate_ = -1, uOutline_ = -1;
     std::map<const Mesh*, std::unique_ptr<GpuMesh>> meshes_;
     std::vector<Batch> batches_;
-    std::map<std::pair<GpuMesh*, Faces>, std::size_t> batchIndex_;
+    std::map<std::tuple<GpuMesh*, Faces, bool>, std::size_t> batchIndex_;
     unsigned uiVao_ = 0, uiBuffer_ = 0;
     std::size_t uiCapacity_ = 0;
     std::vector<float> quads_;  // control-layer vertices
