@@ -26,10 +26,11 @@ SIZES = {
     "speed_x1": ICON, "speed_x2": ICON, "sound_on": ICON, "sound_off": ICON,
     "music_on": ICON, "music_off": ICON,
     "stage_forest": (192, 192), "stage_sea": (192, 192),
+    "world_forest": (500, 300), "world_sea": (500, 300),
     "badge_clear": (192, 64), "badge_all_clear": (512, 72),
     "sun": ICON, "moon": ICON,
     "marker_star": (64, 64), "marker_slot": (64, 64),
-    "panel": (256, 128), "bar": (64, 256), "clear_banner": (768, 192),
+    "panel": (384, 176), "bar": (64, 256), "clear_banner": (768, 192),
     "ripple": ICON, "glow": (64, 64),
 }
 

@@ -507,6 +507,7 @@ def stretch():
 # 16:9 and 2340 on 19.5:9). Controls live in a top bar and a bottom bar; the two views share
 # the band between them, split by a divider, so no control ever covers a diorama.
 INK = (0.09, 0.12, 0.16, 1)         # text on light faces
+BADGE_INK = (0.29, 0.10, 0.02, 1)   # text on the gold badges and banner
 WHITE = (1, 1, 1, 1)
 BAR = (0.14, 0.19, 0.24, 0.96)      # the bars and the divider: dark slate
 ICON_SIZE = 112                     # touch targets: 48 dp is about 120 px on a 1080-high phone
@@ -612,7 +613,7 @@ def canvas(world):
     hold = lambda name, icon, k, on, up: icon_button(name, icon, (0.5, 0.5), slot(k), down=[call(on)], up=[call(up)])
     banner = obj("Clear Banner", position=(0, BANNER_RISE),
                  components=[rect((0.5, 0.5), BANNER_SIZE), image(WHITE, False, "clear_banner")],
-                 children=[text("Clear Banner Label", "Stage clear!", 64, (0.29, 0.10, 0.02, 1),
+                 children=[text("Clear Banner Label", "Stage clear!", 64, BADGE_INK,
                                 rt=rect((0.5, 0.5), (520, 100)), position=(0, 10))])
     panel = obj("Control Panel", position=PANEL_HIDDEN,
                 components=[rect(PANEL_ANCHOR, PANEL_SIZE), image((1, 1, 1, 0), True)],
@@ -672,16 +673,16 @@ def canvas(world):
                  components=[rect((0.5, 0.5), (760, 340)), image(WHITE, True, "panel")],
                  children=[
                      text("Volume Panel Title", "Volume", 48, rt=rect((0.5, 1), (600, 90)), position=(0, -24)),
-                     obj("Volume Quiet Icon", position=(-340, 10), components=[
-                         rect((0.5, 0.5), (64, 64)), image(WHITE, False, "sound_off")]),
-                     obj("Volume Loud Icon", position=(340, 10), components=[
-                         rect((0.5, 0.5), (64, 64)), image(WHITE, False, "sound_on")]),
+                     obj("Volume Quiet Icon", position=(-320, 10), components=[
+                         rect((0.5, 0.5), (60, 60)), image(WHITE, False, "sound_off")]),
+                     obj("Volume Loud Icon", position=(320, 10), components=[
+                         rect((0.5, 0.5), (60, 60)), image(WHITE, False, "sound_on")]),
                      button("Volume Close Button", "Close", (0.5, 0), (0, 28), (240, 96),
                             color=(0.86, 0.90, 0.95, 1), click=[call("volumeOff", "Audiomanager", "Audiomanager")],
                             font=40),
                  ])
     slider = obj("Volume Slider", active=False, position=(0, 10),
-                 components=[rect((0.5, 0.5), (560, 64)),
+                 components=[rect((0.5, 0.5), (520, 64)),
                              {"type": "Slider", "minValue": 0, "maxValue": 1, "value": 0.4,
                               "fillColor": [0.96, 0.62, 0.16, 1], "trackColor": [0.14, 0.19, 0.24, 0.9]}])
     start_fade = obj("Start fade", components=[stretch(), image((1, 1, 1, 0.8), False),
@@ -933,8 +934,8 @@ def play_scene(world):
 MENU_SKY = [0.93, 0.90, 0.82, 1]
 MENU_FOREST = [0.36, 0.62, 0.34, 1]
 MENU_SEA = [0.22, 0.52, 0.86, 1]
-CARD = (0.99, 0.98, 0.95, 0.97)
-CARD_SIZE = (1500, 860)
+CARD = (0.99, 0.97, 0.92, 1)  # opaque: a card never lets the one below show through
+CARD_SIZE = (1380, 800)  # fits a 4:3 screen, clear of the music switch
 
 
 def start_scene():
@@ -966,16 +967,20 @@ def stage_list(world, label, ops, back_op, tint):
     """A world's five stage buttons, a clear badge on each, and the all-clear badge."""
     key = "Forest" if world == "forest" else "Sea"
     buttons = []
+    face = "stage_forest" if world == "forest" else "stage_sea"
     for k, op in enumerate(ops, start=1):
-        b = button(f"{key} Stage {k} Button", f"Stage {k}", (0.5, 0.5), (-520 + (k - 1) * 260, -20), (220, 220),
-                   color=tint, click=[menu_call(op)], font=44)
-        b["children"].append(obj(f"{key} Badge {k}", active=False, position=(0, -70), components=[
-            rect((0.5, 0.5), (160, 56)), image((1.0, 0.84, 0.25, 1), False)],
-            children=[text(f"{key} Badge {k} Label", "CLEAR", 34, (0.25, 0.16, 0.02, 1))]))
+        b = button(f"{key} Stage {k} Button", "", (0.5, 0.5), (-520 + (k - 1) * 260, -20), (220, 220),
+                   click=[menu_call(op)], icon=face)
+        b["children"] = [text(f"{key} Stage {k} Button Label", str(k), 110, INK, rt=rect((0.5, 0.5), (200, 130)),
+                              position=(0, 22))]
+        b["children"].append(obj(f"{key} Badge {k}", active=False, position=(0, -122), components=[
+            rect((0.5, 0.5), (192, 64)), image(WHITE, False, "badge_clear")],
+            children=[text(f"{key} Badge {k} Label", "CLEAR", 34, BADGE_INK, rt=rect((0.5, 0.5), (130, 56)),
+                           position=(16, 0))]))
         buttons.append(b)
     all_clear = obj(f"{key} All Clear Badge", active=False, position=(0, -300), components=[
-        rect((0.5, 0.5), (640, 90)), image((1.0, 0.84, 0.25, 1), False)],
-        children=[text(f"{key} All Clear Label", "All five cleared!", 46, (0.25, 0.16, 0.02, 1))])
+        rect((0.5, 0.5), (640, 90)), image(WHITE, False, "badge_all_clear")],
+        children=[text(f"{key} All Clear Label", "All five cleared!", 46, BADGE_INK)])
     back = button(f"{key} Back Button", "Back", (0, 1), (40, -40), (240, 100),
                   color=(0.9, 0.9, 0.9, 1), click=[menu_call(back_op)], font=40)
     return menu_card(f"{key} Stage List", [title(f"{key} Title", label), *buttons, all_clear, back], active=False)
@@ -1000,21 +1005,21 @@ def select_scene():
                click=[menu_call("Smenu_Set")], font=40),
     ], active=False)
     world_choice = obj("World Choice", active=False, components=[rect((0.5, 0.5), (1200, 400))], children=[
-        button("Forest Button", "Forest", (0.5, 0.5), (-300, -20), (500, 300), color=MENU_FOREST,
-               click=[menu_call("Forest_Set")], font=64),
-        button("Sea Button", "Sea", (0.5, 0.5), (300, -20), (500, 300), color=MENU_SEA,
-               click=[menu_call("Sea_Set")], font=64),
+        button("Forest Button", "Forest", (0.5, 0.5), (-300, -20), (500, 300), icon="world_forest",
+               click=[menu_call("Forest_Set")], font=72),
+        button("Sea Button", "Sea", (0.5, 0.5), (300, -20), (500, 300), icon="world_sea",
+               click=[menu_call("Sea_Set")], font=72),
     ])
     forest = stage_list("forest", "Forest", ["F1_btn", "F2_btn", "F3_btn", "F4_btn", "F5_btn"], "Ftoselect_btn",
                         (0.80, 0.92, 0.78, 1))
     sea = stage_list("sea", "Sea", ["Sea_btn", "Sea2_btn", "Sea3_btn", "Sea4_btn", "Sea5_btn"], "Seato_select_btn",
                      (0.78, 0.88, 0.98, 1))
     # The music switch, always on screen: element 0 shows while the music is off.
-    music = obj("Music Switch", position=(-30, -30), components=[rect((1, 1), (260, 100))], children=[
-        button("Music Off Icon", "Music: off", (0.5, 0.5), (0, 0), (260, 100), color=(0.9, 0.88, 0.86, 1),
-               click=[call("BGM_on", "GameManager", "HomeAudio")], active=False, font=36),
-        button("Music On Icon", "Music: on", (0.5, 0.5), (0, 0), (260, 100), color=(0.86, 0.95, 0.86, 1),
-               click=[call("BGM_off", "GameManager", "HomeAudio")], font=36),
+    music = obj("Music Switch", position=(-24, -24), components=[rect((1, 1), (ICON_SIZE, ICON_SIZE))], children=[
+        icon_button("Music Off Icon", "music_off", (0.5, 0.5), (0, 0),
+                    click=[call("BGM_on", "GameManager", "HomeAudio")], active=False),
+        icon_button("Music On Icon", "music_on", (0.5, 0.5), (0, 0),
+                    click=[call("BGM_off", "GameManager", "HomeAudio")]),
     ])
     ui = obj("Canvas", components=[{"type": "Canvas"}],
              children=[start_menu, stage_select, world_choice, forest, sea, music])
