@@ -691,8 +691,9 @@ def canvas(world):
         stretch(), image((1, 1, 1, 0), False),
         {"type": "Whiteout", "enabled": False, "fadeDuration": 3,
          "sound_slider": "Canvas/Volume Slider"}])
+    # The counter carries the bar's own colour behind it, so it reads the same wherever it sits.
     counter = obj("Count Text", position=(-110, top), components=[
-        rect((0.5, 1), (220, 110), (0.5, 0.5)),
+        rect((0.5, 1), (220, 110), (0.5, 0.5)), image(BAR, False),
         {"type": "Text", "text": "0/5", "fontSize": 80, "alignment": "center", "color": [1, 1, 1, 1]}])
     bars = [
         obj("Top Bar", components=[rect((0, 1), (0, BAR_HEIGHT), (0.5, 1), (1, 1)), image(BAR, True, "")]),
@@ -1278,10 +1279,57 @@ def check_counterparts(scene, world, errors):
                     errors.append(f"{picker}.{field}[{i}]: expected {want}")
 
 
+# What lies behind a text drawn on one of our images: the colour of the image's face.
+IMAGE_FACES = {
+    "Images/panel.png": (1.0, 0.973, 0.918), "Images/stage_forest.png": (0.863, 0.937, 0.847),
+    "Images/stage_sea.png": (0.839, 0.918, 0.973), "Images/world_forest.png": (0.863, 0.937, 0.847),
+    "Images/world_sea.png": (0.839, 0.918, 0.973), "Images/badge_clear.png": (1.0, 0.788, 0.235),
+    "Images/badge_all_clear.png": (1.0, 0.788, 0.235), "Images/clear_banner.png": (1.0, 0.788, 0.235),
+}
+
+
+def luminance(rgb):
+    def channel(c):
+        return c / 12.92 if c <= 0.03928 else ((c + 0.055) / 1.055) ** 2.4
+    r, g, b = (channel(c) for c in rgb[:3])
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b
+
+
+def contrast(a, b):
+    la, lb = sorted((luminance(a), luminance(b)), reverse=True)
+    return (la + 0.05) / (lb + 0.05)
+
+
+def check_contrast(scene, errors):
+    """Every text reads at 4.5:1 or more against the face it sits on (the nearest opaque image
+    above it, else the camera's sky)."""
+    sky = [c["backgroundColor"] for root in scene["objects"] for _, o in walk(root)
+           for c in o.get("components", []) if c["type"] == "Camera"]
+    for root in scene["objects"]:
+        for path, o in walk(root):
+            for c in o.get("components", []):
+                if c["type"] != "Text" or not c["text"].strip():
+                    continue
+                behind = None
+                parts = path.split("/")
+                for k in range(len(parts), 0, -1):
+                    above = resolve(scene, "/".join(parts[:k]))
+                    face = next((i for i in above.get("components", []) if i["type"] == "Image"), None)
+                    if face and face["color"][3] >= 0.9:
+                        base = IMAGE_FACES.get(face["sprite"], (1, 1, 1)) if face["sprite"] else (1, 1, 1)
+                        behind = [base[i] * face["color"][i] for i in range(3)]
+                        break
+                if behind is None and sky:
+                    behind = sky[0][:3]
+                if behind is not None and contrast(c["color"], behind) < 4.5:
+                    errors.append(f"{path}: text contrast {contrast(c['color'], behind):.2f}:1 is below 4.5:1")
+
+
 def check_scene(scene, world):
     errors = []
     check_unique_names(scene, errors)
     check_references(scene, errors)
+    check_contrast(scene, errors)
     if world:
         check_picks(scene, world, errors)
         check_geometry(scene, world, errors)
