@@ -59,14 +59,15 @@ uniform vec3 uLightColor;  // colour times intensity
 uniform vec3 uAmbient;
 uniform vec3 uToCamera;  // towards the camera (orthographic: one direction for all)
 uniform float uPulse;    // 0..1, the highlight's beat
-uniform float uOutline;  // 1: the outline pass, drawn in one bright colour
+uniform float uOutline;  // 1: an outline pass, drawn in one colour
+uniform vec3 uOutlineColor;
 in vec3 vNormal;
 in vec4 vColor;
 in vec4 vEmission;
 layout(location = 0) out vec4 fragColor;
 void main() {
     if (uOutline > 0.5) {
-        fragColor = vec4(mix(vec3(1.0, 0.3, 0.08), vec3(1.0, 1.0, 0.9), uPulse), 1.0);
+        fragColor = vec4(uOutlineColor, 1.0);
         return;
     }
     vec3 n = normalize(vNormal);
@@ -74,12 +75,12 @@ void main() {
     vec3 lit = vColor.rgb * (uAmbient + uLightColor * diffuse);
     vec3 c = mix(vColor.rgb, lit, min(vEmission.a, 1.0)) + vEmission.rgb;
     if (vEmission.a > 1.5) {
-        // A found object: a saturated glow that beats between its emission colour and near
-        // white, shaded just enough to keep its form, with a white rim around the outline.
+        // A found object: its emission colour, saturated, beating brighter and dimmer,
+        // shaded just enough to keep its form, with light on its grazing edges.
         float shade = 0.72 + 0.28 * diffuse;
-        vec3 hot = mix(vEmission.rgb, vec3(1.0, 0.97, 0.85), 0.15 + 0.55 * uPulse);
+        vec3 hot = vEmission.rgb * (0.8 + 0.35 * uPulse) + vec3(0.12 * uPulse);
         float rim = pow(1.0 - abs(dot(n, uToCamera)), 2.0);
-        c = hot * shade + vec3(rim * (0.6 + 0.4 * uPulse));
+        c = hot * shade + vec3(rim * (0.4 + 0.3 * uPulse));
     }
     fragColor = vec4(clamp(c, 0.0, 1.0), vColor.a);
 }
@@ -210,6 +211,7 @@ bool GlRenderer::init(std::string& why) {
     uPulse_ = gl::GetUniformLocation(meshProgram_, "uPulse");
     uInflate_ = gl::GetUniformLocation(meshProgram_, "uInflate");
     uOutline_ = gl::GetUniformLocation(meshProgram_, "uOutline");
+    uOutlineColor_ = gl::GetUniformLocation(meshProgram_, "uOutlineColor");
 
     gl::GenVertexArrays(1, &uiVao_);
     gl::GenBuffers(1, &uiBuffer_);
@@ -443,19 +445,27 @@ void GlRenderer::drawCamera(Engine&, Camera& camera, int width, int height) {
     gl::Disable(GL_DEPTH_TEST);
 }
 
-// A highlight's outline: its mesh grown a little and drawn inside out in one bright colour,
-// so a rim shows around the object whatever lies behind it, beating with the pulse.
-// It ignores depth, so the rim also shows where the ground or a prop stands in front.
+// A highlight's outline: its mesh grown and drawn inside out, twice: a dark band outside a
+// bright one, so the ring stands out on light ground and dark alike, beating with the
+// pulse. It ignores depth, so it also shows where the ground or a prop stands in front.
 void GlRenderer::drawOutline(const Batch& b, int count) {
     gl::Disable(GL_DEPTH_TEST);
     gl::DepthMask(GL_FALSE);
     gl::Enable(GL_CULL_FACE);
     gl::CullFace(GL_BACK);
     gl::FrontFace(b.faces == Faces::FrontMirrored ? GL_CCW : GL_CW);  // the back faces, this time
-    gl::Uniform1f(uInflate_, 0.18f + 0.1f * pulse_);
     gl::Uniform1f(uOutline_, 1);
-    gl::DrawElementsInstanced(GL_TRIANGLES, b.mesh->indexCount, GL_UNSIGNED_INT, nullptr, count);
-    ++drawCalls_;
+    const struct {
+        float inflate;
+        glm::vec3 color;
+    } bands[] = {{0.36f + 0.12f * pulse_, glm::vec3(0.16f, 0.07f, 0.03f)},
+                 {0.22f + 0.1f * pulse_, glm::mix(glm::vec3(1.0f, 0.86f, 0.3f), glm::vec3(1.0f), pulse_)}};
+    for (const auto& band : bands) {
+        gl::Uniform1f(uInflate_, band.inflate);
+        gl::Uniform3fv(uOutlineColor_, 1, glm::value_ptr(band.color));
+        gl::DrawElementsInstanced(GL_TRIANGLES, b.mesh->indexCount, GL_UNSIGNED_INT, nullptr, count);
+        ++drawCalls_;
+    }
     gl::Uniform1f(uInflate_, 0);
     gl::Uniform1f(uOutline_, 0);
     gl::FrontFace(b.faces == Faces::FrontMirrored ? GL_CW : GL_CCW);

@@ -509,7 +509,7 @@ def stretch():
 INK = (0.09, 0.12, 0.16, 1)         # text on light faces
 BADGE_INK = (0.29, 0.10, 0.02, 1)   # text on the gold badges and banner
 WHITE = (1, 1, 1, 1)
-BAR = (0.14, 0.19, 0.24, 0.96)      # the bars and the divider: dark slate
+BAR = (0.14, 0.19, 0.24, 1)         # the bars and the divider: dark slate
 ICON_SIZE = 112                     # touch targets: 48 dp is about 120 px on a 1080-high phone
 BAR_HEIGHT = 128
 DIVIDER = 20                        # wider than the views' gap on every screen shape
