@@ -16,6 +16,7 @@ from pathlib import Path
 ROOT = Path(__file__).resolve().parents[2]
 SOURCES = Path(__file__).resolve().parent / "src"
 IMAGES_DIR = ROOT / "Assets" / "Images"
+BUDGET = 2 * 1024 * 1024  # bytes of Assets/Images, Assets/Sounds and Assets/Fonts together
 
 # name -> pixel size (width, height). Icons are drawn at about the size they show on a
 # 1080-pixel-high screen, so they stay sharp without wasting memory.
@@ -69,6 +70,12 @@ def main(argv):
         extra = sorted(p.name for p in IMAGES_DIR.glob("*.png") if p.stem not in SIZES)
         if extra:
             stale += extra
+        # The phone download stays small: images, sounds and the font together.
+        total = sum(f.stat().st_size for d in ("Images", "Sounds", "Fonts") for f in (ROOT / "Assets" / d).glob("*")
+                    if f.is_file())
+        if total > BUDGET:
+            print(f"images, sounds and font take {total} bytes, over the budget of {BUDGET}", file=sys.stderr)
+            return 1
     if stale:
         print("out of date (run tools/images/make_images.py): " + ", ".join(stale), file=sys.stderr)
         return 1
