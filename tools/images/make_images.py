@@ -20,7 +20,7 @@ BUDGET = 2 * 1024 * 1024  # bytes of Assets/Images, Assets/Sounds and Assets/Fon
 
 # name -> pixel size (width, height). Icons are drawn at about the size they show on a
 # 1080-pixel-high screen, so they stay sharp without wasting memory.
-ICON = (128, 128)
+ICON = (132, 132)
 SIZES = {
     "zoom_in": ICON, "zoom_out": ICON, "turn_left": ICON, "turn_right": ICON,
     "hide": ICON, "show": ICON, "home": ICON, "reset": ICON,
