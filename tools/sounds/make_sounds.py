@@ -55,9 +55,10 @@ def silence(seconds):
 
 
 def click():
+    """A soft, woody tick: a short low body under a brief, rounded top."""
     buf = silence(0.06)
-    tone(buf, 0, 1400, 0.05, 0.5, attack=0.001, partials=((1, 1.0), (2.7, 0.25)))
-    tone(buf, 0, 420, 0.04, 0.3, attack=0.001, partials=((1, 1.0),))
+    tone(buf, 0, 1000, 0.045, 0.4, attack=0.002, partials=((1, 1.0), (2.4, 0.12)))
+    tone(buf, 0, 360, 0.05, 0.35, attack=0.002, partials=((1, 1.0),))
     return buf
 
 
