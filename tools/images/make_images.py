@@ -31,7 +31,7 @@ SIZES = {
     "badge_clear": (192, 64), "badge_all_clear": (512, 72),
     "sun": ICON, "moon": ICON,
     "marker_star": (64, 64), "marker_slot": (64, 64),
-    "panel": (768, 352), "bar": (64, 256), "clear_banner": (768, 192),
+    "panel": (768, 352), "clear_banner": (768, 192),
     "ripple": ICON, "glow": (64, 64),
 }
 
