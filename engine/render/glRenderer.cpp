@@ -683,8 +683,10 @@ void GlRenderer::drawControls(Engine& engine, int width, int height) {
             solid(r.x, cy - trackH / 2, r.x + r.z, cy + trackH / 2, clamp01(slider->trackColor));
             float fx = r.x + r.z * t;
             solid(r.x, cy - trackH / 2, fx, cy + trackH / 2, clamp01(slider->fillColor));
-            float hw = r.w * 0.5f;
-            solid(fx - hw, r.y, fx + hw, r.y + r.w, glm::vec4(1));
+            // The knob: white with a dark rim, so it shows on light panels and dark alike.
+            float hw = r.w * 0.5f, rim = std::max(2.0f, r.w * 0.08f);
+            solid(fx - hw, r.y, fx + hw, r.y + r.w, glm::vec4(0.14f, 0.19f, 0.24f, 1));
+            solid(fx - hw + rim, r.y + rim, fx + hw - rim, r.y + r.w - rim, glm::vec4(1));
         }
         Text* text = go.getComponent<Text>().get();
         if (!text || text->text.empty() || !font_->loaded()) continue;
