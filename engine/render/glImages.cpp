@@ -26,8 +26,8 @@ constexpr int kPad = 2;         // empty pixels around each image, so filtering 
 constexpr int kMaxSide = 1024;  // an image larger than this is refused
 }  // namespace
 
-bool decodePng(const std::vector<std::uint8_t>& bytes, int& width, int& height, std::vector<std::uint8_t>& rgba,
-               std::string& why) {
+bool decodePng(const std::vector<std::uint8_t>& bytes, int& width, int& height,
+               std::vector<std::uint8_t>& rgba, std::string& why) {
     if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT_MAX)) {
         why = "not a PNG file";
         return false;
@@ -49,7 +49,8 @@ void GlImages::reset() {
     pixels_.assign(static_cast<std::size_t>(kAtlasSize) * kAtlasSize * 4, 0);
     // The white block: 3x3 pixels at the corner; its centre pixel is sampled.
     for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 3; ++x) std::memset(&pixels_[(static_cast<std::size_t>(y) * kAtlasSize + x) * 4], 255, 4);
+        for (int x = 0; x < 3; ++x)
+            std::memset(&pixels_[(static_cast<std::size_t>(y) * kAtlasSize + x) * 4], 255, 4);
     penX_ = 3 + kPad;
     penY_ = 0;
     rowHeight_ = 3;
@@ -83,7 +84,8 @@ const GlImages::Region* GlImages::find(const std::string& name) {
     std::filesystem::path relative(name);
     for (const auto& part : relative)
         if (part == "..") return fail("not a path inside the assets folder");
-    if (relative.is_absolute() || relative.has_root_name()) return fail("not a path inside the assets folder");
+    if (relative.is_absolute() || relative.has_root_name())
+        return fail("not a path inside the assets folder");
     std::ifstream in(assetsDir_ / relative, std::ios::binary);
     if (!in) return fail("cannot open " + (assetsDir_ / relative).string());
     std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -91,7 +93,8 @@ const GlImages::Region* GlImages::find(const std::string& name) {
     std::vector<std::uint8_t> rgba;
     std::string why;
     if (!decodePng(bytes, w, h, rgba, why)) return fail(why);
-    if (w > kMaxSide || h > kMaxSide) return fail("larger than " + std::to_string(kMaxSide) + " pixels a side");
+    if (w > kMaxSide || h > kMaxSide)
+        return fail("larger than " + std::to_string(kMaxSide) + " pixels a side");
     int x = 0, y = 0;
     if (!place(w, h, x, y)) return fail("the image atlas is full");
     for (int row = 0; row < h; ++row) {
@@ -122,7 +125,8 @@ void GlImages::upload() {
     gl::BindTexture(GL_TEXTURE_2D, texture_);
     if (!dirty_) return;
     gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kAtlasSize, kAtlasSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels_.data());
+    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kAtlasSize, kAtlasSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                   pixels_.data());
     dirty_ = false;
 }
 

@@ -50,7 +50,7 @@ private:
 };
 
 // Decodes a PNG held in memory to RGBA with straight alpha; false with `why` on failure.
-bool decodePng(const std::vector<std::uint8_t>& bytes, int& width, int& height, std::vector<std::uint8_t>& rgba,
-               std::string& why);
+bool decodePng(const std::vector<std::uint8_t>& bytes, int& width, int& height,
+               std::vector<std::uint8_t>& rgba, std::string& why);
 
 }  // namespace engine

@@ -31,7 +31,8 @@ std::string run(const std::string& scriptText) {
 
 std::size_t finds(const std::string& log) {
     std::size_t n = 0;
-    for (std::size_t at = log.find("FT_forest発見"); at != std::string::npos; at = log.find("FT_forest発見", at + 1)) ++n;
+    const std::string event = "FT_forest発見";  // the analytics event of a forest find
+    for (auto at = log.find(event); at != std::string::npos; at = log.find(event, at + 1)) ++n;
     return n;
 }
 
