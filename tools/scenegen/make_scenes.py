@@ -789,7 +789,7 @@ def ambient_particles(view):
 
 
 def particle_components():
-    return [glow_sprite("glow", [1, 0.97, 0.85, 0.55], (3.5, 3.5)),
+    return [glow_sprite("glow", [1, 0.98, 0.88, 0.85], (5, 5)),
             {"type": "Rigidbody", "mass": 10, "drag": 1, "useGravity": False},
             {"type": "Lightmove", "minForce": 10, "maxForce": 20, "acceleration": 5},
             {"type": "SpriteFade", "lifetime": 6, "grow": 1}]
