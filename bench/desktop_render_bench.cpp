@@ -5,6 +5,7 @@
 #include "engine/runtime/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
+#include "engine/platform/Runner.h"
 #include "engine/platform/sdlOffscreen.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderers.h"
@@ -13,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -174,3 +176,51 @@ void BM_ClearTwoViews(benchmark::State& state) {
 BENCHMARK(BM_ClearTwoViews)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// The game's busiest screens, as the real scene files and scripts draw them: a stage with
+// every difference but one found (the highlights' outlines), taps rippling, light
+// particles and the volume panel open. Counter: the draw calls of that frame.
+void playScreenDrawCalls(benchmark::State& state, const char* scene, const char* script) {
+    Context& c = Context::get();
+    if (!c.renderer) {
+        state.SkipWithError(("no GL context: " + c.why).c_str());
+        return;
+    }
+    std::string why;
+    auto parsed = engine::parseRunnerScript(script, why);
+    if (!parsed) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    engine::RunnerOptions options;
+    options.assetsDir = SPOTFAKE_SOURCE_ASSETS;
+    options.dataDir = std::filesystem::temp_directory_path() / "spotfake-bench-data";
+    options.scene = scene;
+    options.logFile = "/dev/null";
+    options.screenWidth = kW;
+    options.screenHeight = kH;
+    int calls = 0;
+    engine::RunnerHooks hooks;
+    hooks.finished = [&](engine::Engine& e) {
+        for (auto _ : state) {
+            c.renderer->render(e, kW, kH);
+            c.renderer->readPixels(1, 1);
+        }
+        calls = c.renderer->drawCallsLastFrame();
+    };
+    if (engine::runScript(*parsed, options, hooks) != 0) state.SkipWithError("the script did not run");
+    std::filesystem::remove_all(options.dataDir);
+    state.counters["draw_calls"] = calls;
+}
+
+void BM_BusiestForestScreen(benchmark::State& state) {
+    playScreenDrawCalls(state, "F_Stage1(Test)",
+                        "prefs stage[1] 1\nwait 4.5\ntap-object axe(Fake)\ntap-object banana(Fake)\n"
+                        "tap-object butterfly(True)\ntap-object pigeon(Fake)\nclick Sound Button\nframes 2\n");
+}
+BENCHMARK(BM_BusiestForestScreen)->Unit(benchmark::kMillisecond);
+
+void BM_BusiestSeaScreen(benchmark::State& state) {
+    playScreenDrawCalls(state, "Sea_Stage(Test)", "prefs stage[4] 4\nwait 4.5\ntap 700 500\ntap 1500 500\nclick Sound Button\nframes 2\n");
+}
+BENCHMARK(BM_BusiestSeaScreen)->Unit(benchmark::kMillisecond);

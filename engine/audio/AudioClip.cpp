@@ -1,7 +1,8 @@
-// WAV reading, the built-in synthesised sounds, and the clip field codec.
+// WAV and Ogg reading, the built-in synthesised sounds, and the clip field codec.
 #include "engine/audio/AudioClip.h"
 
 #include "engine/audio/AudioMixer.h"
+#include "engine/audio/VorbisFile.h"
 #include "engine/runtime/Engine.h"
 
 #include <cmath>
@@ -228,17 +229,52 @@ std::vector<float> makeMusic() {
 
 }  // namespace
 
-std::shared_ptr<AudioClip> AudioClip::loadWav(const std::filesystem::path& file, std::string& why) {
+namespace {
+bool readFile(const std::filesystem::path& file, std::vector<std::uint8_t>& bytes, std::string& why) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         why = "cannot open " + file.string();
-        return nullptr;
+        return false;
     }
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     if (in.bad()) {
         why = "cannot read " + file.string();
+        return false;
+    }
+    return true;
+}
+}  // namespace
+
+std::shared_ptr<AudioClip> AudioClip::loadOgg(const std::filesystem::path& file, std::string& why) {
+    std::vector<std::uint8_t> bytes;
+    if (!readFile(file, bytes, why)) return nullptr;
+    vorbis::Decoded decoded;
+    if (!vorbis::decode(bytes, decoded, why)) {
+        why = file.filename().string() + ": " + why;
         return nullptr;
     }
+    auto clip = std::make_shared<AudioClip>();
+    clip->name = file.stem().string();
+    clip->sampleRate = decoded.sampleRate;
+    clip->channels = decoded.channels;
+    clip->samples = std::move(decoded.samples);
+    return clip;
+}
+
+std::shared_ptr<AudioClip> AudioClip::load(const std::filesystem::path& stem, std::string& why) {
+    std::filesystem::path ogg = stem, wav = stem;
+    ogg += ".ogg";
+    wav += ".wav";
+    std::error_code ec;
+    if (std::filesystem::exists(ogg, ec)) return loadOgg(ogg, why);
+    if (std::filesystem::exists(wav, ec)) return loadWav(wav, why);
+    why = "no " + ogg.filename().string() + " or " + wav.filename().string() + " in " + stem.parent_path().string();
+    return nullptr;
+}
+
+std::shared_ptr<AudioClip> AudioClip::loadWav(const std::filesystem::path& file, std::string& why) {
+    std::vector<std::uint8_t> bytes;
+    if (!readFile(file, bytes, why)) return nullptr;
     auto clip = parseWav(bytes, why);
     if (!clip) {
         why = file.filename().string() + ": " + why;

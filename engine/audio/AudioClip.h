@@ -1,5 +1,6 @@
 // AudioClip: a sound in memory: float samples, interleaved, at a sample rate. Loaded from
-// WAV files of Assets/Sounds or synthesised ("synth:NAME"), named as the scene names it.
+// Ogg Vorbis or WAV files of Assets/Sounds or synthesised ("synth:NAME"), named as the
+// scene names it.
 #pragma once
 
 #include "engine/scene/FieldCodec.h"
@@ -23,11 +24,16 @@ public:
 
     // Reads a PCM WAV (8/16/24/32-bit integer or 32-bit float). nullptr and `why` on failure.
     static std::shared_ptr<AudioClip> loadWav(const std::filesystem::path& file, std::string& why);
+    // Reads an Ogg Vorbis file (mono or stereo). nullptr and `why` on failure.
+    static std::shared_ptr<AudioClip> loadOgg(const std::filesystem::path& file, std::string& why);
+    // A sound named without its extension: `stem`.ogg if there is one, else `stem`.wav.
+    static std::shared_ptr<AudioClip> load(const std::filesystem::path& stem, std::string& why);
     // Built-in sounds: "synth:click", "synth:chime", "synth:music" (a looping tune), ...
     static std::shared_ptr<AudioClip> synthesize(const std::string& name, std::string& why);
 };
 
-// Scene files name clips: "click" is Assets/Sounds/click.wav; "synth:click" is synthesised.
+// Scene files name clips: "click" is Assets/Sounds/click.ogg (or click.wav); "synth:click"
+// is synthesised.
 template <>
 struct Codec<std::shared_ptr<AudioClip>> {
     static void read(const nlohmann::json& j, std::shared_ptr<AudioClip>& clip, LoadContext& ctx);

@@ -85,10 +85,10 @@ std::shared_ptr<AudioClip> AudioMixer::clip(const std::string& name, std::string
             return nullptr;
         }
         if (assetsDir_.empty()) {
-            why = "no assets folder to load Sounds/" + name + ".wav from";
+            why = "no assets folder to load Sounds/" + name + " from";
             return nullptr;
         }
-        clip = AudioClip::loadWav(assetsDir_ / "Sounds" / (name + ".wav"), why);
+        clip = AudioClip::load(assetsDir_ / "Sounds" / name, why);
     }
     if (!clip) return nullptr;
     clip->name = name;  // as the scene names it, so the dump writes it back

@@ -61,7 +61,14 @@ void Input::setPointer(bool held, const glm::vec2& position) {
         movePointer(position);
         return;
     }
-    (held ? pointerDown_ : pointerUp_) = true;
+    if (held) {
+        pointerDown_ = true;
+        // A new press belongs to nobody yet; a press and release within one frame keeps
+        // the claim the event system gives it this frame.
+        claimed_ = false;
+    } else {
+        pointerUp_ = true;
+    }
     pointerHeld_ = held;
     pointer_ = position;
     InputEvent e;

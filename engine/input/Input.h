@@ -48,10 +48,12 @@ public:
     bool getKeyDown(Key key) const { return down_[index(key)]; }
     bool getKeyUp(Key key) const { return up_[index(key)]; }
 
-    // Button 0 is the primary pointer: the left mouse button or the first touch.
-    bool getMouseButton(int button) const { return button == 0 && pointerHeld_; }
-    bool getMouseButtonDown(int button) const { return button == 0 && pointerDown_; }
-    bool getMouseButtonUp(int button) const { return button == 0 && pointerUp_; }
+    // Button 0 is the primary pointer: the left mouse button or the first touch. A press
+    // that an on-screen control took (see claimPress) is the control's alone: scripts see
+    // neither its press, its hold nor its release; the position still moves.
+    bool getMouseButton(int button) const { return button == 0 && pointerHeld_ && !claimed_; }
+    bool getMouseButtonDown(int button) const { return button == 0 && pointerDown_ && !claimed_; }
+    bool getMouseButtonUp(int button) const { return button == 0 && pointerUp_ && !claimed_; }
     glm::vec2 mousePosition() const { return pointer_; }
 
     int touchCount() const { return static_cast<int>(touches_.size()); }
@@ -80,6 +82,15 @@ public:
     void setTouches(const std::vector<std::pair<int, glm::vec2>>& fingers);
     void setPointerOverControl(bool over) { pointerOverControl_ = over; }
 
+    // --- for the event system ---
+    // The pointer as it is, claimed or not.
+    bool pointerHeld() const { return pointerHeld_; }
+    bool pointerPressed() const { return pointerDown_; }
+    bool pointerReleased() const { return pointerUp_; }
+    // Gives the current press to a control: hidden from scripts until the next press.
+    void claimPress() { claimed_ = true; }
+    bool pressClaimed() const { return claimed_; }
+
 private:
     static std::size_t index(Key key) { return static_cast<std::size_t>(key); }
     static constexpr std::size_t kKeys = static_cast<std::size_t>(Key::Count);
@@ -92,6 +103,7 @@ private:
     std::vector<Touch> touches_;
     std::vector<InputEvent> events_;
     bool pointerOverControl_ = false;
+    bool claimed_ = false;
 };
 
 }  // namespace engine

@@ -15,6 +15,9 @@ struct Material {
     glm::vec4 color{1, 1, 1, 1};
     glm::vec3 emission{0, 0, 0};  // added to the lit colour: makes a material glow
     bool vertexColors = true;     // false: a model drawn in the material's colour alone
+    // A highlight: drawn as a bright tint of its emission that pulses, with a light rim,
+    // so it stands out against any ground.
+    bool pulse = false;
 };
 
 template <>

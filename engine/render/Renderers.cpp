@@ -31,7 +31,8 @@ void SkinnedMeshRenderer::describe(TypeBuilder<SkinnedMeshRenderer>& type) { des
 void SpriteRenderer::describe(TypeBuilder<SpriteRenderer>& type) {
     type.field("color", &SpriteRenderer::color)
         .field("size", &SpriteRenderer::size)
-        .field("sprite", &SpriteRenderer::sprite);
+        .field("sprite", &SpriteRenderer::sprite)
+        .field("faceCamera", &SpriteRenderer::faceCamera);
 }
 
 void Light::describe(TypeBuilder<Light>& type) {

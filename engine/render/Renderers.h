@@ -46,14 +46,16 @@ class SkinnedMeshRenderer final : public Renderer {
     SPOTFAKE_TYPE(SkinnedMeshRenderer)
 };
 
-// A flat, unlit, coloured quad facing its transform's -Z (towards a default camera).
-// The colour is stored as given (components above 1 included) and clamped when drawn.
+// A flat, unlit, coloured quad facing its transform's -Z (towards a default camera), or
+// turned to face each camera that draws it. Drawn after the meshes, blended, farthest
+// first. The colour is stored as given (components above 1 included) and clamped when drawn.
 class SpriteRenderer final : public Component {
     SPOTFAKE_TYPE(SpriteRenderer)
 public:
     glm::vec4 color{1, 1, 1, 1};
     glm::vec2 size{1, 1};
-    std::string sprite;  // an image of Assets/, or empty for a plain quad
+    std::string sprite;  // a PNG image of Assets/ ("Images/sun.png"), or empty for a plain quad
+    bool faceCamera = false;  // a billboard: turned to face the camera, scaled by the transform
     bool isVisible() const { return enabled(); }
     void setVisible(bool visible) { setEnabled(visible); }
 };

@@ -51,6 +51,7 @@ namespace engine::gl {
     X(PFNGLUNIFORMMATRIX4FVPROC, UniformMatrix4fv)                                        \
     X(PFNGLUNIFORM3FVPROC, Uniform3fv)                                                    \
     X(PFNGLUNIFORM1IPROC, Uniform1i)                                                      \
+    X(PFNGLUNIFORM1FPROC, Uniform1f)                                                      \
     X(PFNGLGENBUFFERSPROC, GenBuffers)                                                    \
     X(PFNGLDELETEBUFFERSPROC, DeleteBuffers)                                              \
     X(PFNGLBINDBUFFERPROC, BindBuffer)                                                    \

@@ -10,6 +10,7 @@
 #include "engine/render/Model.h"
 #include "engine/render/Renderers.h"
 #include "engine/render/glFont.h"
+#include "engine/render/glImages.h"
 #include "engine/render/glFunctions.h"
 #include "engine/ui/Controls.h"
 #include "engine/ui/EventSystem.h"
@@ -38,16 +39,17 @@ layout(location = 6) in vec3 aNormal0;
 layout(location = 7) in vec3 aNormal1;
 layout(location = 8) in vec3 aNormal2;
 layout(location = 9) in vec4 aColor;
-layout(location = 10) in vec4 aEmission;  // rgb emission, a: 1 lit, 0 unlit
+layout(location = 10) in vec4 aEmission;  // rgb emission, a: 0 unlit, 1 lit, 2 lit and pulsing
 layout(location = 11) in vec4 aVertexColor;  // a model's own colours (white for primitives)
 layout(location = 12) in float aUseVertexColor;  // 1: times the vertex colour, 0: material only
 uniform mat4 uViewProj;
+uniform float uInflate;  // > 0: the highlight's outline pass, the mesh grown about its origin
 out vec3 vNormal;
 out vec4 vColor;
 out vec4 vEmission;
 void main() {
     mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
-    gl_Position = uViewProj * (model * vec4(aPosition, 1.0));
+    gl_Position = uViewProj * (model * vec4(aPosition * (1.0 + uInflate), 1.0));
     vNormal = mat3(aNormal0, aNormal1, aNormal2) * aNormal;
     vColor = aColor * mix(vec4(1.0), aVertexColor, aUseVertexColor);
     vEmission = aEmission;
@@ -60,49 +62,79 @@ uniform vec3 uLightDir;    // the way the light travels
 uniform vec3 uLightColor;  // colour times intensity
 uniform vec3 uAmbient;        // from the sky, lighting faces that look up
 uniform vec3 uGroundAmbient;  // from the ground, lighting faces that look down
+uniform vec3 uToCamera;  // towards the camera (orthographic: one direction for all)
+uniform float uPulse;    // 0..1, the highlight's beat
+uniform float uOutline;  // 1: an outline pass, drawn in one colour
+uniform vec3 uOutlineColor;
 in vec3 vNormal;
 in vec4 vColor;
 in vec4 vEmission;
 layout(location = 0) out vec4 fragColor;
 void main() {
+    if (uOutline > 0.5) {
+        fragColor = vec4(uOutlineColor, 1.0);
+        return;
+    }
     vec3 n = normalize(vNormal);
     float diffuse = max(dot(n, -uLightDir), 0.0);
     vec3 ambient = mix(uGroundAmbient, uAmbient, 0.5 + 0.5 * n.y);
     vec3 lit = vColor.rgb * (ambient + uLightColor * diffuse);
-    vec3 c = mix(vColor.rgb, lit, vEmission.a) + vEmission.rgb;
+    vec3 c = mix(vColor.rgb, lit, min(vEmission.a, 1.0)) + vEmission.rgb;
+    if (vEmission.a > 1.5) {
+        // A found object: its emission colour, saturated, beating brighter and dimmer,
+        // shaded just enough to keep its form, with light on its grazing edges.
+        float shade = 0.72 + 0.28 * diffuse;
+        vec3 hot = vEmission.rgb * (0.8 + 0.35 * uPulse) + vec3(0.12 * uPulse);
+        float rim = pow(1.0 - abs(dot(n, uToCamera)), 2.0);
+        c = hot * shade + vec3(rim * (0.4 + 0.3 * uPulse));
+    }
     fragColor = vec4(clamp(c, 0.0, 1.0), vColor.a);
 }
 )";
 
+// Textured quads: the control layer (screen pixels) and the sprites (world space). Page 0
+// samples the font atlas, page 1 the image atlas (stored premultiplied).
 const char* const kUiVertex = R"(#version 300 es
 precision highp float;
-layout(location = 0) in vec2 aPosition;
+layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
+layout(location = 3) in float aPage;
 uniform mat4 uProjection;
 out vec2 vUv;
 out vec4 vColor;
+out float vPage;
 void main() {
-    gl_Position = uProjection * vec4(aPosition, 0.0, 1.0);
+    gl_Position = uProjection * vec4(aPosition, 1.0);
     vUv = aUv;
     vColor = aColor;
+    vPage = aPage;
 }
 )";
 
 const char* const kUiFragment = R"(#version 300 es
 precision mediump float;
 uniform sampler2D uTexture;
+uniform sampler2D uImages;
 in vec2 vUv;
 in vec4 vColor;
+in float vPage;
 layout(location = 0) out vec4 fragColor;
 void main() {
-    fragColor = vColor * texture(uTexture, vUv);
+    vec4 t;
+    if (vPage < 0.5) {
+        t = texture(uTexture, vUv);
+    } else {
+        t = texture(uImages, vUv);
+        t.rgb = t.a > 0.0 ? t.rgb / t.a : vec3(0.0);
+    }
+    fragColor = vColor * t;
 }
 )";
 
 constexpr int kVertexFloats = 10;    // position, normal, colour
 constexpr int kInstanceFloats = 34;  // model, normal matrix, colour, emission + lit, vertex colour use
-constexpr int kUiFloats = 8;         // position, uv, colour
+constexpr int kUiFloats = 10;        // position (x, y, z), uv, colour, page
 
 std::string forContext(const char* source) {
     std::string s = source;
@@ -181,13 +213,12 @@ bool GlRenderer::init(std::string& why) {
     uGroundAmbient_ = gl::GetUniformLocation(meshProgram_, "uGroundAmbient");
     uUiProjection_ = gl::GetUniformLocation(uiProgram_, "uProjection");
     uUiTexture_ = gl::GetUniformLocation(uiProgram_, "uTexture");
-
-    // Sprites: a unit quad in the XY plane, facing -Z.
-    std::vector<float> quad = {
-        -0.5f, -0.5f, 0, 0, 0, -1, 1, 1, 1, 1,  0.5f, -0.5f, 0, 0, 0, -1, 1, 1, 1, 1,
-        0.5f,  0.5f,  0, 0, 0, -1, 1, 1, 1, 1,  -0.5f, 0.5f, 0, 0, 0, -1, 1, 1, 1, 1,
-    };
-    spriteQuad_.reset(makeGpuMesh(quad, {0, 1, 2, 0, 2, 3}));
+    uUiImages_ = gl::GetUniformLocation(uiProgram_, "uImages");
+    uToCamera_ = gl::GetUniformLocation(meshProgram_, "uToCamera");
+    uPulse_ = gl::GetUniformLocation(meshProgram_, "uPulse");
+    uInflate_ = gl::GetUniformLocation(meshProgram_, "uInflate");
+    uOutline_ = gl::GetUniformLocation(meshProgram_, "uOutline");
+    uOutlineColor_ = gl::GetUniformLocation(meshProgram_, "uOutlineColor");
 
     gl::GenVertexArrays(1, &uiVao_);
     gl::GenBuffers(1, &uiBuffer_);
@@ -195,14 +226,17 @@ bool GlRenderer::init(std::string& why) {
     gl::BindBuffer(GL_ARRAY_BUFFER, uiBuffer_);
     const GLsizei stride = kUiFloats * sizeof(float);
     gl::EnableVertexAttribArray(0);
-    gl::VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
+    gl::VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
     gl::EnableVertexAttribArray(1);
-    gl::VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(2 * sizeof(float)));
+    gl::VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
     gl::EnableVertexAttribArray(2);
-    gl::VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(4 * sizeof(float)));
+    gl::VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(5 * sizeof(float)));
+    gl::EnableVertexAttribArray(3);
+    gl::VertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(9 * sizeof(float)));
     gl::BindVertexArray(0);
 
     if (!font_) font_ = std::make_unique<GlFont>();
+    if (!images_) images_ = std::make_unique<GlImages>();
     ready_ = true;
     return true;
 }
@@ -217,13 +251,12 @@ void GlRenderer::releaseGl() {
     };
     for (auto& [key, m] : meshes_) freeMesh(*m);
     meshes_.clear();
-    if (spriteQuad_) freeMesh(*spriteQuad_);
-    spriteQuad_.reset();
     gl::DeleteBuffers(1, &uiBuffer_);
     gl::DeleteVertexArrays(1, &uiVao_);
     uiBuffer_ = uiVao_ = 0;
     uiCapacity_ = 0;
     if (font_) font_->releaseGl();
+    if (images_) images_->releaseGl();
     gl::DeleteProgram(meshProgram_);
     gl::DeleteProgram(uiProgram_);
     meshProgram_ = uiProgram_ = 0;
@@ -323,6 +356,10 @@ float GlRenderer::finestPixelsPerUnit(Scene& scene, int height) {
 void GlRenderer::render(Engine& engine, int width, int height) {
     drawCalls_ = 0;
     if (!ready_ || width <= 0 || height <= 0) return;
+    images_->setAssetsDir(engine.config().assetsDir);
+    // The highlight's beat: about 1.2 per second, from the run's clock, so a shot of a
+    // given moment is always the same picture.
+    pulse_ = 0.5f + 0.5f * static_cast<float>(std::sin(engine.time().realtimeSinceStartup * 7.5));
     collectScene(engine, height);
 
     gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -347,12 +384,13 @@ void GlRenderer::collectScene(Engine& engine, int height) {
         b.bounds.clear();
         b.count = 0;
     }
-    auto add = [this](GpuMesh* mesh, const glm::mat4& model, const glm::vec4& color, const glm::vec3& emission, bool lit,
+    auto add = [this](GpuMesh* mesh, const glm::mat4& model, const glm::vec4& color, const glm::vec3& emission, float lit,
                       bool vertexColors = true) {
-        // Sprites are seen from both sides; meshes from the front only.
-        Faces faces = !lit ? Faces::Both : glm::determinant(glm::mat3(model)) < 0 ? Faces::FrontMirrored : Faces::Front;
-        auto [it, fresh] = batchIndex_.try_emplace({mesh, faces}, batches_.size());
-        if (fresh) batches_.push_back(Batch{mesh, faces, {}, {}, {}, 0});
+        // Unlit quads are seen from both sides; meshes from the front only.
+        Faces faces = lit == 0 ? Faces::Both : glm::determinant(glm::mat3(model)) < 0 ? Faces::FrontMirrored : Faces::Front;
+        const bool highlight = lit > 1.5f;
+        auto [it, fresh] = batchIndex_.try_emplace({mesh, faces, highlight}, batches_.size());
+        if (fresh) batches_.push_back(Batch{mesh, faces, highlight, {}, {}, {}, 0});
         Batch& b = batches_[it->second];
         glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(model)));
         const float* m = glm::value_ptr(model);
@@ -360,7 +398,7 @@ void GlRenderer::collectScene(Engine& engine, int height) {
         const float* n = glm::value_ptr(normal);
         b.instances.insert(b.instances.end(), n, n + 9);
         b.instances.insert(b.instances.end(), {color.r, color.g, color.b, color.a, emission.r, emission.g, emission.b,
-                                               lit ? 1.0f : 0.0f, vertexColors ? 1.0f : 0.0f});
+                                               lit, vertexColors ? 1.0f : 0.0f});
         float scale = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])), glm::length(glm::vec3(model[2]))});
         b.bounds.emplace_back(glm::vec3(model[3]), mesh->radius * scale);
         b.count++;
@@ -376,15 +414,10 @@ void GlRenderer::collectScene(Engine& engine, int height) {
         auto material = r->material();
         glm::vec4 color = material ? material->color : glm::vec4(1);
         glm::vec3 emission = material ? material->emission : glm::vec3(0);
-        add(mesh, model, clamp01(color), emission, true, !material || material->vertexColors);
+        const bool pulse = material && material->pulse;
+        add(mesh, model, clamp01(color), emission, pulse ? 2.0f : 1.0f, !material || material->vertexColors);
     }
-    for (SpriteRenderer* s : scene.componentsOfType<SpriteRenderer>()) {
-        if (!s->isVisible()) continue;
-        glm::mat4 model = s->transform().localToWorld() * glm::mat4(glm::vec4(s->size.x, 0, 0, 0), glm::vec4(0, s->size.y, 0, 0),
-                                                                    glm::vec4(0, 0, 1, 0), glm::vec4(0, 0, 0, 1));
-        // Stored colours may exceed 1 (an orange tint of 255,100,0); drawn clamped.
-        add(spriteQuad_.get(), model, clamp01(s->color), glm::vec3(0), false);
-    }
+    collectSprites(scene);
 
 
     lightColor_[0] = lightColor_[1] = lightColor_[2] = 0;
@@ -432,6 +465,11 @@ void GlRenderer::drawCamera(Engine&, Camera& camera, int width, int height) {
     gl::Uniform3fv(uLightColor_, 1, lightColor_);
     gl::Uniform3fv(uAmbient_, 1, ambient_);
     gl::Uniform3fv(uGroundAmbient_, 1, groundAmbient_);
+    const glm::vec3 toCamera = -camera.transform().forward();
+    gl::Uniform3fv(uToCamera_, 1, glm::value_ptr(toCamera));
+    gl::Uniform1f(uPulse_, pulse_);
+    gl::Uniform1f(uInflate_, 0);
+    gl::Uniform1f(uOutline_, 0);
     for (Batch& b : batches_) {
         int count = cullForCamera(b, viewProj);
         if (!count) continue;
@@ -443,11 +481,41 @@ void GlRenderer::drawCamera(Engine&, Camera& camera, int width, int height) {
             gl::FrontFace(b.faces == Faces::Front ? GL_CCW : GL_CW);
         }
         gl::BindVertexArray(b.mesh->vao);
+        if (b.highlight) drawOutline(b, count);
         gl::DrawElementsInstanced(GL_TRIANGLES, b.mesh->indexCount, GL_UNSIGNED_INT, nullptr, count);
         ++drawCalls_;
     }
     gl::Disable(GL_CULL_FACE);
+    drawSprites(camera, viewProj);
     gl::Disable(GL_DEPTH_TEST);
+}
+
+// A highlight's outline: its mesh grown and drawn inside out, twice: a dark band outside a
+// bright one, so the ring stands out on light ground and dark alike, beating with the
+// pulse. It ignores depth, so it also shows where the ground or a prop stands in front.
+void GlRenderer::drawOutline(const Batch& b, int count) {
+    gl::Disable(GL_DEPTH_TEST);
+    gl::DepthMask(GL_FALSE);
+    gl::Enable(GL_CULL_FACE);
+    gl::CullFace(GL_BACK);
+    gl::FrontFace(b.faces == Faces::FrontMirrored ? GL_CCW : GL_CW);  // the back faces, this time
+    gl::Uniform1f(uOutline_, 1);
+    const struct {
+        float inflate;
+        glm::vec3 color;
+    } bands[] = {{0.36f + 0.12f * pulse_, glm::vec3(0.16f, 0.07f, 0.03f)},
+                 {0.22f + 0.1f * pulse_, glm::mix(glm::vec3(1.0f, 0.86f, 0.3f), glm::vec3(1.0f), pulse_)}};
+    for (const auto& band : bands) {
+        gl::Uniform1f(uInflate_, band.inflate);
+        gl::Uniform3fv(uOutlineColor_, 1, glm::value_ptr(band.color));
+        gl::DrawElementsInstanced(GL_TRIANGLES, b.mesh->indexCount, GL_UNSIGNED_INT, nullptr, count);
+        ++drawCalls_;
+    }
+    gl::Uniform1f(uInflate_, 0);
+    gl::Uniform1f(uOutline_, 0);
+    gl::FrontFace(b.faces == Faces::FrontMirrored ? GL_CW : GL_CCW);
+    gl::DepthMask(GL_TRUE);
+    gl::Enable(GL_DEPTH_TEST);
 }
 
 // The two views show two dioramas far apart: each camera skips the other's objects, which
@@ -478,14 +546,93 @@ int GlRenderer::cullForCamera(Batch& b, const glm::mat4& viewProj) {
     return count;
 }
 
+// ---------------------------------------------------------------- sprites
+
+// Sprites are few and blended: gathered once a frame, then drawn by each camera in one
+// batch after its meshes, farthest first, reading depth but not writing it.
+void GlRenderer::collectSprites(Scene& scene) {
+    sprites_.clear();
+    for (SpriteRenderer* s : scene.componentsOfType<SpriteRenderer>()) {
+        if (!s->isVisible()) continue;
+        glm::vec4 color = clamp01(s->color);  // stored colours may exceed 1; drawn clamped
+        if (color.a <= 0) continue;
+        const glm::mat4 model = s->transform().localToWorld();
+        WorldSprite w;
+        w.centre = glm::vec3(model[3]);
+        w.right = glm::vec3(model[0]) * s->size.x;
+        w.up = glm::vec3(model[1]) * s->size.y;
+        w.faceCamera = s->faceCamera;
+        w.scale = glm::vec2(glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1]))) * s->size;
+        w.color = color;
+        if (const GlImages::Region* r = images_->find(s->sprite)) {
+            w.uv = {r->u0, r->v0, r->u1, r->v1};
+        } else {
+            w.uv = {images_->whiteU(), images_->whiteV(), images_->whiteU(), images_->whiteV()};
+        }
+        sprites_.push_back(w);
+    }
+}
+
+void GlRenderer::drawSprites(Camera& camera, const glm::mat4& viewProj) {
+    if (sprites_.empty()) return;
+    const glm::vec3 camRight = camera.transform().right(), camUp = camera.transform().up();
+    const glm::vec3 forward = camera.transform().forward();
+    // Clip-space units per world unit along x and y (orthographic cameras).
+    const float perUnitX = glm::length(glm::vec3(viewProj[0][0], viewProj[1][0], viewProj[2][0]));
+    const float perUnitY = glm::length(glm::vec3(viewProj[0][1], viewProj[1][1], viewProj[2][1]));
+    order_.clear();
+    for (std::size_t i = 0; i < sprites_.size(); ++i) {
+        const WorldSprite& w = sprites_[i];
+        glm::vec4 clip = viewProj * glm::vec4(w.centre, 1);
+        const float radius = std::max({w.scale.x, w.scale.y, glm::length(w.right), glm::length(w.up)});
+        const bool outside = std::abs(clip.x) > 1 + radius * perUnitX || std::abs(clip.y) > 1 + radius * perUnitY;
+        if (std::abs(clip.w - 1) < 1e-4f && outside) continue;  // perspective: draw, never guess
+        order_.emplace_back(glm::dot(w.centre, forward), i);
+    }
+    if (order_.empty()) return;
+    std::sort(order_.begin(), order_.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    quads_.clear();
+    for (auto& [depth, i] : order_) {
+        const WorldSprite& w = sprites_[i];
+        glm::vec3 right = w.faceCamera ? camRight * w.scale.x : w.right;
+        glm::vec3 up = w.faceCamera ? camUp * w.scale.y : w.up;
+        glm::vec3 corner[4] = {w.centre - 0.5f * right - 0.5f * up, w.centre + 0.5f * right - 0.5f * up,
+                               w.centre + 0.5f * right + 0.5f * up, w.centre - 0.5f * right + 0.5f * up};
+        // (u0, v0) is the image's top-left, at the quad's top-left corner.
+        const float uv[4][2] = {{w.uv.x, w.uv.w}, {w.uv.z, w.uv.w}, {w.uv.z, w.uv.y}, {w.uv.x, w.uv.y}};
+        for (int k : {0, 1, 2, 0, 2, 3})
+            quads_.insert(quads_.end(), {corner[k].x, corner[k].y, corner[k].z, uv[k][0], uv[k][1], w.color.r, w.color.g,
+                                         w.color.b, w.color.a, 1.0f});
+    }
+    gl::DepthMask(GL_FALSE);
+    gl::UseProgram(uiProgram_);
+    gl::UniformMatrix4fv(uUiProjection_, 1, GL_FALSE, glm::value_ptr(viewProj));
+    bindTextures();
+    flushQuads();
+    gl::DepthMask(GL_TRUE);
+}
+
+void GlRenderer::bindTextures() {
+    gl::ActiveTexture(GL_TEXTURE1);
+    images_->upload();
+    gl::Uniform1i(uUiImages_, 1);
+    gl::ActiveTexture(GL_TEXTURE0);
+    font_->upload();
+    gl::BindTexture(GL_TEXTURE_2D, font_->texture());
+    gl::Uniform1i(uUiTexture_, 0);
+}
+
 // ---------------------------------------------------------------- controls
 
 namespace {
 
-void pushQuad(std::vector<float>& out, float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1, const glm::vec4& c) {
+// Page 0: the font atlas (text, solid rects); page 1: the image atlas.
+void pushQuad(std::vector<float>& out, float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
+              const glm::vec4& c, float page = 0) {
     // (u0, v0) at the top-left corner (x0, y1).
     const float v[4][4] = {{x0, y0, u0, v1}, {x1, y0, u1, v1}, {x1, y1, u1, v0}, {x0, y1, u0, v0}};
-    for (int i : {0, 1, 2, 0, 2, 3}) out.insert(out.end(), {v[i][0], v[i][1], v[i][2], v[i][3], c.r, c.g, c.b, c.a});
+    for (int i : {0, 1, 2, 0, 2, 3})
+        out.insert(out.end(), {v[i][0], v[i][1], 0.0f, v[i][2], v[i][3], c.r, c.g, c.b, c.a, page});
 }
 
 struct TextLine {
@@ -546,7 +693,11 @@ void GlRenderer::drawControls(Engine& engine, int width, int height) {
     if (!fontTried_) {
         fontTried_ = true;
         std::string why;
-        if (!font_->load(GlFont::defaultFontFile(), why)) std::fprintf(stderr, "spotfake: text not drawn: %s\n", why.c_str());
+        // The game's own font subset when it has one, else the system's.
+        std::filesystem::path own = engine.config().assetsDir / "Fonts" / "ui.ttf";
+        std::error_code ec;
+        std::filesystem::path file = std::filesystem::exists(own, ec) ? own : GlFont::defaultFontFile();
+        if (!font_->load(file, why)) std::fprintf(stderr, "spotfake: text not drawn: %s\n", why.c_str());
     }
     font_->beginFrame();
     quads_.clear();
@@ -563,7 +714,13 @@ void GlRenderer::drawControls(Engine& engine, int width, int height) {
     for (RectTransform* rt : controls) {
         GameObject& go = rt->gameObject();
         glm::vec4 r = rt->screenRect();
-        if (Image* image = go.getComponent<Image>().get()) solid(r.x, r.y, r.x + r.z, r.y + r.w, clamp01(image->color));
+        if (Image* image = go.getComponent<Image>().get()) {
+            glm::vec4 c = clamp01(image->color);
+            if (const GlImages::Region* img = images_->find(image->sprite); img && c.a > 0)
+                pushQuad(quads_, r.x * sx, r.y * sy, (r.x + r.z) * sx, (r.y + r.w) * sy, img->u0, img->v0, img->u1, img->v1, c, 1);
+            else if (!img)
+                solid(r.x, r.y, r.x + r.z, r.y + r.w, c);
+        }
         if (Slider* slider = go.getComponent<Slider>().get()) {
             float t = std::clamp(slider->normalizedValue(), 0.0f, 1.0f);
             if (!std::isfinite(t)) t = 0;
@@ -571,8 +728,10 @@ void GlRenderer::drawControls(Engine& engine, int width, int height) {
             solid(r.x, cy - trackH / 2, r.x + r.z, cy + trackH / 2, clamp01(slider->trackColor));
             float fx = r.x + r.z * t;
             solid(r.x, cy - trackH / 2, fx, cy + trackH / 2, clamp01(slider->fillColor));
-            float hw = r.w * 0.5f;
-            solid(fx - hw, r.y, fx + hw, r.y + r.w, glm::vec4(1));
+            // The knob: white with a dark rim, so it shows on light panels and dark alike.
+            float hw = r.w * 0.5f, rim = std::max(2.0f, r.w * 0.08f);
+            solid(fx - hw, r.y, fx + hw, r.y + r.w, glm::vec4(0.14f, 0.19f, 0.24f, 1));
+            solid(fx - hw + rim, r.y + rim, fx + hw - rim, r.y + r.w - rim, glm::vec4(1));
         }
         Text* text = go.getComponent<Text>().get();
         if (!text || text->text.empty() || !font_->loaded()) continue;
@@ -614,10 +773,7 @@ void GlRenderer::drawControls(Engine& engine, int width, int height) {
     projection[3][0] = -1;
     projection[3][1] = -1;
     gl::UniformMatrix4fv(uUiProjection_, 1, GL_FALSE, glm::value_ptr(projection));
-    gl::ActiveTexture(GL_TEXTURE0);
-    font_->upload();
-    gl::BindTexture(GL_TEXTURE_2D, font_->texture());
-    gl::Uniform1i(uUiTexture_, 0);
+    bindTextures();
     flushQuads();
 }
 

@@ -3,9 +3,11 @@
 // Cameras by depth, each into its viewport (cleared to its background colour): meshes lit
 // by the scene's first light plus a sky/ground ambient, material emission added (a model of
 // Assets/Models shows its vertex colours times its material's colour, at the level of
-// detail its size on screen asks for, engine/render/Lod.h); sprites as unlit
-// quads; then the on-screen controls in draw order. Meshes are batched by instancing, one
-// draw call per mesh per camera, whatever the number of objects.
+// detail its size on screen asks for, engine/render/Lod.h; a pulsing material glows with a
+// rim); then the sprites as blended, unlit quads; then the on-screen controls in draw
+// order. Meshes are batched by instancing, one draw call per mesh per camera, whatever the
+// number of objects; the sprites are one more per camera and the controls one in all.
+// Sprites and images sample one atlas of the PNG images they name.
 // Needs a current GL context for init(), render() and readPixels().
 #pragma once
 
@@ -14,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace engine {
@@ -22,6 +25,8 @@ class Camera;
 class Engine;
 class Scene;
 class GlFont;
+class GlImages;
+class Scene;
 struct Mesh;
 struct Model;
 
@@ -55,6 +60,7 @@ private:
     struct Batch {
         GpuMesh* mesh = nullptr;
         Faces faces = Faces::Front;
+        bool highlight = false;  // a pulsing material: drawn with an outline first
         std::vector<float> instances;  // kInstanceFloats per instance
         std::vector<glm::vec4> bounds;  // world bounding sphere per instance (centre, radius)
         std::vector<float> visible;     // this camera's instances
@@ -64,10 +70,14 @@ private:
     GpuMesh* makeGpuMesh(const std::vector<float>& vertices, const std::vector<std::uint32_t>& indices);
     // Uploads the instances of `b` inside the camera's view volume; returns their number.
     int cullForCamera(Batch& b, const glm::mat4& viewProj);
+    void drawOutline(const Batch& b, int count);
     void collectScene(Engine& engine, int height);
     const Mesh* meshFor(Engine& engine, const std::string& name, const glm::mat4& model, float pixelsPerUnit);
     static float finestPixelsPerUnit(Scene& scene, int height);
     void drawCamera(Engine& engine, Camera& camera, int width, int height);
+    void collectSprites(Scene& scene);
+    void drawSprites(Camera& camera, const glm::mat4& viewProj);
+    void bindTextures();  // both atlases, for the quad program
     void drawControls(Engine& engine, int width, int height);
     void flushQuads();
     void releaseGl();
@@ -75,15 +85,26 @@ private:
     bool ready_ = false;
     unsigned meshProgram_ = 0, uiProgram_ = 0;
     int uViewProj_ = -1, uLightDir_ = -1, uLightColor_ = -1, uAmbient_ = -1, uGroundAmbient_ = -1;
-    int uUiProjection_ = -1, uUiTexture_ = -1;
+    int uUiProjection_ = -1, uUiTexture_ = -1, uUiImages_ = -1, uToCamera_ = -1, uPulse_ = -1;
+    int uInflate_ = -1, uOutline_ = -1, uOutlineColor_ = -1;
     std::map<const Mesh*, std::unique_ptr<GpuMesh>> meshes_;
-    std::unique_ptr<GpuMesh> spriteQuad_;
     std::vector<Batch> batches_;
-    std::map<std::pair<GpuMesh*, Faces>, std::size_t> batchIndex_;
+    std::map<std::tuple<GpuMesh*, Faces, bool>, std::size_t> batchIndex_;
     unsigned uiVao_ = 0, uiBuffer_ = 0;
     std::size_t uiCapacity_ = 0;
     std::vector<float> quads_;  // control-layer vertices
     std::unique_ptr<GlFont> font_;
+    std::unique_ptr<GlImages> images_;
+    struct WorldSprite {
+        glm::vec3 centre{0}, right{0}, up{0};  // the quad's half-spans are right/2 and up/2
+        glm::vec2 scale{1};                    // world size, for a quad turned to the camera
+        bool faceCamera = false;
+        glm::vec4 color{1};
+        glm::vec4 uv{0};  // u0, v0 (top), u1, v1
+    };
+    std::vector<WorldSprite> sprites_;
+    std::vector<std::pair<float, std::size_t>> order_;  // this camera's sprites, by depth
+    float pulse_ = 0;
     bool fontTried_ = false;
     int drawCalls_ = 0;
     // The frame's light, shared by every camera.

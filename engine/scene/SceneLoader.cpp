@@ -202,8 +202,10 @@ void readMaterials(const nlohmann::json& j, LoadContext& ctx) {
                 Codec<glm::vec3>::read(value, material->emission, ctx);
             else if (key == "vertexColors")
                 Codec<bool>::read(value, material->vertexColors, ctx);
+            else if (key == "pulse")
+                Codec<bool>::read(value, material->pulse, ctx);
             else
-                ctx.errorMessage("expected color, emission or vertexColors, found \"" + key + "\"");
+                ctx.errorMessage("expected color, emission, vertexColors or pulse, found \"" + key + "\"");
         }
         ctx.addMaterial(name, std::move(material));
     }

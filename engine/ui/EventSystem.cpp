@@ -168,6 +168,9 @@ void EventSystem::process() {
     for (const InputEvent& e : input.events()) {
         if (e.type == InputEvent::Type::PointerDown) {
             Ref<GameObject> hit = controlAt(e.position);
+            // A press that begins on a control or panel is the control's alone, so a tap on
+            // a dialog never reaches the world behind it.
+            if (hit) input.claimPress();
             press(hit.get());
             stale = true;
         } else if (e.type == InputEvent::Type::PointerUp) {
@@ -178,7 +181,8 @@ void EventSystem::process() {
         }
     }
     scratch_.clear();
-    if (dragging_ && input.getMouseButton(0)) dragTo(input.mousePosition());
+    // The raw pointer: a press this system claims is hidden from scripts, not from it.
+    if (dragging_ && input.pointerHeld()) dragTo(input.mousePosition());
 }
 
 void EventSystem::press(GameObject* hit) {

@@ -4,7 +4,9 @@
 // a press on a button runs its press bindings, a release runs its release bindings and,
 // over the same button, its click; a press on a slider drags it. A press on an icon or
 // label inside a button reaches that button. It also tells Input whether the pointer is
-// over a control. Controls switched off while pressed hear nothing of the release.
+// over a control. Controls switched off while pressed hear nothing of the release. A press
+// that begins on a control (any that takes the pointer, a panel's backdrop included) is
+// claimed: scripts read no press, hold or release of it (Input::claimPress).
 #pragma once
 
 #include "engine/core/Ref.h"

@@ -4,7 +4,10 @@
 #include "engine/runtime/Engine.h"
 #include "engine/scene/SceneLoader.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 using namespace audiotest;
@@ -200,7 +203,7 @@ TEST(AudioClipCodec, SceneFilesNameClipsBySoundFileOrSynth) {
         nlohmann::json clip;
         const char* reason;
     };
-    for (const Bad& bad : {Bad{"missing", "cannot open"}, Bad{"broken", "not a RIFF/WAVE"},
+    for (const Bad& bad : {Bad{"missing", "no missing.ogg or missing.wav"}, Bad{"broken", "not a RIFF/WAVE"},
                            Bad{"../Sounds/click", "not a sound name"}, Bad{"synth:nothing", "no built-in sound"},
                            Bad{42, "a sound clip name"}}) {
         SCOPED_TRACE(bad.clip.dump());
@@ -213,4 +216,46 @@ TEST(AudioClipCodec, SceneFilesNameClipsBySoundFileOrSynth) {
     // The same name is loaded once.
     std::string why;
     EXPECT_EQ(e.audio().clip("synth:click", why), e.audio().clip("synth:click", why));
+}
+
+// The committed sounds are Ogg Vorbis: they decode to exactly the length the sound tool
+// synthesised (so the tunes loop without a seam) and a scene names them without extension.
+TEST(AudioClipOgg, GameSoundsDecodeToTheirSynthesisedLength) {
+    struct Case {
+        const char* name;
+        std::size_t frames;  // at 22050 Hz, as tools/sounds/make_sounds.py makes them
+    };
+    const Case cases[] = {
+        {"click", 1323}, {"chime", 19845}, {"jingle", 44100}, {"menu_music", 220500}, {"play_music", 252000},
+    };
+    const std::filesystem::path sounds = std::filesystem::path(SPOTFAKE_SOURCE_ASSETS) / "Sounds";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string why;
+        auto clip = AudioClip::load(sounds / c.name, why);
+        ASSERT_TRUE(clip) << why;
+        EXPECT_EQ(clip->sampleRate, 22050);
+        EXPECT_EQ(clip->channels, 1);
+        EXPECT_EQ(clip->frames(), c.frames);
+        float peak = 0;
+        for (float v : clip->samples) peak = std::max(peak, std::abs(v));
+        EXPECT_GT(peak, 0.3f);
+        EXPECT_LE(peak, 1.0f);
+    }
+}
+
+TEST(AudioClipOgg, OggIsPreferredAndABrokenOneNamesItsFile) {
+    TempDir assets;
+    const std::filesystem::path sounds = std::filesystem::path(SPOTFAKE_SOURCE_ASSETS) / "Sounds";
+    std::filesystem::create_directories(assets.path / "Sounds");
+    std::filesystem::copy_file(sounds / "click.ogg", assets.path / "Sounds" / "click.ogg");
+    writeFile(assets.path / "Sounds" / "click.wav", wavBytes(1, 1, 44100, 16, {0x00, 0x40}));
+    writeFile(assets.path / "Sounds" / "cut.ogg", {'O', 'g', 'g', 'S', 0, 2});
+    std::string why;
+    auto clip = AudioClip::load(assets.path / "Sounds" / "click", why);
+    ASSERT_TRUE(clip) << why;
+    EXPECT_EQ(clip->sampleRate, 22050);  // the Ogg file, not the one-sample WAV
+    EXPECT_FALSE(AudioClip::load(assets.path / "Sounds" / "cut", why));
+    EXPECT_NE(why.find("cut.ogg"), std::string::npos) << why;
+    EXPECT_NE(why.find("not an Ogg Vorbis stream"), std::string::npos) << why;
 }

@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <unistd.h>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -333,5 +335,80 @@ TEST_F(GlRendererTest, ModelsDrawTheirVertexColoursUnderTheMaterial) {
         light(c.lightEuler).groundAmbient = c.groundAmbient;
         render();
         expectNear(at(kW / 2, kH / 2), c.want, 3, c.name);
+    }
+}
+
+// PNG images named by on-screen images and sprites draw with their alpha: the top half of
+// the test image is opaque red, the bottom half clear. A name that does not load draws as a
+// plain quad of the tint.
+TEST_F(GlRendererTest, PngImagesDrawInControlsAndSprites) {
+    auto dir = std::filesystem::temp_directory_path() / ("spotfake-images-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir / "Images");
+    const int side = 8;
+    std::vector<std::uint8_t> png(side * side * 4, 0);
+    for (int y = 0; y < side / 2; ++y)
+        for (int x = 0; x < side; ++x) {
+            png[(y * side + x) * 4 + 0] = 255;
+            png[(y * side + x) * 4 + 3] = 255;
+        }
+    std::string why;
+    ASSERT_TRUE(engine::writePng(dir / "Images" / "half.png", side, side, png, why)) << why;
+    engine::EngineConfig config;
+    config.screenWidth = kW;
+    config.screenHeight = kH;
+    config.assetsDir = dir;
+    engine_ = std::make_unique<Engine>(config);
+
+    camera("Cam", {0, 0, -10}, {0, 0, 1, 1}, {1, 1, 1, 1});
+    GameObject& world = engine_->scene().createObject("Sprite");
+    world.transform().setPosition({-1.5f, 0, 0});
+    auto& sprite = world.addComponent<engine::SpriteRenderer>();
+    sprite.sprite = "Images/half.png";
+    sprite.size = {2, 2};  // 90 px a side, centred at x = 160 - 67
+    GameObject& missing = engine_->scene().createObject("Missing");
+    missing.transform().setPosition({1.5f, 1.2f, 0});
+    auto& plain = missing.addComponent<engine::SpriteRenderer>();
+    plain.sprite = "Images/none.png";
+    plain.color = {0, 0, 1, 1};
+    plain.size = {0.5f, 0.5f};
+    GameObject& canvas = engine_->scene().createObject("Canvas");
+    canvas.addComponent<engine::Canvas>();
+    GameObject& icon = engine_->scene().createObject("Icon", &canvas.transform());
+    auto& rt = icon.addComponent<engine::RectTransform>();
+    rt.anchorMin = rt.anchorMax = {0.75f, 0.5f};
+    rt.sizeDelta = {480, 480};  // 80 px a side at this screen's 1/6 scale
+    icon.addComponent<engine::Image>().sprite = "Images/half.png";
+    render();
+    std::filesystem::remove_all(dir);
+
+    const int spriteX = kW / 2 - 67, iconX = kW * 3 / 4;
+    expectNear(at(spriteX, kH / 2 - 25), {255, 0, 0, 255}, 2, "sprite: the opaque half");
+    expectNear(at(spriteX, kH / 2 + 25), {255, 255, 255, 255}, 2, "sprite: the clear half shows the sky");
+    expectNear(at(iconX, kH / 2 - 20), {255, 0, 0, 255}, 2, "image: the opaque half");
+    expectNear(at(iconX, kH / 2 + 20), {255, 255, 255, 255}, 2, "image: the clear half");
+    expectNear(at(kW / 2 + 67, kH / 2 - 54), {0, 0, 255, 255}, 2, "an image that does not load: a plain quad");
+}
+
+// A pulsing material draws a bright rim beyond its object's outline; a plain one does not.
+TEST_F(GlRendererTest, PulsingMaterialDrawsARimAroundItsObject) {
+    for (bool pulse : {false, true}) {
+        SCOPED_TRACE(pulse ? "pulsing" : "plain");
+        SetUp();
+        camera("Cam", {0, 0, -10}, {0, 0, 1, 1}, {0, 0, 1, 1});
+        auto& r = box("Found", {0, 0, 0}, {0.2f, 0.6f, 0.2f, 1}, {1, 0.6f, 0.1f});
+        auto material = std::make_shared<engine::Material>(*r.material());
+        material->pulse = pulse;
+        r.setMaterial(material);
+        render();
+        // The box is 90 px tall about the centre; 6 px above its top edge lies the rim.
+        Rgba above = at(kW / 2, kH / 2 - 51);
+        if (pulse) {
+            EXPECT_GT(above.r, 200) << "the rim";
+            EXPECT_LT(above.b, 235) << "the rim";
+        } else {
+            expectNear(above, {0, 0, 255, 255}, 1, "the sky");
+        }
+        Rgba centre = at(kW / 2, kH / 2);
+        EXPECT_GT(centre.r, 200) << "the object glows in its emission";
     }
 }

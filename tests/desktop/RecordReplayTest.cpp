@@ -78,14 +78,10 @@ void pushWheel(float notches) {
     SDL_PushEvent(&e);
 }
 
+// Where a tap on the object lands: its collider's centre, through the camera that shows it.
 std::optional<glm::vec2> objectOnScreen(engine::Engine& engine, const std::string& name) {
-    engine::GameObject* o = engine.scene().findAny(name);
-    if (!o) return std::nullopt;
-    for (engine::Camera* c : engine::Camera::allByDepth(engine.scene())) {
-        glm::vec3 p = c->worldToScreenPoint(o->transform().position());
-        if (p.z > 0 && c->viewportContains(glm::vec2(p))) return glm::vec2(p);
-    }
-    return std::nullopt;
+    std::string why;
+    return engine::objectScreenPoint(engine, name, why);
 }
 
 // What the player does, step by step, a step a turn of the loop once play has begun.

@@ -175,13 +175,18 @@ TEST(Pan, PressOverAControlRecognisesNoSwipe) {
     button.addComponent<engine::RectTransform>().sizeDelta = {200, 200};
     button.addComponent<engine::Image>();
     w.startPlay();
-    w.press(kCentre);
-    w.moveTo(kCentre + glm::vec2(300, 0));
+    // A press begun in the world that moves onto the panel: no swipe.
+    w.press(kCentre + glm::vec2(300, 0));
+    w.moveTo(kCentre);
     EXPECT_TRUE(w.moveF->isUI);
-    EXPECT_FALSE(w.moveF->right || w.moveF->chill);
-    w.release(kCentre + glm::vec2(300, 0));
+    EXPECT_FALSE(w.moveF->left || w.moveF->chill);
+    w.release(kCentre);
     EXPECT_FALSE(w.moveF->isUI);
     EXPECT_EQ(w.countLine("エフェクト"), 2) << "both pan cameras show the tap effect";
+    // A press begun on the panel is the panel's alone: the pan cameras never see it.
+    w.press(kCentre);
+    w.release(kCentre);
+    EXPECT_EQ(w.countLine("エフェクト"), 2);
 }
 
 // After a clear the camera drifts back in 0.6 steps and stops within one step of the start.

@@ -24,7 +24,7 @@ TEST(RendererFields, LoadFromASceneFileAndDump) {
     Engine e{EngineConfig{}};
     json doc = json::parse(R"({
       "name": "T",
-      "materials": { "wood": { "color": [0.5, 0.3, 0.1, 1] }, "light_e": { "emission": [1, 1, 0] } },
+      "materials": { "wood": { "color": [0.5, 0.3, 0.1, 1] }, "light_e": { "emission": [1, 1, 0], "pulse": true } },
       "objects": [
         { "name": "Cam", "tag": "MainCamera", "components": [ { "type": "Camera", "orthographicSize": 4,
             "rect": [0.5, 0, 0.5, 1], "backgroundColor": [0, 0, 0, 1], "depth": 2,
@@ -34,7 +34,7 @@ TEST(RendererFields, LoadFromASceneFileAndDump) {
         { "name": "Fish", "components": [ { "type": "SkinnedMeshRenderer", "enabled": false,
             "materials": ["light_e"] } ] },
         { "name": "Flat", "components": [ { "type": "SpriteRenderer", "color": [2, 1, 1, 0.5],
-            "size": [3, 4], "sprite": "sun.png" } ] },
+            "size": [3, 4], "sprite": "sun.png", "faceCamera": true } ] },
         { "name": "Sun", "components": [ { "type": "Light", "color": [1, 1, 1], "intensity": 0.5,
             "ambient": [0.1, 0.2, 0.3] } ] }
       ] })");
@@ -47,6 +47,8 @@ TEST(RendererFields, LoadFromASceneFileAndDump) {
     ASSERT_EQ(mesh->materials().size(), 2u);
     EXPECT_EQ(mesh->material()->name, "wood");
     EXPECT_EQ(mesh->materials()[1]->emission, glm::vec3(1, 1, 0));
+    EXPECT_TRUE(mesh->materials()[1]->pulse);
+    EXPECT_FALSE(mesh->material()->pulse);
     EXPECT_FALSE(e.scene().find("Fish")->getComponent<SkinnedMeshRenderer>()->isVisible());
 
     json box = fieldsOf(dumpObject(*e.scene().find("Box")), "MeshRenderer");
@@ -57,7 +59,7 @@ TEST(RendererFields, LoadFromASceneFileAndDump) {
     EXPECT_EQ(cam, json::parse(R"({"orthographicSize": 4, "rect": [0.5, 0, 0.5, 1],
         "backgroundColor": [0, 0, 0, 1], "depth": 2, "nearClipPlane": 0.5, "farClipPlane": 50})"));
     json sprite = fieldsOf(dumpObject(*e.scene().find("Flat")), "SpriteRenderer");
-    EXPECT_EQ(sprite, json::parse(R"({"color": [2, 1, 1, 0.5], "size": [3, 4], "sprite": "sun.png"})"));
+    EXPECT_EQ(sprite, json::parse(R"({"color": [2, 1, 1, 0.5], "size": [3, 4], "sprite": "sun.png", "faceCamera": true})"));
     json sun = fieldsOf(dumpObject(*e.scene().find("Sun")), "Light");
     EXPECT_EQ(sun["intensity"], 0.5);
     EXPECT_EQ(Camera::main(e.scene())->orthographicSize, 4);

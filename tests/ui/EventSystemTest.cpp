@@ -262,3 +262,66 @@ TEST(UiButton, PointerOverControlFlagIsSetBeforeScripts) {
         EXPECT_EQ(s.probe.overSeenByUpdate, c.over);
     }
 }
+
+// What the frame's scripts read of the pointer: Input's state after the frame is what
+// every script of the frame saw.
+struct SeenByScripts {
+    bool down = false, held = false, up = false;
+    static SeenByScripts of(Input& in) { return {in.getMouseButtonDown(0), in.getMouseButton(0), in.getMouseButtonUp(0)}; }
+};
+
+TEST(UiPressOwnership, APressBegunOnAControlIsHiddenFromScripts) {
+    struct Case {
+        const char* what;
+        glm::vec2 (*pressAt)(ButtonScene&, GameObject& panel, GameObject& label);
+        glm::vec2 (*releaseAt)(ButtonScene&, GameObject& panel, GameObject& label);
+        bool scriptsSee;
+    };
+    const Case cases[] = {
+        {"on a button", [](ButtonScene& s, GameObject&, GameObject&) { return s.atA; },
+         [](ButtonScene& s, GameObject&, GameObject&) { return s.atA; }, false},
+        {"on a panel's backdrop", [](ButtonScene&, GameObject& p, GameObject&) { return centerOf(p); },
+         [](ButtonScene&, GameObject& p, GameObject&) { return centerOf(p); }, false},
+        {"on a button, released over the world", [](ButtonScene& s, GameObject&, GameObject&) { return s.atA; },
+         [](ButtonScene& s, GameObject&, GameObject&) { return s.nowhere; }, false},
+        {"in the world", [](ButtonScene& s, GameObject&, GameObject&) { return s.nowhere; },
+         [](ButtonScene& s, GameObject&, GameObject&) { return s.nowhere; }, true},
+        {"in the world, released over a button", [](ButtonScene& s, GameObject&, GameObject&) { return s.nowhere; },
+         [](ButtonScene& s, GameObject&, GameObject&) { return s.atA; }, true},
+        {"on a label that ignores the pointer", [](ButtonScene&, GameObject&, GameObject& l) { return centerOf(l); },
+         [](ButtonScene&, GameObject&, GameObject& l) { return centerOf(l); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ButtonScene s;
+        auto& panel = makeImage(s.e, "Panel", s.canvas, {0, 300}, {400, 200});
+        auto& label = makeControl(s.e, "Label", s.canvas, {0, -300}, {400, 100});
+        label.addComponent<Text>().text = "1/5";
+        pointerFrame(s.e, true, c.pressAt(s, panel, label));
+        SeenByScripts press = SeenByScripts::of(s.e.input());
+        EXPECT_EQ(press.down, c.scriptsSee);
+        EXPECT_EQ(press.held, c.scriptsSee);
+        pointerFrame(s.e, true, c.releaseAt(s, panel, label));
+        EXPECT_EQ(SeenByScripts::of(s.e.input()).held, c.scriptsSee);
+        pointerFrame(s.e, false, c.releaseAt(s, panel, label));
+        EXPECT_EQ(SeenByScripts::of(s.e.input()).up, c.scriptsSee);
+        // The pointer still moves for everyone.
+        EXPECT_EQ(s.e.input().mousePosition(), c.releaseAt(s, panel, label));
+        // Whatever the last press was, the next one in the world is the scripts' again.
+        pointerFrame(s.e, true, s.nowhere);
+        EXPECT_TRUE(SeenByScripts::of(s.e.input()).down);
+        pointerFrame(s.e, false, s.nowhere);
+        EXPECT_TRUE(SeenByScripts::of(s.e.input()).up);
+    }
+}
+
+TEST(UiPressOwnership, TheControlStillHearsItsWholePress) {
+    ButtonScene s;
+    s.e.input().beginFrame();
+    s.e.input().setPointer(true, s.atA);
+    s.e.input().setPointer(false, s.atA);  // press and release within one frame
+    s.e.frame(kFrame);
+    EXPECT_EQ(s.journal(), (Journal{"Down", "Up", "Click"}));
+    EXPECT_FALSE(SeenByScripts::of(s.e.input()).down);
+    EXPECT_FALSE(SeenByScripts::of(s.e.input()).up);
+}

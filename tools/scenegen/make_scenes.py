@@ -99,14 +99,10 @@ PICKERS = {
 # Materials
 # ---------------------------------------------------------------------------------------
 
-# A found object turns a glowing orange over its own shading: it stands out on grass and
-# sand alike, and its shape still reads.
-HIGHLIGHT = {"light_e": {"color": [1.0, 0.45, 0.25, 1], "emission": [0.6, 0.16, 0.0]}}
+# A found object pulses between this hot orange and near white, with a light rim.
+HIGHLIGHT = {"light_e": {"color": [1.0, 0.82, 0.25, 1], "emission": [1.0, 0.6, 0.1], "pulse": True}}
 
-GLOW = {
-    "tap_glow": {"color": [1, 1, 0.8, 0.6], "emission": [0.9, 0.9, 0.6]},
-    "particle_glow": {"color": [1, 0.95, 0.6, 1], "emission": [1.0, 0.9, 0.5]},
-}
+GLOW = {}
 
 FOREST_MATERIALS = {
     "forest_ground": [0.36, 0.55, 0.27], "dirt": [0.52, 0.40, 0.26], "bark": [0.40, 0.27, 0.16],
@@ -534,18 +530,48 @@ def stretch():
     return rect((0, 0), (0, 0), (0.5, 0.5), (1, 1))
 
 
-def image(color, raycast=True):
-    return {"type": "Image", "color": vec(color), "raycastTarget": raycast, "sprite": ""}
+# The play screen, in canvas units of a 1080-high screen (the width is 1440 on 4:3, 1920 on
+# 16:9 and 2340 on 19.5:9). Controls live in a top bar and a bottom bar; the two views share
+# the band between them, split by a divider, so no control ever covers a diorama.
+INK = (0.09, 0.12, 0.16, 1)         # text on light faces
+BADGE_INK = (0.29, 0.10, 0.02, 1)   # text on the gold badges and banner
+WHITE = (1, 1, 1, 1)
+BAR = (0.14, 0.19, 0.24, 1)         # the bars and the divider: dark slate
+ICON_SIZE = 132                     # touch targets: 48 dp is 132 px on a 1080-high phone at 2.75x
+BAR_HEIGHT = 144
+DIVIDER = 20                        # wider than the views' gap on every screen shape
+VIEW_GAP = 0.004                    # each view stops this fraction of the width short of the middle
+VIEW_BOTTOM = BAR_HEIGHT / 1080
+VIEW_HEIGHT = 1 - 2 * BAR_HEIGHT / 1080
+
+PANEL_ANCHOR = (0.5, 0)
+PANEL_SIZE = (5 * ICON_SIZE + 6 * 14, BAR_HEIGHT - 8)
+PANEL_SHOWN = (0, 4)
+PANEL_HIDDEN = (0, -150)    # below the screen
+# The clear banner rides on the control panel, this far above it: off screen while the panel
+# is shown or hidden, and in the middle of the screen when the clear slides the panel down.
+BANNER_RISE = 1300
+BANNER_SIZE = (768, 192)
+PANEL_CLEAR = (0, 600 - BANNER_RISE - PANEL_SIZE[1] / 2)
+HOME_SIZE = (900, 480)
+HOME_OPEN = (0, 0)
+HOME_CLOSED = (0, 1000)  # above the screen
 
 
-def text(name, words, size=40, color=(0.1, 0.1, 0.1, 1), rt=None, position=None):
+def image(color, raycast=True, sprite=""):
+    return {"type": "Image", "color": vec(color), "raycastTarget": raycast,
+            "sprite": f"Images/{sprite}.png" if sprite else ""}
+
+
+def text(name, words, size=40, color=INK, rt=None, position=None):
     return obj(name, position=position, components=[rt or stretch(),
                {"type": "Text", "text": words, "fontSize": size, "alignment": "center",
                 "color": vec(color)}])
 
 
 def button(name, label, anchor, position, size, color=(0.98, 0.96, 0.9, 0.95), click=(), down=(),
-           up=(), active=True, font=36):
+           up=(), active=True, font=36, icon=None, ink=INK):
+    """A button: a face (an icon image, or a plain colour) and, when it has words, a label."""
     b = {"type": "Button"}
     if click:
         b["onClick"] = list(click)
@@ -553,9 +579,15 @@ def button(name, label, anchor, position, size, color=(0.98, 0.96, 0.9, 0.95), c
         b["onPointerDown"] = list(down)
     if up:
         b["onPointerUp"] = list(up)
-    return obj(name, position=position, active=active,
-               components=[rect(anchor, size), image(color), b],
-               children=[text(f"{name} Label", label, font)])
+    face = image(WHITE, True, icon) if icon else image(color)
+    children = [text(f"{name} Label", label, font, ink)] if label else []
+    return obj(name, position=position, active=active, components=[rect(anchor, size), face, b],
+               children=children)
+
+
+def icon_button(name, icon, anchor, position, click=(), down=(), up=(), active=True):
+    return button(name, "", anchor, position, (ICON_SIZE, ICON_SIZE), click=click, down=down, up=up,
+                  active=active, icon=icon)
 
 
 def placeholder(name, anchor, position, size):
@@ -563,35 +595,27 @@ def placeholder(name, anchor, position, size):
     return obj(name, position=position, components=[rect(anchor, size)])
 
 
-PANEL_ANCHOR = (1, 0.5)
-PANEL_SIZE = (210, 780)
-PANEL_SHOWN = (-16, -20)
-PANEL_HIDDEN = (250, -20)   # beyond the right edge
-PANEL_CLEAR = (-16, -1000)  # below the screen
-HOME_SIZE = (900, 480)
-HOME_OPEN = (0, 0)
-HOME_CLOSED = (0, 1000)  # above the screen
 
 
 def markers(world):
-    """The found markers: a dim slot row under the counter and one group of five stars per stage."""
-    slot = (64, 64)
-    step = 80
+    """The found markers: a dim star slot per difference in the top bar, and one group of five
+    gold stars per stage that light up over the slots."""
+    step = 60
     row = []
     for i in range(5):
-        row.append(obj(f"Marker Slot {i + 1}", position=(40 + i * step, 0),
-                       components=[rect((0, 0.5), slot, (0.5, 0.5)), image((0.2, 0.2, 0.2, 0.35), False)]))
+        row.append(obj(f"Marker Slot {i + 1}", position=(30 + i * step, 0),
+                       components=[rect((0, 0.5), (52, 52), (0.5, 0.5)), image(WHITE, False, "marker_slot")]))
     groups = []
     for s in range(1, 6):
         stars = []
         for i in range(5):
-            stars.append(obj(f"Marker {s}-{i + 1}", position=(40 + i * step, 0), active=False,
-                             components=[rect((0, 0.5), (52, 52), (0.5, 0.5)),
-                                         image((1.0, 0.86, 0.2, 1), False),
+            stars.append(obj(f"Marker {s}-{i + 1}", position=(30 + i * step, 0), active=False,
+                             components=[rect((0, 0.5), (56, 56), (0.5, 0.5)),
+                                         image(WHITE, False, "marker_star"),
                                          # A marker lights up on a find: its chime plays then.
                                          audio_source("chime", play_on_awake=True)]))
         groups.append(obj(f"Stage{s} Markers", components=[stretch()], children=stars))
-    return obj("Markers", position=(0, -118), components=[rect((0.5, 1), (5 * step, 70))],
+    return obj("Markers", position=(40, -BAR_HEIGHT / 2), components=[rect((0.5, 1), (5 * step, 70), (0, 0.5))],
                children=row + groups)
 
 
@@ -604,79 +628,106 @@ def marker_lists(world):
     return lists
 
 
+def view_rects():
+    """The fake (left) and true (right) cameras' viewports: equal, between the bars."""
+    width = 0.5 - VIEW_GAP
+    return ([0, VIEW_BOTTOM, width, VIEW_HEIGHT], [0.5 + VIEW_GAP, VIEW_BOTTOM, width, VIEW_HEIGHT])
+
+
 def canvas(world):
     """Every on-screen control of a play scene, and the GameManager arrays that name them."""
-    hold = lambda name, label, y, on, up: button(
-        name, label, (0.5, 1), (0, y), (180, 120), down=[call(on)], up=[call(up)], font=34)
+    slot = lambda k: (-PANEL_SIZE[0] / 2 + 14 + ICON_SIZE / 2 + k * (ICON_SIZE + 14), 0)
+    hold = lambda name, icon, k, on, up: icon_button(name, icon, (0.5, 0.5), slot(k), down=[call(on)], up=[call(up)])
+    banner = obj("Clear Banner", position=(0, BANNER_RISE),
+                 components=[rect((0.5, 0.5), BANNER_SIZE), image(WHITE, False, "clear_banner")],
+                 children=[text("Clear Banner Label", "Stage clear!", 64, BADGE_INK,
+                                rt=rect((0.5, 0.5), (520, 100)), position=(0, 10))])
     panel = obj("Control Panel", position=PANEL_HIDDEN,
-                components=[rect(PANEL_ANCHOR, PANEL_SIZE), image((0.15, 0.2, 0.25, 0.6), True)],
+                components=[rect(PANEL_ANCHOR, PANEL_SIZE), image((1, 1, 1, 0), True)],
                 children=[
-                    hold("ZoomIn Button", "Zoom +", -80, "ZoomInBtn_On", "ZoomInBtn_up"),
-                    hold("ZoomOut Button", "Zoom -", -220, "ZoomOutBtn_On", "ZoomOutBtn_up"),
-                    hold("RotateRight Button", "Turn >", -360, "R_roop_On", "R_roop_up"),
-                    hold("RotateLeft Button", "< Turn", -500, "L_roop_On", "L_roop_up"),
-                    button("Hide Panel Button", "Hide", (0.5, 1), (0, -660), (180, 100),
-                           color=(0.85, 0.88, 0.92, 0.95), click=[call("Hide_btn")], font=32),
+                    hold("ZoomIn Button", "zoom_in", 0, "ZoomInBtn_On", "ZoomInBtn_up"),
+                    hold("ZoomOut Button", "zoom_out", 1, "ZoomOutBtn_On", "ZoomOutBtn_up"),
+                    hold("RotateLeft Button", "turn_left", 2, "L_roop_On", "L_roop_up"),
+                    hold("RotateRight Button", "turn_right", 3, "R_roop_On", "R_roop_up"),
+                    icon_button("Hide Panel Button", "hide", (0.5, 0.5), slot(4), click=[call("Hide_btn")]),
+                    banner,
                 ])
-    tab_size = (210, 80)
-    panel_out = obj("Panel Out Tab", position=(-16, -16),
-                    components=[rect((1, 1), tab_size), image((0.15, 0.2, 0.25, 0.6), False)],
-                    children=[text("Panel Out Tab Label", "Controls", 34, (1, 1, 1, 1))])
-    panel_hidden = obj("Panel Hidden Tab", position=(-16, -16), active=False,
-                       components=[rect((1, 1), tab_size), image((0.15, 0.2, 0.25, 0.6), False)],
-                       children=[button("Show Panel Button", "Show", (0.5, 0.5), (0, 0),
-                                        (196, 64), click=[call("Hideback_btn")], font=28)])
-    hud = obj("Play HUD", position=(16, -16), active=False,
-              components=[rect((0, 1), (260, 110)), image((0.15, 0.2, 0.25, 0.35), False)],
-              children=[button("Home Open Button", "Home", (0.5, 0.5), (0, 0), (230, 90),
-                               click=[call("Homebackopen_btn")])])
-    reset = button("Reset Button", "Reset", (0, 0), (24, 24), (220, 110), click=[call("Reset")])
-    speed = obj("Speed Switch", position=(268, 24), components=[rect((0, 0), (240, 110))], children=[
-        obj("Speed x1 Indicator", components=[stretch(), image((0.95, 0.95, 0.8, 0.9), False)],
-            children=[button("Speed Fast Button", "Speed x1", (0.5, 0.5), (0, 0), (220, 96),
-                             color=(0.98, 0.96, 0.9, 0.0), click=[call("Camera_Speed_half")])]),
-        obj("Speed x2 Indicator", active=False, components=[stretch(), image((1.0, 0.75, 0.3, 0.9), False)],
-            children=[button("Speed Normal Button", "Speed x2", (0.5, 0.5), (0, 0), (220, 96),
-                             color=(0.98, 0.96, 0.9, 0.0), click=[call("Camera_Speed_one")])]),
+    # Shown while the panel is out: nothing to see (the panel is its own sign); shown while
+    # it is hidden: the button that brings it back, where the panel was.
+    panel_out = obj("Panel Out Tab", position=(0, 4),
+                    components=[rect((0.5, 0), (ICON_SIZE, ICON_SIZE)), image((1, 1, 1, 0), False)])
+    panel_hidden = obj("Panel Hidden Tab", position=(0, 8), active=False,
+                       components=[rect((0.5, 0), (ICON_SIZE, ICON_SIZE)), image((1, 1, 1, 0), False)],
+                       children=[icon_button("Show Panel Button", "show", (0.5, 0.5), (0, 0),
+                                             click=[call("Hideback_btn")])])
+    top = -BAR_HEIGHT / 2
+    hud = obj("Play HUD", position=(12, top), active=False,
+              components=[rect((0, 1), (ICON_SIZE, ICON_SIZE), (0, 0.5)), image((1, 1, 1, 0), False)],
+              children=[icon_button("Home Open Button", "home", (0.5, 0.5), (0, 0),
+                                    click=[call("Homebackopen_btn")])])
+    sound = icon_button("Sound Button", "", (0, 1), (12 + ICON_SIZE + 16, top),
+                        click=[call("volumeOn", "Audiomanager", "Audiomanager")])
+    sound["components"][0]["pivot"] = [0, 0.5]
+    sound["components"][1] = image((1, 1, 1, 0), True)
+    sound["children"] = [
+        obj("Sound On Icon", components=[stretch(), image(WHITE, False, "sound_on")]),
+        obj("Sound Off Icon", active=False, components=[stretch(), image(WHITE, False, "sound_off")]),
+    ]
+    reset = icon_button("Reset Button", "reset", (1, 1), (-12, top), click=[call("Reset")])
+    reset["components"][0]["pivot"] = [1, 0.5]
+    speed = obj("Speed Switch", position=(-12 - ICON_SIZE - 16, top),
+                components=[rect((1, 1), (ICON_SIZE, ICON_SIZE), (1, 0.5))], children=[
+        obj("Speed x1 Indicator", components=[stretch(), image((1, 1, 1, 0), False)],
+            children=[icon_button("Speed Fast Button", "speed_x1", (0.5, 0.5), (0, 0),
+                                  click=[call("Camera_Speed_half")])]),
+        obj("Speed x2 Indicator", active=False, components=[stretch(), image((1, 1, 1, 0), False)],
+            children=[icon_button("Speed Normal Button", "speed_x2", (0.5, 0.5), (0, 0),
+                                  click=[call("Camera_Speed_one")])]),
     ])
     home = obj("Home Panel", position=HOME_CLOSED,
-               components=[rect((0.5, 0.5), HOME_SIZE), image((0.98, 0.97, 0.94, 0.97), True)],
+               components=[rect((0.5, 0.5), HOME_SIZE), image(WHITE, True, "panel")],
                children=[
                    text("Home Panel Question", "Back to the stage select?", 48,
-                        rt=rect((0.5, 1), (800, 120)), position=(0, -60)),
+                        rt=rect((0.5, 1), (800, 120)), position=(0, -70)),
                    button("Home Confirm Button", "Yes", (0.5, 0), (-190, 60), (300, 120),
-                          color=(0.85, 0.95, 0.85, 1), click=[call("Homeback_btn")]),
+                          color=(0.80, 0.93, 0.80, 1), click=[call("Homeback_btn")], font=48),
                    button("Home Cancel Button", "No", (0.5, 0), (190, 60), (300, 120),
-                          color=(0.95, 0.88, 0.85, 1), click=[call("NoHomeback_btn")]),
+                          color=(0.96, 0.85, 0.80, 1), click=[call("NoHomeback_btn")], font=48),
                ])
     # The volume panel: the backdrop with its close button is Audiomanager's `btn`; the slider
     # is its own object above it, since Audiomanager shows and hides the two one by one.
     volume = obj("Volume Panel", active=False,
-                 components=[rect((0.5, 0.5), (760, 300)), image((0.98, 0.97, 0.94, 0.97), True)],
+                 components=[rect((0.5, 0.5), (760, 340)), image(WHITE, True, "panel")],
                  children=[
-                     text("Volume Panel Title", "Volume", 44, rt=rect((0.5, 1), (600, 90)), position=(0, -20)),
-                     button("Volume Close Button", "Close", (0.5, 0), (0, 24), (220, 80),
-                            color=(0.85, 0.88, 0.92, 1), click=[call("volumeOff", "Audiomanager", "Audiomanager")],
-                            font=32),
+                     text("Volume Panel Title", "Volume", 48, rt=rect((0.5, 1), (600, 90)), position=(0, -24)),
+                     obj("Volume Quiet Icon", position=(-320, 10), components=[
+                         rect((0.5, 0.5), (60, 60)), image(WHITE, False, "sound_off")]),
+                     obj("Volume Loud Icon", position=(320, 10), components=[
+                         rect((0.5, 0.5), (60, 60)), image(WHITE, False, "sound_on")]),
+                     button("Volume Close Button", "Close", (0.5, 0), (0, 28), (240, 96),
+                            color=(0.86, 0.90, 0.95, 1), click=[call("volumeOff", "Audiomanager", "Audiomanager")],
+                            font=40),
                  ])
     slider = obj("Volume Slider", active=False, position=(0, 10),
-                 components=[rect((0.5, 0.5), (600, 60)),
-                             {"type": "Slider", "minValue": 0, "maxValue": 1, "value": 0.4}])
-    sound = button("Sound Button", "", (0, 1), (16, -142), (260, 90),
-                   click=[call("volumeOn", "Audiomanager", "Audiomanager")])
-    sound["children"] = [
-        text("Sound On Icon", "Sound: on", 34),
-        dict(text("Sound Off Icon", "Sound: off", 34), active=False),
-    ]
+                 components=[rect((0.5, 0.5), (520, 64)),
+                             {"type": "Slider", "minValue": 0, "maxValue": 1, "value": 0.4,
+                              "fillColor": [0.96, 0.62, 0.16, 1], "trackColor": [0.14, 0.19, 0.24, 0.9]}])
     start_fade = obj("Start fade", components=[stretch(), image((1, 1, 1, 0.8), False),
                                               {"type": "UI_manager", "fadeDuration": 4}])
     whiteout = obj("Clear_whiteout_image", components=[
         stretch(), image((1, 1, 1, 0), False),
         {"type": "Whiteout", "enabled": False, "fadeDuration": 3,
          "sound_slider": "Canvas/Volume Slider"}])
-    counter = obj("Count Text", position=(0, -16), components=[
-        rect((0.5, 1), (320, 96)),
-        {"type": "Text", "text": "0/5", "fontSize": 72, "alignment": "center", "color": [1, 1, 1, 1]}])
+    # The counter carries the bar's own colour behind it, so it reads the same wherever it sits.
+    counter = obj("Count Text", position=(-110, top), components=[
+        rect((0.5, 1), (220, 110), (0.5, 0.5)), image(BAR, False),
+        {"type": "Text", "text": "0/5", "fontSize": 80, "alignment": "center", "color": [1, 1, 1, 1]}])
+    bars = [
+        obj("Top Bar", components=[rect((0, 1), (0, BAR_HEIGHT), (0.5, 1), (1, 1)), image(BAR, True, "")]),
+        obj("Bottom Bar", components=[rect((0, 0), (0, BAR_HEIGHT), (0.5, 0), (1, 0)), image(BAR, True, "")]),
+        obj("View Divider", components=[rect((0.5, 0), (DIVIDER, -2 * BAR_HEIGHT), (0.5, 0.5), (0.5, 1)),
+                                        image(BAR, False, "")]),
+    ]
     slots = [
         placeholder("Panel Hidden Position", PANEL_ANCHOR, PANEL_HIDDEN, PANEL_SIZE),
         placeholder("Panel Shown Position", PANEL_ANCHOR, PANEL_SHOWN, PANEL_SIZE),
@@ -685,7 +736,7 @@ def canvas(world):
         placeholder("Panel Clear Position", PANEL_ANCHOR, PANEL_CLEAR, PANEL_SIZE),
     ]
     root = obj("Canvas", components=[{"type": "Canvas"}], children=[
-        counter, markers(world), reset, speed, hud, sound, panel_out, panel_hidden, panel, *slots,
+        *bars, counter, markers(world), reset, speed, hud, sound, panel_out, panel_hidden, panel, *slots,
         home, volume, slider, start_fade, whiteout])
     p = "Canvas/Control Panel/"
     wiring = {
@@ -707,6 +758,10 @@ def canvas(world):
 # ---------------------------------------------------------------------------------------
 
 
+# Effect-target sprites drawn with an image of ours; the rest stay plain quads.
+SPRITE_IMAGES = {"Night Halo(Fake)": "Images/moon.png", "Day Halo(True)": "Images/sun.png"}
+
+
 def view_suffix(view):
     return "F" if view == "Fake" else "T"
 
@@ -715,6 +770,7 @@ def effect_target(target, name):
     kind = target["kind"]
     if kind == "sprite":
         comp = sprite(target["color"], target["size"], target.get("visible", True))
+        comp["sprite"] = SPRITE_IMAGES.get(name, "")
         return obj(name, position=target["position"], rotation=FACING, components=[comp])
     comp = mesh_renderer(target["mesh"], target["materials"], target.get("visible", True), skinned=(kind == "skinned"))
     return obj(name, position=target["position"], scale=target["scale"], components=[comp])
@@ -777,22 +833,34 @@ def stage_root(world, number, stage, view, effects, ft_image):
 
 
 def ambient_particles(view):
-    spots = [(-3, 1, -4), (4, 1.5, 2), (-1, 2, 6)]
+    # High over the island's far rim, where nothing can be tapped, and rising out of the view:
+    # soft glows that fade, so their drift never reads as a difference between the views.
+    spots = [(-8, 9, -8), (-2, 10, -11), (6, 9.5, -9)]
     return [obj(f"Light Particle {i + 1} ({view_suffix(view)})", position=p, scale=(0.3, 0.3, 0.3),
                 components=particle_components()) for i, p in enumerate(spots)]
 
 
 def particle_components():
-    return [mesh_renderer("sphere", ["particle_glow"]),
+    return [glow_sprite("glow", [1, 0.98, 0.88, 0.85], (5, 5)),
             {"type": "Rigidbody", "mass": 10, "drag": 1, "useGravity": False},
-            {"type": "Lightmove", "minForce": 10, "maxForce": 20, "acceleration": 5}]
+            {"type": "Lightmove", "minForce": 10, "maxForce": 20, "acceleration": 5},
+            {"type": "SpriteFade", "lifetime": 6, "grow": 1}]
+
+
+def glow_sprite(picture, color, size):
+    """A soft image that always faces the camera: light, not an object."""
+    return {"type": "SpriteRenderer", "color": vec(color), "size": vec(size), "sprite": f"Images/{picture}.png",
+            "faceCamera": True}
 
 
 def templates():
     return [
-        # One per pan camera: each camera rescales its template after a tap.
-        obj("TapEffect", scale=(5, 5, 5), components=[mesh_renderer("sphere", ["tap_glow"])]),
-        obj("TapEffect(True)", scale=(5, 5, 5), components=[mesh_renderer("sphere", ["tap_glow"])]),
+        # One per pan camera, each rescaled by its own camera after a tap: a ring that spreads
+        # and fades within the effect's 0.9 s.
+        obj("TapEffect", scale=(5, 5, 5), components=[glow_sprite("ripple", [1, 1, 1, 0.9], (0.8, 0.8)),
+                                                       {"type": "SpriteFade", "lifetime": 0.9, "grow": 2.2}]),
+        obj("TapEffect(True)", scale=(5, 5, 5), components=[glow_sprite("ripple", [1, 1, 1, 0.9], (0.8, 0.8)),
+                                                             {"type": "SpriteFade", "lifetime": 0.9, "grow": 2.2}]),
         obj("LightParticle", scale=(0.3, 0.3, 0.3), components=particle_components()),
     ]
 
@@ -870,7 +938,8 @@ def play_scene(world):
         gm_components.append(sea)
 
     def camera(rect_x):
-        return {"type": "Camera", "orthographicSize": CAMERA_SIZE, "rect": [rect_x, 0, 0.5, 1],
+        viewport = view_rects()[0 if rect_x == 0 else 1]
+        return {"type": "Camera", "orthographicSize": CAMERA_SIZE, "rect": vec(viewport),
                 "backgroundColor": SKY[world], "depth": 0 if rect_x == 0 else 1, "nearClipPlane": 0.3,
                 "farClipPlane": 1000}
 
@@ -922,8 +991,8 @@ def play_scene(world):
 MENU_SKY = [0.93, 0.90, 0.82, 1]
 MENU_FOREST = [0.36, 0.62, 0.34, 1]
 MENU_SEA = [0.22, 0.52, 0.86, 1]
-CARD = (0.99, 0.98, 0.95, 1)
-CARD_SIZE = (1500, 860)
+CARD = (0.99, 0.97, 0.92, 1)  # opaque: a card never lets the one below show through
+CARD_SIZE = (1380, 800)  # fits a 4:3 screen, clear of the music switch
 
 
 def start_scene():
@@ -955,16 +1024,20 @@ def stage_list(world, label, ops, back_op, tint):
     """A world's five stage buttons, a clear badge on each, and the all-clear badge."""
     key = "Forest" if world == "forest" else "Sea"
     buttons = []
+    face = "stage_forest" if world == "forest" else "stage_sea"
     for k, op in enumerate(ops, start=1):
-        b = button(f"{key} Stage {k} Button", f"Stage {k}", (0.5, 0.5), (-520 + (k - 1) * 260, -20), (220, 220),
-                   color=tint, click=[menu_call(op)], font=44)
-        b["children"].append(obj(f"{key} Badge {k}", active=False, position=(0, -70), components=[
-            rect((0.5, 0.5), (160, 56)), image((1.0, 0.84, 0.25, 1), False)],
-            children=[text(f"{key} Badge {k} Label", "CLEAR", 34, (0.25, 0.16, 0.02, 1))]))
+        b = button(f"{key} Stage {k} Button", "", (0.5, 0.5), (-520 + (k - 1) * 260, -20), (220, 220),
+                   click=[menu_call(op)], icon=face)
+        b["children"] = [text(f"{key} Stage {k} Button Label", str(k), 110, INK, rt=rect((0.5, 0.5), (200, 130)),
+                              position=(0, 22))]
+        b["children"].append(obj(f"{key} Badge {k}", active=False, position=(0, -122), components=[
+            rect((0.5, 0.5), (192, 64)), image(WHITE, False, "badge_clear")],
+            children=[text(f"{key} Badge {k} Label", "CLEAR", 34, BADGE_INK, rt=rect((0.5, 0.5), (130, 56)),
+                           position=(16, 0))]))
         buttons.append(b)
     all_clear = obj(f"{key} All Clear Badge", active=False, position=(0, -300), components=[
-        rect((0.5, 0.5), (640, 90)), image((1.0, 0.84, 0.25, 1), False)],
-        children=[text(f"{key} All Clear Label", "All five cleared!", 46, (0.25, 0.16, 0.02, 1))])
+        rect((0.5, 0.5), (640, 90)), image(WHITE, False, "badge_all_clear")],
+        children=[text(f"{key} All Clear Label", "All five cleared!", 46, BADGE_INK)])
     back = button(f"{key} Back Button", "Back", (0, 1), (40, -40), (240, 100),
                   color=(0.9, 0.9, 0.9, 1), click=[menu_call(back_op)], font=40)
     return menu_card(f"{key} Stage List", [title(f"{key} Title", label), *buttons, all_clear, back], active=False)
@@ -989,21 +1062,21 @@ def select_scene():
                click=[menu_call("Smenu_Set")], font=40),
     ], active=False)
     world_choice = obj("World Choice", active=False, components=[rect((0.5, 0.5), (1200, 400))], children=[
-        button("Forest Button", "Forest", (0.5, 0.5), (-300, -20), (500, 300), color=MENU_FOREST,
-               click=[menu_call("Forest_Set")], font=64),
-        button("Sea Button", "Sea", (0.5, 0.5), (300, -20), (500, 300), color=MENU_SEA,
-               click=[menu_call("Sea_Set")], font=64),
+        button("Forest Button", "Forest", (0.5, 0.5), (-300, -20), (500, 300), icon="world_forest",
+               click=[menu_call("Forest_Set")], font=72),
+        button("Sea Button", "Sea", (0.5, 0.5), (300, -20), (500, 300), icon="world_sea",
+               click=[menu_call("Sea_Set")], font=72),
     ])
     forest = stage_list("forest", "Forest", ["F1_btn", "F2_btn", "F3_btn", "F4_btn", "F5_btn"], "Ftoselect_btn",
                         (0.80, 0.92, 0.78, 1))
     sea = stage_list("sea", "Sea", ["Sea_btn", "Sea2_btn", "Sea3_btn", "Sea4_btn", "Sea5_btn"], "Seato_select_btn",
                      (0.78, 0.88, 0.98, 1))
     # The music switch, always on screen: element 0 shows while the music is off.
-    music = obj("Music Switch", position=(-30, -30), components=[rect((1, 1), (260, 100))], children=[
-        button("Music Off Icon", "Music: off", (0.5, 0.5), (0, 0), (260, 100), color=(0.9, 0.88, 0.86, 1),
-               click=[call("BGM_on", "GameManager", "HomeAudio")], active=False, font=36),
-        button("Music On Icon", "Music: on", (0.5, 0.5), (0, 0), (260, 100), color=(0.86, 0.95, 0.86, 1),
-               click=[call("BGM_off", "GameManager", "HomeAudio")], font=36),
+    music = obj("Music Switch", position=(-24, -24), components=[rect((1, 1), (ICON_SIZE, ICON_SIZE))], children=[
+        icon_button("Music Off Icon", "music_off", (0.5, 0.5), (0, 0),
+                    click=[call("BGM_on", "GameManager", "HomeAudio")], active=False),
+        icon_button("Music On Icon", "music_on", (0.5, 0.5), (0, 0),
+                    click=[call("BGM_off", "GameManager", "HomeAudio")]),
     ])
     ui = obj("Canvas", components=[{"type": "Canvas"}],
              children=[start_menu, stage_select, world_choice, forest, sea, music])
@@ -1133,7 +1206,11 @@ def check_references(scene, errors):
         for path, o in walk(root):
             for c in o.get("components", []):
                 for k, v in c.items():
-                    if k not in ("type", "text"):
+                    if k == "sprite":
+                        # An image of Assets/, not an object.
+                        if v and not (ROOT / "Assets" / v).is_file():
+                            errors.append(f"{path}:{c['type']}.sprite: no image Assets/{v}")
+                    elif k not in ("type", "text"):
                         visit(v, f"{path}:{c['type']}.{k}")
 
 
@@ -1292,10 +1369,57 @@ def check_counterparts(scene, world, errors):
                     errors.append(f"{picker}.{field}[{i}]: expected {want}")
 
 
+# What lies behind a text drawn on one of our images: the colour of the image's face.
+IMAGE_FACES = {
+    "Images/panel.png": (1.0, 0.973, 0.918), "Images/stage_forest.png": (0.863, 0.937, 0.847),
+    "Images/stage_sea.png": (0.839, 0.918, 0.973), "Images/world_forest.png": (0.863, 0.937, 0.847),
+    "Images/world_sea.png": (0.839, 0.918, 0.973), "Images/badge_clear.png": (1.0, 0.788, 0.235),
+    "Images/badge_all_clear.png": (1.0, 0.788, 0.235), "Images/clear_banner.png": (1.0, 0.788, 0.235),
+}
+
+
+def luminance(rgb):
+    def channel(c):
+        return c / 12.92 if c <= 0.03928 else ((c + 0.055) / 1.055) ** 2.4
+    r, g, b = (channel(c) for c in rgb[:3])
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b
+
+
+def contrast(a, b):
+    la, lb = sorted((luminance(a), luminance(b)), reverse=True)
+    return (la + 0.05) / (lb + 0.05)
+
+
+def check_contrast(scene, errors):
+    """Every text reads at 4.5:1 or more against the face it sits on (the nearest opaque image
+    above it, else the camera's sky)."""
+    sky = [c["backgroundColor"] for root in scene["objects"] for _, o in walk(root)
+           for c in o.get("components", []) if c["type"] == "Camera"]
+    for root in scene["objects"]:
+        for path, o in walk(root):
+            for c in o.get("components", []):
+                if c["type"] != "Text" or not c["text"].strip():
+                    continue
+                behind = None
+                parts = path.split("/")
+                for k in range(len(parts), 0, -1):
+                    above = resolve(scene, "/".join(parts[:k]))
+                    face = next((i for i in above.get("components", []) if i["type"] == "Image"), None)
+                    if face and face["color"][3] >= 0.9:
+                        base = IMAGE_FACES.get(face["sprite"], (1, 1, 1)) if face["sprite"] else (1, 1, 1)
+                        behind = [base[i] * face["color"][i] for i in range(3)]
+                        break
+                if behind is None and sky:
+                    behind = sky[0][:3]
+                if behind is not None and contrast(c["color"], behind) < 4.5:
+                    errors.append(f"{path}: text contrast {contrast(c['color'], behind):.2f}:1 is below 4.5:1")
+
+
 def check_scene(scene, world):
     errors = []
     check_unique_names(scene, errors)
     check_references(scene, errors)
+    check_contrast(scene, errors)
     if world:
         check_picks(scene, world, errors)
         check_geometry(scene, world, errors)

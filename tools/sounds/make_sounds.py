@@ -1,17 +1,21 @@
 #!/usr/bin/env python3
-"""Synthesises the game's sounds into Assets/Sounds/*.wav.
+"""Synthesises the game's sounds into Assets/Sounds/*.ogg (Ogg Vorbis).
 
     tools/sounds/make_sounds.py          write every sound
     tools/sounds/make_sounds.py --check  fail if a committed sound is out of date
 
-Every sound is made from sine partials with soft envelopes, so the output is the same bytes on
-every machine: no time stamps, no unseeded noise. The two tunes loop without a seam: each note's
-tail that runs past the end of the loop is folded back onto its start.
+Every sound is made from sine partials with soft envelopes, then encoded by Debian's `oggenc`
+(vorbis-tools) with a fixed stream serial and no comments of ours, so the output is the same
+bytes on every run: no time stamps, no unseeded noise. The two tunes loop without a seam: each
+note's tail that runs past the end of the loop is folded back onto its start, and the encoder
+keeps the exact sample count.
 """
 
 import io
 import math
+import shutil
 import struct
+import subprocess
 import sys
 import wave
 from pathlib import Path
@@ -51,9 +55,10 @@ def silence(seconds):
 
 
 def click():
+    """A soft, woody tick: a short low body under a brief, rounded top."""
     buf = silence(0.06)
-    tone(buf, 0, 1400, 0.05, 0.5, attack=0.001, partials=((1, 1.0), (2.7, 0.25)))
-    tone(buf, 0, 420, 0.04, 0.3, attack=0.001, partials=((1, 1.0),))
+    tone(buf, 0, 1000, 0.045, 0.4, attack=0.002, partials=((1, 1.0), (2.4, 0.12)))
+    tone(buf, 0, 360, 0.05, 0.35, attack=0.002, partials=((1, 1.0),))
     return buf
 
 
@@ -103,16 +108,18 @@ def play_music():
     return tune(m, bass, 60 / 84, 16)
 
 
+# name -> (synthesis, Vorbis quality): effects a little finer, the music smaller.
 SOUNDS = {
-    "click": click,
-    "chime": chime,
-    "jingle": jingle,
-    "menu_music": menu_music,
-    "play_music": play_music,
+    "click": (click, 4),
+    "chime": (chime, 4),
+    "jingle": (jingle, 4),
+    "menu_music": (menu_music, 2),
+    "play_music": (play_music, 2),
 }
+OGG_SERIAL = 20240610  # a fixed stream serial: oggenc picks a random one otherwise
 
 
-def encode(samples):
+def wav_bytes(samples):
     peak = max(1e-9, max(abs(s) for s in samples))
     scale = min(1.0, 0.9 / peak)
     out = io.BytesIO()
@@ -124,18 +131,31 @@ def encode(samples):
     return out.getvalue()
 
 
+def encode(samples, quality):
+    oggenc = shutil.which("oggenc")
+    if not oggenc:
+        raise SystemExit("oggenc not found: install Debian's vorbis-tools (scripts/dev.sh setup)")
+    run = subprocess.run([oggenc, "--quiet", f"--serial={OGG_SERIAL}", f"--quality={quality}", "-o", "-", "-"],
+                         input=wav_bytes(samples), capture_output=True, check=False)
+    if run.returncode != 0:
+        raise SystemExit("oggenc failed: " + run.stderr.decode(errors="replace"))
+    return run.stdout
+
+
 def main(argv):
     check = "--check" in argv
     stale = []
-    for name, make in SOUNDS.items():
-        data = encode(make())
-        path = SOUNDS_DIR / f"{name}.wav"
+    for name, (make, quality) in SOUNDS.items():
+        data = encode(make(), quality)
+        path = SOUNDS_DIR / f"{name}.ogg"
         if check:
             if not path.exists() or path.read_bytes() != data:
                 stale.append(path.name)
         else:
             SOUNDS_DIR.mkdir(parents=True, exist_ok=True)
             path.write_bytes(data)
+            # The WAV clips these replace.
+            (SOUNDS_DIR / f"{name}.wav").unlink(missing_ok=True)
     if stale:
         print("out of date (run tools/sounds/make_sounds.py): " + ", ".join(stale), file=sys.stderr)
         return 1

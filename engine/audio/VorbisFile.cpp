@@ -1,0 +1,59 @@
+#include "engine/audio/VorbisFile.h"
+
+#include <climits>
+#include <cstdlib>
+
+// Third-party code: its own warnings are not ours to fix.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-value"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
+#define STB_VORBIS_NO_STDIO
+#define STB_VORBIS_NO_PUSHDATA_API
+#include <stb/stb_vorbis.h>
+#pragma GCC diagnostic pop
+
+namespace engine::vorbis {
+
+bool decode(const std::vector<std::uint8_t>& bytes, Decoded& out, std::string& why) {
+    if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT_MAX)) {
+        why = bytes.empty() ? "an empty file" : "too large a file";
+        return false;
+    }
+    int error = 0;
+    stb_vorbis* v = stb_vorbis_open_memory(bytes.data(), static_cast<int>(bytes.size()), &error, nullptr);
+    if (!v) {
+        why = "not an Ogg Vorbis stream (decoder error " + std::to_string(error) + ")";
+        return false;
+    }
+    stb_vorbis_info info = stb_vorbis_get_info(v);
+    if (info.channels < 1 || info.channels > 2 || info.sample_rate < 8000 || info.sample_rate > 192000) {
+        stb_vorbis_close(v);
+        why = "an unusual stream (" + std::to_string(info.channels) + " channels at " +
+              std::to_string(info.sample_rate) + " Hz)";
+        return false;
+    }
+    out.sampleRate = static_cast<int>(info.sample_rate);
+    out.channels = info.channels;
+    out.samples.clear();
+    // Whole pages at a time, interleaved as they come; the stream's own end trims the tail,
+    // so a loop keeps its exact length.
+    float chunk[4096];
+    for (;;) {
+        int frames = stb_vorbis_get_samples_float_interleaved(v, info.channels, chunk, 4096);
+        if (frames <= 0) break;
+        out.samples.insert(out.samples.end(), chunk, chunk + frames * info.channels);
+    }
+    int bad = stb_vorbis_get_error(v);
+    stb_vorbis_close(v);
+    if (out.samples.empty()) {
+        why = "a stream with no sound in it (decoder error " + std::to_string(bad) + ")";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace engine::vorbis

@@ -1,0 +1,139 @@
+#include "engine/render/glImages.h"
+
+#include "engine/render/glFunctions.h"
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_STATIC
+#define STBI_ONLY_PNG
+#define STBI_NO_STDIO
+#include <stb/stb_image.h>
+#pragma GCC diagnostic pop
+
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace engine {
+
+namespace {
+constexpr int kPad = 2;         // empty pixels around each image, so filtering never bleeds
+constexpr int kMaxSide = 1024;  // an image larger than this is refused
+}  // namespace
+
+bool decodePng(const std::vector<std::uint8_t>& bytes, int& width, int& height,
+               std::vector<std::uint8_t>& rgba, std::string& why) {
+    if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT_MAX)) {
+        why = "not a PNG file";
+        return false;
+    }
+    int w = 0, h = 0, n = 0;
+    stbi_uc* data = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &n, 4);
+    if (!data) {
+        why = std::string("not a PNG image (") + stbi_failure_reason() + ")";
+        return false;
+    }
+    width = w;
+    height = h;
+    rgba.assign(data, data + static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+    stbi_image_free(data);
+    return true;
+}
+
+void GlImages::reset() {
+    pixels_.assign(static_cast<std::size_t>(kAtlasSize) * kAtlasSize * 4, 0);
+    // The white block: 3x3 pixels at the corner; its centre pixel is sampled.
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 3; ++x)
+            std::memset(&pixels_[(static_cast<std::size_t>(y) * kAtlasSize + x) * 4], 255, 4);
+    penX_ = 3 + kPad;
+    penY_ = 0;
+    rowHeight_ = 3;
+    regions_.clear();
+    dirty_ = true;
+}
+
+bool GlImages::place(int w, int h, int& x, int& y) {
+    if (penX_ + w + kPad > kAtlasSize) {
+        penX_ = 0;
+        penY_ += rowHeight_ + kPad;
+        rowHeight_ = 0;
+    }
+    if (penY_ + h + kPad > kAtlasSize) return false;
+    x = penX_;
+    y = penY_;
+    penX_ += w + kPad;
+    rowHeight_ = std::max(rowHeight_, h);
+    return true;
+}
+
+const GlImages::Region* GlImages::find(const std::string& name) {
+    if (name.empty()) return nullptr;
+    if (auto it = regions_.find(name); it != regions_.end()) return &it->second;
+    if (failed_.count(name)) return nullptr;
+    auto fail = [&](const std::string& why) -> const Region* {
+        failed_[name] = true;
+        std::fprintf(stderr, "spotfake: image \"%s\" not drawn: %s\n", name.c_str(), why.c_str());
+        return nullptr;
+    };
+    std::filesystem::path relative(name);
+    for (const auto& part : relative)
+        if (part == "..") return fail("not a path inside the assets folder");
+    if (relative.is_absolute() || relative.has_root_name())
+        return fail("not a path inside the assets folder");
+    std::ifstream in(assetsDir_ / relative, std::ios::binary);
+    if (!in) return fail("cannot open " + (assetsDir_ / relative).string());
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    int w = 0, h = 0;
+    std::vector<std::uint8_t> rgba;
+    std::string why;
+    if (!decodePng(bytes, w, h, rgba, why)) return fail(why);
+    if (w > kMaxSide || h > kMaxSide)
+        return fail("larger than " + std::to_string(kMaxSide) + " pixels a side");
+    int x = 0, y = 0;
+    if (!place(w, h, x, y)) return fail("the image atlas is full");
+    for (int row = 0; row < h; ++row) {
+        for (int col = 0; col < w; ++col) {
+            const std::uint8_t* s = &rgba[(static_cast<std::size_t>(row) * w + col) * 4];
+            std::uint8_t* d = &pixels_[(static_cast<std::size_t>(y + row) * kAtlasSize + x + col) * 4];
+            const unsigned a = s[3];
+            for (int c = 0; c < 3; ++c) d[c] = static_cast<std::uint8_t>((s[c] * a + 127) / 255);
+            d[3] = static_cast<std::uint8_t>(a);
+        }
+    }
+    dirty_ = true;
+    const float size = static_cast<float>(kAtlasSize);
+    Region r{x / size, y / size, (x + w) / size, (y + h) / size, w, h};
+    return &regions_.emplace(name, r).first->second;
+}
+
+void GlImages::upload() {
+    if (!texture_) {
+        gl::GenTextures(1, &texture_);
+        gl::BindTexture(GL_TEXTURE_2D, texture_);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        dirty_ = true;
+    }
+    gl::BindTexture(GL_TEXTURE_2D, texture_);
+    if (!dirty_) return;
+    gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kAtlasSize, kAtlasSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                   pixels_.data());
+    dirty_ = false;
+}
+
+void GlImages::releaseGl() {
+    if (texture_) gl::DeleteTextures(1, &texture_);
+    texture_ = 0;
+    dirty_ = true;
+}
+
+}  // namespace engine

@@ -1,0 +1,44 @@
+// The image atlas: which names load, where they land, and what is refused (no GL needed
+// until upload).
+#include "engine/platform/sdlScreenshot.h"
+#include "engine/render/glImages.h"
+#include "support/TempDir.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace {
+
+void writeImage(const std::filesystem::path& file, int w, int h) {
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * h * 4, 200);
+    std::string why;
+    ASSERT_TRUE(engine::writePng(file, w, h, rgba, why)) << why;
+}
+
+}  // namespace
+
+TEST(GlImages, NamesInsideTheAssetsFolderLoadOnceAndOthersAreRefused) {
+    test::TempDir assets;
+    std::filesystem::create_directories(assets.path / "Images");
+    writeImage(assets.path / "Images" / "icon.png", 20, 10);
+    writeImage(assets.path / "Images" / "huge.png", 1100, 4);
+    writeImage(assets.path / "outside.png", 4, 4);
+    std::ofstream(assets.path / "Images" / "notes.png") << "not a picture";
+    engine::GlImages images(assets.path);
+
+    const engine::GlImages::Region* icon = images.find("Images/icon.png");
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->width, 20);
+    EXPECT_EQ(icon->height, 10);
+    const float size = engine::GlImages::kAtlasSize;
+    EXPECT_NEAR((icon->u1 - icon->u0) * size, 20, 1e-3);
+    EXPECT_NEAR((icon->v1 - icon->v0) * size, 10, 1e-3);
+    EXPECT_GE(icon->u0 * size, 3) << "clear of the white block";
+    EXPECT_EQ(images.find("Images/icon.png"), icon) << "loaded once";
+
+    const char* refused[] = {"", "Images/missing.png", "Images/notes.png", "Images/huge.png",
+                             "../outside.png", "Images/../../outside.png"};
+    for (const char* name : refused) EXPECT_EQ(images.find(name), nullptr) << name;
+    EXPECT_EQ(images.find((assets.path / "outside.png").string()), nullptr) << "an absolute path";
+    EXPECT_NE(images.find("outside.png"), nullptr) << "a file of the assets folder itself";
+}
