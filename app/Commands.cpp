@@ -31,7 +31,7 @@ const char* kUsage =
     "usage:\n"
     "  spotfake [play] [--scene NAME] [--stage forest:N|sea:N] [--data-dir DIR] [--screen WxH] [--fullscreen]\n"
     "  spotfake sim SCRIPT [--scene NAME] [--data-dir DIR] [--log FILE] [--screen WxH] [--dt S] [--seed N]\n"
-    "  spotfake shot OUT.png [--scene NAME] [--script FILE] [--screen WxH] [--data-dir DIR]\n"
+    "  spotfake shot OUT.png [--scene NAME] [--script FILE] [--screen WxH] [--data-dir DIR] [--first-frame-time]\n"
     "  spotfake validate\n"
     "  spotfake prefs [--data-dir DIR]\n"
     "every command also takes --assets DIR (default: the game's Assets folder)\n";
@@ -217,7 +217,7 @@ int commandPlay(int argc, char** argv, int first) {
 }
 
 int commandShot(int argc, char** argv) {
-    Args a = parseArgs(argc, argv, 2, {"scene", "script", "screen", "data-dir", "assets", "stage"}, {});
+    Args a = parseArgs(argc, argv, 2, {"scene", "script", "screen", "data-dir", "assets", "stage"}, {"first-frame-time"});
     if (!a.error.empty()) return usageError(a.error);
     if (a.positional.size() != 1) return usageError("shot takes one OUT.png");
 #ifdef SPOTFAKE_DESKTOP
@@ -249,6 +249,7 @@ int commandShot(int argc, char** argv) {
         return 2;
     }
     o.script = *script;
+    o.reportFirstFrame = a.options.count("first-frame-time") != 0;
     return engine::runShot(o);
 #else
     (void)argv;

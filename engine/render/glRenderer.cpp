@@ -587,6 +587,10 @@ void GlRenderer::flushQuads() {
 
 // ---------------------------------------------------------------- read-back
 
+void GlRenderer::finishFrame() const {
+    if (ready_) gl::Finish();
+}
+
 std::vector<std::uint8_t> GlRenderer::readPixels(int width, int height) const {
     if (!ready_ || width <= 0 || height <= 0) return {};
     const std::size_t row = static_cast<std::size_t>(width) * 4;

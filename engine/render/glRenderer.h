@@ -32,6 +32,10 @@ public:
     bool init(std::string& why);
     // Draws the engine's scene into the bound framebuffer of `width` x `height` pixels.
     void render(Engine& engine, int width, int height);
+    // Waits until the frame's queued work is done, as a window's swap does. Frames that are
+    // never swapped (offscreen) must call it: the software driver otherwise keeps every
+    // frame's commands and buffers, and memory grows with each frame.
+    void finishFrame() const;
     // The framebuffer's pixels, RGBA, top row first (as PNG files store them).
     std::vector<std::uint8_t> readPixels(int width, int height) const;
     int drawCallsLastFrame() const { return drawCalls_; }
