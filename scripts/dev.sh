@@ -16,6 +16,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
   fonts-ipafont-gothic xvfb xauth
+  python3-fonttools linux-perf time bc
 )
 
 setup() {

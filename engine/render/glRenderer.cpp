@@ -495,15 +495,7 @@ std::vector<TextLine> layoutLines(GlFont& font, const std::vector<std::uint32_t>
 
 }  // namespace
 
-void GlRenderer::drawControls(Engine& engine, int width, int height) {
-    auto controls = engine.ui().controlsInDrawOrder();
-    if (controls.empty()) return;
-    if (!fontTried_) {
-        fontTried_ = true;
-        std::string why;
-        if (!font_->load(GlFont::defaultFontFile(), why)) std::fprintf(stderr, "spotfake: text not drawn: %s\n", why.c_str());
-    }
-    font_->beginFrame();
+void GlRenderer::buildControlQuads(Engine& engine, const std::vector<RectTransform*>& controls, int width, int height) {
     quads_.clear();
 
     // Control rects are in the engine's screen pixels; map them to the framebuffer.
@@ -556,6 +548,22 @@ void GlRenderer::drawControls(Engine& engine, int width, int height) {
                 if (i + 1 < line.chars.size()) x += font_->kerning(line.chars[i], line.chars[i + 1], px);
             }
         }
+    }
+}
+
+void GlRenderer::drawControls(Engine& engine, int width, int height) {
+    auto controls = engine.ui().controlsInDrawOrder();
+    if (controls.empty()) return;
+    if (!fontTried_) {
+        fontTried_ = true;
+        std::string why;
+        if (!font_->load(GlFont::fontFile(engine.config().assetsDir), why)) std::fprintf(stderr, "spotfake: text not drawn: %s\n", why.c_str());
+    }
+    // Text that overflows the atlas bakes again into a larger one, in the same frame.
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        font_->beginFrame();
+        buildControlQuads(engine, controls, width, height);
+        if (!font_->full()) break;
     }
     if (quads_.empty()) return;
 

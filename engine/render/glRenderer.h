@@ -19,6 +19,7 @@ namespace engine {
 class Camera;
 class Engine;
 class GlFont;
+class RectTransform;
 struct Mesh;
 
 class GlRenderer {
@@ -64,6 +65,8 @@ private:
     void collectScene(Engine& engine);
     void drawCamera(Engine& engine, Camera& camera, int width, int height);
     void drawControls(Engine& engine, int width, int height);
+    // The control layer's quads (images, sliders, text) into quads_.
+    void buildControlQuads(Engine& engine, const std::vector<RectTransform*>& controls, int width, int height);
     void flushQuads();
     void releaseGl();
 
