@@ -5,6 +5,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Lod.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Renderers.h"
 #include "engine/render/glFont.h"
@@ -200,14 +201,16 @@ bool GlRenderer::init(std::string& why) {
     return true;
 }
 
+void GlRenderer::freeMesh(GpuMesh& m) {
+    for (auto& level : m.lods) freeMesh(*level);
+    gl::DeleteBuffers(1, &m.vertexBuffer);
+    gl::DeleteBuffers(1, &m.indexBuffer);
+    gl::DeleteBuffers(1, &m.instanceBuffer);
+    gl::DeleteVertexArrays(1, &m.vao);
+}
+
 void GlRenderer::releaseGl() {
     if (!ready_) return;
-    auto freeMesh = [](GpuMesh& m) {
-        gl::DeleteBuffers(1, &m.vertexBuffer);
-        gl::DeleteBuffers(1, &m.indexBuffer);
-        gl::DeleteBuffers(1, &m.instanceBuffer);
-        gl::DeleteVertexArrays(1, &m.vao);
-    };
     for (auto& [key, m] : meshes_) freeMesh(*m);
     meshes_.clear();
     if (spriteQuad_) freeMesh(*spriteQuad_);
@@ -266,16 +269,25 @@ GlRenderer::GpuMesh* GlRenderer::gpuMesh(const Mesh* mesh) {
     if (!mesh) return nullptr;
     auto it = meshes_.find(mesh);
     if (it != meshes_.end()) return it->second.get();
-    std::vector<float> vertices;
-    vertices.reserve(mesh->positions.size() * kVertexFloats);
-    for (std::size_t i = 0; i < mesh->positions.size(); ++i) {
-        glm::vec3 p = mesh->positions[i];
-        glm::vec3 n = i < mesh->normals.size() ? mesh->normals[i] : glm::vec3(0, 1, 0);
-        vertices.insert(vertices.end(), {p.x, p.y, p.z, n.x, n.y, n.z});
+    auto upload = [this](const Mesh& level) -> GpuMesh* {
+        std::vector<float> vertices;
+        vertices.reserve(level.positions.size() * kVertexFloats);
+        for (std::size_t i = 0; i < level.positions.size(); ++i) {
+            glm::vec3 p = level.positions[i];
+            glm::vec3 n = i < level.normals.size() ? level.normals[i] : glm::vec3(0, 1, 0);
+            vertices.insert(vertices.end(), {p.x, p.y, p.z, n.x, n.y, n.z});
+        }
+        if (level.indices.empty()) return nullptr;
+        return makeGpuMesh(vertices, level.indices);
+    };
+    GpuMesh* m = upload(*mesh);
+    if (!m) return nullptr;
+    for (const Mesh& level : mesh->lods) {
+        GpuMesh* coarser = upload(level);
+        if (!coarser) break;  // an empty level ends the list: the last good one serves below
+        coarser->radius = m->radius;  // culling and level choice use the finest's bounds
+        m->lods.emplace_back(coarser);
     }
-    std::vector<std::uint32_t> indices(mesh->indices.begin(), mesh->indices.end());
-    if (indices.empty()) return nullptr;
-    GpuMesh* m = makeGpuMesh(vertices, indices);
     meshes_.emplace(mesh, std::unique_ptr<GpuMesh>(m));
     return m;
 }
@@ -313,7 +325,7 @@ void GlRenderer::collectScene(Engine& engine) {
         // Sprites are seen from both sides; meshes from the front only.
         Faces faces = !lit ? Faces::Both : glm::determinant(glm::mat3(model)) < 0 ? Faces::FrontMirrored : Faces::Front;
         auto [it, fresh] = batchIndex_.try_emplace({mesh, faces}, batches_.size());
-        if (fresh) batches_.push_back(Batch{mesh, faces, {}, {}, {}, 0});
+        if (fresh) batches_.push_back(Batch{mesh, faces, {}, {}, std::vector<std::vector<float>>(mesh->levelCount()), 0});
         Batch& b = batches_[it->second];
         glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(model)));
         const float* m = glm::value_ptr(model);
@@ -383,13 +395,13 @@ void GlRenderer::drawCamera(Engine&, Camera& camera, int width, int height) {
     gl::DepthFunc(GL_LEQUAL);
     gl::UseProgram(meshProgram_);
     glm::mat4 viewProj = camera.projectionMatrix() * camera.viewMatrix();
+    const float ppu = pixelsPerUnit(camera.orthographicSize, static_cast<float>(y1 - y0));
     gl::UniformMatrix4fv(uViewProj_, 1, GL_FALSE, glm::value_ptr(viewProj));
     gl::Uniform3fv(uLightDir_, 1, lightDir_);
     gl::Uniform3fv(uLightColor_, 1, lightColor_);
     gl::Uniform3fv(uAmbient_, 1, ambient_);
     for (Batch& b : batches_) {
-        int count = cullForCamera(b, viewProj);
-        if (!count) continue;
+        if (!cullForCamera(b, viewProj, ppu)) continue;
         if (b.faces == Faces::Both) {
             gl::Disable(GL_CULL_FACE);
         } else {
@@ -397,9 +409,14 @@ void GlRenderer::drawCamera(Engine&, Camera& camera, int width, int height) {
             gl::CullFace(GL_BACK);
             gl::FrontFace(b.faces == Faces::Front ? GL_CCW : GL_CW);
         }
-        gl::BindVertexArray(b.mesh->vao);
-        gl::DrawElementsInstanced(GL_TRIANGLES, b.mesh->indexCount, GL_UNSIGNED_INT, nullptr, count);
-        ++drawCalls_;
+        for (int k = 0; k < b.mesh->levelCount(); ++k) {
+            int count = static_cast<int>(b.visible[static_cast<std::size_t>(k)].size() / kInstanceFloats);
+            if (!count) continue;
+            GpuMesh& level = b.mesh->level(k);
+            gl::BindVertexArray(level.vao);
+            gl::DrawElementsInstanced(GL_TRIANGLES, level.indexCount, GL_UNSIGNED_INT, nullptr, count);
+            ++drawCalls_;
+        }
     }
     gl::Disable(GL_CULL_FACE);
     gl::Disable(GL_DEPTH_TEST);
@@ -407,9 +424,10 @@ void GlRenderer::drawCamera(Engine&, Camera& camera, int width, int height) {
 
 // The two views show two dioramas far apart: each camera skips the other's objects, which
 // halves the software renderer's work.
-int GlRenderer::cullForCamera(Batch& b, const glm::mat4& viewProj) {
-    b.visible.clear();
+int GlRenderer::cullForCamera(Batch& b, const glm::mat4& viewProj, float pixelsPerUnit) {
+    for (auto& level : b.visible) level.clear();
     if (!b.count) return 0;
+    const int levels = b.mesh->levelCount();
     // A sphere's extent along each clip axis of an affine (orthographic) transform.
     glm::vec3 extent;
     for (int axis = 0; axis < 3; ++axis)
@@ -419,17 +437,23 @@ int GlRenderer::cullForCamera(Batch& b, const glm::mat4& viewProj) {
         const glm::vec4& s = b.bounds[static_cast<std::size_t>(i)];
         glm::vec4 clip = viewProj * glm::vec4(glm::vec3(s), 1);
         glm::vec3 reach = extent * s.w;
-        if (std::abs(clip.w - 1) > 1e-4f ||  // not orthographic: draw, never guess
-            (std::abs(clip.x) <= 1 + reach.x && std::abs(clip.y) <= 1 + reach.y && std::abs(clip.z) <= 1 + reach.z)) {
-            auto first = b.instances.begin() + static_cast<std::ptrdiff_t>(i) * kInstanceFloats;
-            b.visible.insert(b.visible.end(), first, first + kInstanceFloats);
-            ++count;
-        }
+        bool orthographic = std::abs(clip.w - 1) <= 1e-4f;
+        if (orthographic && !(std::abs(clip.x) <= 1 + reach.x && std::abs(clip.y) <= 1 + reach.y && std::abs(clip.z) <= 1 + reach.z))
+            continue;
+        // Not orthographic: drawn, and drawn finest, never guessed.
+        int level = orthographic ? lodLevel(2 * s.w, pixelsPerUnit, levels) : 0;
+        auto first = b.instances.begin() + static_cast<std::ptrdiff_t>(i) * kInstanceFloats;
+        auto& out = b.visible[static_cast<std::size_t>(level)];
+        out.insert(out.end(), first, first + kInstanceFloats);
+        ++count;
     }
-    if (!count) return 0;
-    gl::BindBuffer(GL_ARRAY_BUFFER, b.mesh->instanceBuffer);
-    // Orphan and refill: the driver need not wait for earlier draws from the buffer.
-    gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.visible.size() * sizeof(float)), b.visible.data(), GL_STREAM_DRAW);
+    for (int k = 0; k < levels; ++k) {
+        const auto& instances = b.visible[static_cast<std::size_t>(k)];
+        if (instances.empty()) continue;
+        gl::BindBuffer(GL_ARRAY_BUFFER, b.mesh->level(k).instanceBuffer);
+        // Orphan and refill: the driver need not wait for earlier draws from the buffer.
+        gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(float)), instances.data(), GL_STREAM_DRAW);
+    }
     return count;
 }
 

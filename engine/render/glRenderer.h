@@ -46,6 +46,9 @@ private:
         unsigned vao = 0, vertexBuffer = 0, indexBuffer = 0, instanceBuffer = 0;
         int indexCount = 0;
         float radius = 0;  // bounding sphere about the mesh's origin
+        std::vector<std::unique_ptr<GpuMesh>> lods;  // coarser levels of detail, as Mesh::lods
+        int levelCount() const { return 1 + static_cast<int>(lods.size()); }
+        GpuMesh& level(int k) { return k <= 0 ? *this : *lods[static_cast<std::size_t>(k) - 1]; }
     };
     // Instances of one mesh drawn alike. Meshes are drawn one-sided (back faces culled); a
     // mirrored transform turns its triangles around, so mirrored instances batch apart.
@@ -55,13 +58,16 @@ private:
         Faces faces = Faces::Front;
         std::vector<float> instances;  // kInstanceFloats per instance
         std::vector<glm::vec4> bounds;  // world bounding sphere per instance (centre, radius)
-        std::vector<float> visible;     // this camera's instances
+        std::vector<std::vector<float>> visible;  // this camera's instances, by level of detail
         int count = 0;
     };
     GpuMesh* gpuMesh(const Mesh* mesh);
     GpuMesh* makeGpuMesh(const std::vector<float>& vertices, const std::vector<std::uint32_t>& indices);
-    // Uploads the instances of `b` inside the camera's view volume; returns their number.
-    int cullForCamera(Batch& b, const glm::mat4& viewProj);
+    // Sorts the instances of `b` inside the camera's view volume by the level of detail
+    // their size on screen calls for (at `pixelsPerUnit`) and uploads each level's; returns
+    // their number.
+    int cullForCamera(Batch& b, const glm::mat4& viewProj, float pixelsPerUnit);
+    void freeMesh(GpuMesh& mesh);
     void collectScene(Engine& engine);
     void drawCamera(Engine& engine, Camera& camera, int width, int height);
     void drawControls(Engine& engine, int width, int height);
