@@ -11,9 +11,10 @@ namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
 // Segments around round shapes, per level of detail. A circle of radius r pixels in n
-// segments departs from the true circle by r (1 - cos(pi / n)); these keep that near half a
-// pixel at the largest size each level serves (64, 32, 16 and 8 pixels of radius; Lod.h).
-constexpr int kSegmentsByLevel[] = {24, 16, 12, 8};  // multiples of 4: the extents stay exact
+// segments departs from the true circle by r (1 - cos(pi / n)); these keep that at most about
+// half a pixel at the largest size each level serves (64, 32, 16 and 8 pixels of radius;
+// Lod.h), less on the larger props, where an outline shows most.
+constexpr int kSegmentsByLevel[] = {24, 20, 12, 8};  // multiples of 4: the extents stay exact
 
 class Builder {
 public:

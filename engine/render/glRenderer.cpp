@@ -25,6 +25,8 @@ namespace engine {
 namespace {
 
 // GLSL ES 3.00, so the same sources serve WebGL2; desktop core gets its version line.
+// Lit per vertex: the props are low-poly and lit by one sun, so the fragment shader only
+// interpolates a colour, which is what a software rasterizer pays for per pixel.
 const char* const kMeshVertex = R"(#version 300 es
 precision highp float;
 layout(location = 0) in vec3 aPosition;
@@ -39,33 +41,27 @@ layout(location = 8) in vec3 aNormal2;
 layout(location = 9) in vec4 aColor;
 layout(location = 10) in vec4 aEmission;  // rgb emission, a: 1 lit, 0 unlit
 uniform mat4 uViewProj;
-out vec3 vNormal;
+uniform vec3 uLightDir;    // the way the light travels
+uniform vec3 uLightColor;  // colour times intensity
+uniform vec3 uAmbient;
 out vec4 vColor;
-out vec4 vEmission;
 void main() {
     mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
     gl_Position = uViewProj * (model * vec4(aPosition, 1.0));
-    vNormal = mat3(aNormal0, aNormal1, aNormal2) * aNormal;
-    vColor = aColor;
-    vEmission = aEmission;
+    vec3 n = normalize(mat3(aNormal0, aNormal1, aNormal2) * aNormal);
+    float diffuse = max(dot(n, -uLightDir), 0.0);
+    vec3 lit = aColor.rgb * (uAmbient + uLightColor * diffuse);
+    vec3 c = mix(aColor.rgb, lit, aEmission.a) + aEmission.rgb;
+    vColor = vec4(clamp(c, 0.0, 1.0), aColor.a);
 }
 )";
 
 const char* const kMeshFragment = R"(#version 300 es
-precision highp float;
-uniform vec3 uLightDir;    // the way the light travels
-uniform vec3 uLightColor;  // colour times intensity
-uniform vec3 uAmbient;
-in vec3 vNormal;
+precision mediump float;
 in vec4 vColor;
-in vec4 vEmission;
 layout(location = 0) out vec4 fragColor;
 void main() {
-    vec3 n = normalize(vNormal);
-    float diffuse = max(dot(n, -uLightDir), 0.0);
-    vec3 lit = vColor.rgb * (uAmbient + uLightColor * diffuse);
-    vec3 c = mix(vColor.rgb, lit, vEmission.a) + vEmission.rgb;
-    fragColor = vec4(clamp(c, 0.0, 1.0), vColor.a);
+    fragColor = vColor;
 }
 )";
 
