@@ -23,7 +23,9 @@ inline float pixelsPerUnit(float orthographicSize, float viewportHeightPixels) {
 }
 
 // The largest size in pixels that level `level` serves (level 0: every size).
-inline float lodMaxPixels(int level) { return kLodFinestPixels / static_cast<float>(1 << std::clamp(level, 0, 30)); }
+inline float lodMaxPixels(int level) {
+    return kLodFinestPixels / static_cast<float>(1 << std::clamp(level, 0, 30));
+}
 // The departure from the true shape a mesh's level may have, as a fraction of its size.
 inline float lodMaxError(int level) { return kLodErrorPixels / lodMaxPixels(level); }
 

@@ -17,8 +17,10 @@ const std::filesystem::path kAssets = SPOTFAKE_SOURCE_ASSETS;
 void textsOf(const nlohmann::json& value, std::set<std::string>& out) {
     if (value.is_object()) {
         for (auto& [key, item] : value.items()) {
-            if (key == "text" && item.is_string()) out.insert(item.get<std::string>());
-            else textsOf(item, out);
+            if (key == "text" && item.is_string())
+                out.insert(item.get<std::string>());
+            else
+                textsOf(item, out);
         }
     } else if (value.is_array()) {
         for (auto& item : value) textsOf(item, out);
@@ -37,7 +39,8 @@ TEST(GlFont, TheGamesFontHasEveryCharacterTheGameShows) {
     }
     for (const std::string& text : texts)
         for (std::uint32_t cp : engine::decodeUtf8(text))
-            if (cp != ' ') EXPECT_TRUE(font.hasGlyph(cp)) << "U+" << std::hex << cp << " of \"" << text << "\"";
+            if (cp != ' ')
+                EXPECT_TRUE(font.hasGlyph(cp)) << "U+" << std::hex << cp << " of \"" << text << "\"";
     EXPECT_FALSE(font.hasGlyph(0x9593)) << "the cut holds only what the game shows";  // 間
 }
 
