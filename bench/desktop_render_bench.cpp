@@ -119,6 +119,8 @@ void BM_TwoViewsOf500Objects(benchmark::State& state) {
     double clear = frameSeconds(*c.renderer, empty, 20);
     double draw = frameSeconds(*c.renderer, full, 20);
     state.counters["ratio_to_clear"] = clear > 0 ? draw / clear : 0;
+    state.counters["draw_ms"] = draw * 1e3;  // the frames the ratio is taken from
+    state.counters["clear_ms"] = clear * 1e3;
 }
 BENCHMARK(BM_TwoViewsOf500Objects)->Unit(benchmark::kMillisecond);
 

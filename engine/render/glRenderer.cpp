@@ -18,6 +18,9 @@
 #include <cstdio>
 #include <cstring>
 #include <glm/gtc/type_ptr.hpp>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace engine {
 
@@ -158,9 +161,28 @@ GlRenderer::GlRenderer() = default;
 
 GlRenderer::~GlRenderer() { releaseGl(); }
 
+namespace {
+
+// Mesa's software renderer allocates and frees its vertex buffers, a few megabytes, on every
+// draw. With glibc's defaults each one is a fresh mapping or a heap trimmed and regrown, and
+// the page faults cost about a third of a frame; keeping such blocks in the heap avoids them.
+void keepLargeBlocksInTheHeap() {
+#ifdef __GLIBC__
+    static const bool once = [] {
+        mallopt(M_MMAP_THRESHOLD, 32 << 20);
+        mallopt(M_TRIM_THRESHOLD, 64 << 20);
+        return true;
+    }();
+    (void)once;
+#endif
+}
+
+}  // namespace
+
 bool GlRenderer::init(std::string& why) {
     releaseGl();
     if (!gl::load(why)) return false;
+    keepLargeBlocksInTheHeap();
     meshProgram_ = link(kMeshVertex, kMeshFragment, why);
     if (!meshProgram_) return false;
     uiProgram_ = link(kUiVertex, kUiFragment, why);
