@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# How many times faster than real time `spotfake sim` plays a stage: SECONDS (default 600) of forest stage 1
+# How many times faster than real time `spotfake sim` plays a stage: SECONDS (default an hour) of forest stage 1
 # and of sea stage 1 with no input, each run RUNS times; prints min and median of the ratio of
 # game time to wall time (start-up included).
 #   bench/sim_speed.sh [BUILD_DIR] [RUNS] [SECONDS]
@@ -7,7 +7,7 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${1:-$here/build}"
 runs="${2:-7}"
-seconds="${3:-600}"
+seconds="${3:-3600}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 printf 'prefs stage[1] 1\nwait %s\n' "$seconds" >"$work/script.txt"
