@@ -38,7 +38,7 @@ const char* kUsage =
     "  spotfake sim SCRIPT [--scene NAME] [--data-dir DIR] [--log FILE] [--screen WxH] [--dt S] [--seed N] [--watch]\n"
     "      a headless run of an input script (--dt from 0.0001 to 1, default 1/60; --seed default 1)\n"
     "  spotfake shot OUT.png [--scene NAME] [--script FILE] [--stage forest:N|sea:N] [--screen WxH] "
-    "[--data-dir DIR]\n"
+    "[--data-dir DIR] [--first-frame-time]\n"
     "      a run rendered offscreen; the last frame as PNG\n"
     "  spotfake validate\n"
     "      checks every scene file and every reference in it\n"
@@ -236,7 +236,7 @@ int commandPlay(int argc, char** argv, int first) {
 }
 
 int commandShot(int argc, char** argv) {
-    Args a = parseArgs(argc, argv, 2, {"scene", "script", "screen", "data-dir", "assets", "stage"}, {});
+    Args a = parseArgs(argc, argv, 2, {"scene", "script", "screen", "data-dir", "assets", "stage"}, {"first-frame-time"});
     if (!a.error.empty()) return usageError(a.error);
     if (a.positional.size() != 1) return usageError("shot takes one OUT.png");
 #ifdef SPOTFAKE_DESKTOP
@@ -268,6 +268,7 @@ int commandShot(int argc, char** argv) {
         return 2;
     }
     o.script = *script;
+    o.reportFirstFrame = a.options.count("first-frame-time") != 0;
     return engine::runShot(o);
 #else
     (void)argv;

@@ -1,11 +1,13 @@
 // Frame time of the GL renderer with Mesa's software renderer, offscreen: two views of a
-// 500-object diorama against clearing the same two viewports, and every stage of both
-// worlds as the game draws it once the intro is over. Counters: the ratio to clearing and
-// the draw calls per frame.
+// 500-object diorama against clearing the same two viewports (counters: the ratio of the
+// two and the draw calls per frame); the cost of each further prop, from 100 to 8,000 per
+// view; and every stage of both worlds as the game draws it once the intro is over. Run
+// with LP_NUM_THREADS=1 for a device whose GPU is weak or absent.
 #include "engine/runtime/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/platform/Runner.h"
+#include "engine/prefs/Prefs.h"
 #include "engine/platform/sdlOffscreen.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderers.h"
@@ -15,6 +17,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -25,7 +28,9 @@ constexpr int kW = 1280, kH = 720;
 struct Diorama {
     std::unique_ptr<engine::Engine> engine;
 
-    explicit Diorama(int objects) {
+    // `spread`: the props of each view on one square grid over the same ground, made
+    // smaller as they grow in number, so more props add vertex work, not overdraw.
+    explicit Diorama(int objects, bool spread = false) {
         engine::EngineConfig config;
         config.screenWidth = kW;
         config.screenHeight = kH;
@@ -56,8 +61,16 @@ struct Diorama {
             auto& go = scene.createObject("Prop" + std::to_string(i));
             float x = xs[i % 2] + static_cast<float>((i / 2) % 16) - 8;
             float z = static_cast<float>((i / 32) % 16) - 8;
+            float scale = 0.8f;
+            if (spread) {
+                const int side = static_cast<int>(std::ceil(std::sqrt((objects + 1) / 2.0)));
+                const float step = 16.0f / static_cast<float>(side);
+                x = xs[i % 2] - 8 + step * static_cast<float>((i / 2) % side);
+                z = -8 + step * static_cast<float>((i / 2) / side);
+                scale = 0.8f * step;
+            }
             go.transform().setPosition({x, 0.5f * static_cast<float>(i % 3), z});
-            go.transform().setLocalScale(glm::vec3(0.8f));
+            go.transform().setLocalScale(glm::vec3(scale));
             auto& r = go.addComponent<engine::MeshRenderer>();
             r.mesh = meshes[i % 4];
             r.setMaterial(materials[static_cast<std::size_t>(i) % materials.size()]);
@@ -108,6 +121,8 @@ void BM_TwoViewsOf500Objects(benchmark::State& state) {
     double clear = frameSeconds(*c.renderer, *empty.engine, 20);
     double draw = frameSeconds(*c.renderer, *full.engine, 20);
     state.counters["ratio_to_clear"] = clear > 0 ? draw / clear : 0;
+    state.counters["draw_ms"] = draw * 1e3;  // the frames the ratio is taken from
+    state.counters["clear_ms"] = clear * 1e3;
 }
 BENCHMARK(BM_TwoViewsOf500Objects)->Unit(benchmark::kMillisecond);
 
@@ -174,6 +189,55 @@ void BM_ClearTwoViews(benchmark::State& state) {
     state.counters["draw_calls"] = c.renderer->drawCallsLastFrame();
 }
 BENCHMARK(BM_ClearTwoViews)->Unit(benchmark::kMillisecond);
+
+// What one more prop costs: frames of 100 and of 8,000 props per view, the difference over
+// the props added. Counter: microseconds per prop.
+void BM_GrowthPerProp(benchmark::State& state) {
+    Context& c = Context::get();
+    if (!c.renderer) {
+        state.SkipWithError(("no GL context: " + c.why).c_str());
+        return;
+    }
+    Diorama few(200, true), many(16000, true);
+    for (auto _ : state) {
+        c.renderer->render(*many.engine, kW, kH);
+        c.renderer->readPixels(1, 1);
+    }
+    double small = frameSeconds(*c.renderer, *few.engine, 10);
+    double large = frameSeconds(*c.renderer, *many.engine, 10);
+    state.counters["us_per_prop"] = (large - small) / (16000 - 200) * 1e6;
+}
+BENCHMARK(BM_GrowthPerProp)->Unit(benchmark::kMillisecond);
+
+// A play stage as the game shows it: the scene loaded as the stage select loads it, the
+// 4-second intro played, then frames of both views and the controls.
+void stageFrame(benchmark::State& state, const char* scene) {
+    Context& c = Context::get();
+    if (!c.renderer) {
+        state.SkipWithError(("no GL context: " + c.why).c_str());
+        return;
+    }
+    engine::EngineConfig config;
+    config.assetsDir = SPOTFAKE_SOURCE_ASSETS;
+    config.screenWidth = kW;
+    config.screenHeight = kH;
+    engine::Engine e(config);
+    e.prefs().setInt("stage[1]", 1);
+    if (!e.loadSceneNow(scene)) {
+        state.SkipWithError("the scene did not load");
+        return;
+    }
+    for (int i = 0; i < 300; ++i) e.frame(1.0 / 60);
+    for (auto _ : state) {
+        c.renderer->render(e, kW, kH);
+        c.renderer->readPixels(1, 1);
+    }
+    state.counters["draw_calls"] = c.renderer->drawCallsLastFrame();
+}
+void BM_ForestStage1(benchmark::State& state) { stageFrame(state, "F_Stage1(Test)"); }
+void BM_SeaStage1(benchmark::State& state) { stageFrame(state, "Sea_Stage(Test)"); }
+BENCHMARK(BM_ForestStage1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SeaStage1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

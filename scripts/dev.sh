@@ -26,6 +26,8 @@ packages=(
   vorbis-tools librsvg2-bin fonts-dejavu-core
   # the web build and its browser test (fonttools also cuts the fonts)
   emscripten node-acorn fonttools nodejs chromium
+  # benchmarks and profiles
+  linux-perf time bc
 )
 
 setup() {

@@ -5,6 +5,7 @@
 #include "engine/scene/TypeRegistry.h"
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 
 namespace engine {
@@ -19,12 +20,18 @@ Scene::~Scene() {
 
 Engine& Scene::engine() const { return *engine_; }
 
+std::size_t Scene::nextTypeListIndex() {
+    static std::atomic<std::size_t> next{0};
+    return next++;
+}
+
 GameObject& Scene::createObject(const std::string& name, Transform* parent) {
     auto object = std::make_unique<GameObject>(name);
     object->scene_ = this;
     if (parent) object->transform().setParent(parent, false);
     GameObject& ref = *object;
     objects_.push_back(std::move(object));
+    componentsChanged();
     return ref;
 }
 
@@ -46,6 +53,7 @@ void Scene::registerBehaviour(Behaviour& b) {
 }
 
 void Scene::onComponentAttached(GameObject& object, Component& component) {
+    if (!object.isTemplate_) componentsChanged();
     auto* b = dynamic_cast<Behaviour*>(&component);
     if (!b || object.isTemplate_) return;
     registerBehaviour(*b);
@@ -135,6 +143,7 @@ GameObject& Scene::cloneTree(const GameObject& original, Transform* parent, bool
     GameObject& ref = *copy;
     copy->scene_ = this;
     (asTemplate ? templates_ : objects_).push_back(std::move(copy));
+    if (!asTemplate) componentsChanged();
     for (Transform* child : original.transform().children()) cloneTree(child->gameObject(), &t, asTemplate, copies);
     return ref;
 }
@@ -254,6 +263,7 @@ bool Scene::flushDestroys() {
             auto again = std::find_if(owner.components_.begin(), owner.components_.end(),
                                       [c](const auto& p) { return p.get() == c; });
             if (again != owner.components_.end()) owner.components_.erase(again);
+            componentsChanged();
             any = true;
         }
         // Roots of the destroyed subtrees first: destroyNow takes their children along.
@@ -269,6 +279,7 @@ bool Scene::flushDestroys() {
             compactLists();
             for (auto* list : {&objects_, &templates_})
                 std::erase_if(*list, [](const auto& o) { return o->destroyRequested_ && !o->handle()->target; });
+            componentsChanged();
         }
     }
     compactLists();
@@ -304,6 +315,8 @@ void Scene::adopt(Scene& staging) {
     }
     staging.objects_.clear();
     staging.templates_.clear();
+    staging.componentsChanged();
+    componentsChanged();
     staging.behaviours_.clear();
     staging.updaters_.clear();
     staging.fixedUpdaters_.clear();

@@ -11,6 +11,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <memory>
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -63,14 +64,34 @@ public:
     const std::vector<std::unique_ptr<GameObject>>& templates() const { return templates_; }
     std::size_t behaviourCount() const { return behaviours_.size(); }
 
+    // Every component of a type on the scene's objects (not templates), in scene order,
+    // active or not, destroy-requested ones too until the end of the frame. The list is
+    // kept between frames and made again only after components are added or removed, so
+    // a frame that changes nothing scans nothing.
+    template <class T>
+    const std::vector<T*>& allComponentsOfType() const {
+        static const std::size_t index = nextTypeListIndex();
+        if (byType_.size() <= index) byType_.resize(index + 1);
+        auto& slot = byType_[index];
+        if (!slot) slot = std::make_unique<TypeList<T>>();
+        auto& list = static_cast<TypeList<T>&>(*slot);
+        if (list.version != componentsVersion_) {
+            list.items.clear();
+            for (auto& object : objects_)
+                for (auto& c : object->components_)
+                    if (auto* t = dynamic_cast<T*>(c.get())) list.items.push_back(t);
+            list.version = componentsVersion_;
+        }
+        return list.items;
+    }
+
     // Components of a type on live, active objects, in scene order.
     template <class T>
     std::vector<T*> componentsOfType() const {
         std::vector<T*> out;
-        for (auto& object : objects_) {
-            if (object->destroyRequested_ || !object->activeInHierarchy()) continue;
-            for (auto& c : object->components_)
-                if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        for (T* t : allComponentsOfType<T>()) {
+            const GameObject& object = t->gameObject();
+            if (!object.destroyRequested_ && object.activeInHierarchy()) out.push_back(t);
         }
         return out;
     }
@@ -106,6 +127,19 @@ private:
                           std::unordered_map<const HandleBlock*, std::shared_ptr<HandleBlock>>& copies);
     void registerBehaviour(Behaviour& b);
     void compactLists();
+    // The set of components changed: the lists by type are made again when next asked for.
+    void componentsChanged() { ++componentsVersion_; }
+
+    struct TypeListBase {
+        virtual ~TypeListBase() = default;
+        std::uint64_t version = ~std::uint64_t{0};
+    };
+    template <class T>
+    struct TypeList : TypeListBase {
+        std::vector<T*> items;
+    };
+    // A small number for each type asked for, so finding its list is an index.
+    static std::size_t nextTypeListIndex();
 
     Engine* engine_ = nullptr;
     std::string name_;
@@ -118,6 +152,8 @@ private:
     std::vector<Component*> pendingComponentDestroys_;
     bool anyDestroyPending_ = false;
     bool listsDirty_ = false;
+    std::uint64_t componentsVersion_ = 0;
+    mutable std::vector<std::unique_ptr<TypeListBase>> byType_;  // by nextTypeListIndex()
 };
 
 }  // namespace engine

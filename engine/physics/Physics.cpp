@@ -5,7 +5,6 @@
 #include "engine/core/Scene.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
-#include "engine/scene/TypeRegistry.h"
 
 #include <cmath>
 
@@ -62,25 +61,17 @@ std::optional<RaycastHit> Physics::raycast(const Ray& ray, float maxDistance) co
     if (!(length > 0) || !std::isfinite(length) || !finite(ray.origin) || !(maxDistance >= 0)) return std::nullopt;
     const glm::vec3 dir = ray.direction / length;
 
-    static const TypeInfo& boxType = *TypeRegistry::instance().find(BoxCollider::staticTypeName());
     BoxCollider* best = nullptr;
     float bestDistance = maxDistance;
-    for (auto& object : engine_.scene().objects()) {
-        if (object->isDestroyed() || object->isTemplate()) continue;
-        int active = -1;  // activeInHierarchy walks the parents: ask only when needed
-        for (auto& c : object->components()) {
-            // BoxCollider is final: comparing type tables is enough, and much cheaper.
-            if (&c->typeInfo() != &boxType) continue;
-            auto* box = static_cast<BoxCollider*>(c.get());
-            if (!box->enabledForQueries()) continue;
-            if (active < 0) active = object->activeInHierarchy() ? 1 : 0;
-            if (!active) break;
-            auto t = enterBox(*box, ray.origin, dir, bestDistance);
-            // Equal distances: the first in scene order wins.
-            if (t && (!best || *t < bestDistance)) {
-                best = box;
-                bestDistance = *t;
-            }
+    for (BoxCollider* box : engine_.scene().allComponentsOfType<BoxCollider>()) {
+        if (!box->enabledForQueries()) continue;
+        const GameObject& object = box->gameObject();
+        if (object.isDestroyed() || !object.activeInHierarchy()) continue;
+        auto t = enterBox(*box, ray.origin, dir, bestDistance);
+        // Equal distances: the first in scene order wins.
+        if (t && (!best || *t < bestDistance)) {
+            best = box;
+            bestDistance = *t;
         }
     }
     if (!best) return std::nullopt;
@@ -94,13 +85,14 @@ std::optional<RaycastHit> Physics::raycast(const Ray& ray, float maxDistance) co
 
 void Physics::beginFrame(Scene& scene) {
     // Inactive objects too: one activated by a script this frame keeps the flag it had.
-    for (auto& object : scene.objects())
-        for (auto& c : object->components())
-            if (auto* box = dynamic_cast<BoxCollider*>(c.get())) box->snapshotEnabled();
+    for (BoxCollider* box : scene.allComponentsOfType<BoxCollider>()) box->snapshotEnabled();
 }
 
 void Physics::step(Scene& scene, float dt) {
-    for (Rigidbody* body : scene.componentsOfType<Rigidbody>()) body->integrate(dt, gravity);
+    for (Rigidbody* body : scene.allComponentsOfType<Rigidbody>()) {
+        const GameObject& object = body->gameObject();
+        if (!object.isDestroyed() && object.activeInHierarchy()) body->integrate(dt, gravity);
+    }
 }
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include "engine/platform/sdlScreenshot.h"
 #include "engine/render/glRenderer.h"
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 
@@ -35,8 +36,15 @@ int runShot(const ShotOptions& options) {
             bool rendered = false, written = false;
             RunnerHooks hooks;
             hooks.started = [&](Engine& engine) {
-                engine.onRender = [&renderer, &engine, &rendered] {
+                engine.onRender = [&renderer, &engine, &rendered, &options] {
                     renderer.render(engine, engine.screenWidth(), engine.screenHeight());
+                    renderer.finishFrame();  // nothing swaps these frames
+                    if (!rendered && options.reportFirstFrame) {
+                        auto now = std::chrono::system_clock::now().time_since_epoch();
+                        auto us = std::chrono::duration_cast<std::chrono::microseconds>(now).count();
+                        std::fprintf(stderr, "first frame at %lld.%06lld\n", static_cast<long long>(us / 1000000),
+                                     static_cast<long long>(us % 1000000));
+                    }
                     rendered = true;
                 };
             };

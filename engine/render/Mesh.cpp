@@ -1,6 +1,7 @@
 #include "engine/render/Mesh.h"
 
 #include <cmath>
+#include <iterator>
 #include <map>
 #include <numbers>
 
@@ -9,8 +10,11 @@ namespace engine {
 namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
-constexpr int kSegments = 24;  // around round shapes
-constexpr int kRings = 12;     // pole to pole on the sphere
+// Segments around round shapes, per level of detail. A circle of radius r pixels in n
+// segments departs from the true circle by r (1 - cos(pi / n)); these keep that at most about
+// half a pixel at the largest size each level serves (64, 32, 16 and 8 pixels of radius;
+// Lod.h), less on the larger props, where an outline shows most.
+constexpr int kSegmentsByLevel[] = {24, 20, 12, 8};  // multiples of 4: the extents stay exact
 
 class Builder {
 public:
@@ -35,15 +39,15 @@ public:
              vertex(centre - u + v, n));
     }
     // A flat disc at height y facing up (+Y) or down.
-    void disc(float y, float radius, bool up) {
+    void disc(float y, float radius, bool up, int segments) {
         glm::vec3 n(0, up ? 1 : -1, 0);
         std::uint32_t centre = vertex({0, y, 0}, n);
         std::uint32_t first = static_cast<std::uint32_t>(mesh_.positions.size());
-        for (int i = 0; i <= kSegments; ++i) {
-            float a = 2 * kPi * static_cast<float>(i) / kSegments;
+        for (int i = 0; i <= segments; ++i) {
+            float a = 2 * kPi * static_cast<float>(i) / segments;
             vertex({radius * std::cos(a), y, radius * std::sin(a)}, n);
         }
-        for (std::uint32_t i = 0; i < kSegments; ++i) {
+        for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(segments); ++i) {
             // Angles grow from +X towards +Z, so cross(p[i], p[i + 1]) points down.
             if (up) triangle(centre, first + i + 1, first + i);
             else triangle(centre, first + i, first + i + 1);
@@ -67,56 +71,57 @@ Mesh box() {
     return b.take();
 }
 
-Mesh sphere() {
+Mesh sphere(int segments) {
+    const int rings = segments / 2;  // pole to pole, even: the equator is a ring
     Builder b;
     std::vector<std::uint32_t> rows;
-    for (int r = 0; r <= kRings; ++r) {
-        float polar = kPi * static_cast<float>(r) / kRings;  // 0 at the top
-        for (int s = 0; s <= kSegments; ++s) {
-            float a = 2 * kPi * static_cast<float>(s) / kSegments;
+    for (int r = 0; r <= rings; ++r) {
+        float polar = kPi * static_cast<float>(r) / rings;  // 0 at the top
+        for (int s = 0; s <= segments; ++s) {
+            float a = 2 * kPi * static_cast<float>(s) / segments;
             glm::vec3 n(std::sin(polar) * std::cos(a), std::cos(polar), std::sin(polar) * std::sin(a));
             b.vertex(n * 0.5f, n);
         }
     }
-    auto at = [](int r, int s) { return static_cast<std::uint32_t>(r * (kSegments + 1) + s); };
-    for (int r = 0; r < kRings; ++r) {
-        for (int s = 0; s < kSegments; ++s) {
+    auto at = [segments](int r, int s) { return static_cast<std::uint32_t>(r * (segments + 1) + s); };
+    for (int r = 0; r < rings; ++r) {
+        for (int s = 0; s < segments; ++s) {
             // Angles grow from +X towards +Z: outward is cross(along, down). The pole rows
             // have one triangle per segment.
             std::uint32_t a = at(r, s), below = at(r + 1, s), c = at(r + 1, s + 1), next = at(r, s + 1);
             if (r != 0) b.triangle(a, next, below);
-            if (r != kRings - 1) b.triangle(below, next, c);
+            if (r != rings - 1) b.triangle(below, next, c);
         }
     }
     return b.take();
 }
 
-Mesh cylinder() {
+Mesh cylinder(int segments) {
     Builder b;
     std::uint32_t first = 0;
-    for (int s = 0; s <= kSegments; ++s) {
-        float a = 2 * kPi * static_cast<float>(s) / kSegments;
+    for (int s = 0; s <= segments; ++s) {
+        float a = 2 * kPi * static_cast<float>(s) / segments;
         glm::vec3 n(std::cos(a), 0, std::sin(a));
         std::uint32_t top = b.vertex(n * 0.5f + glm::vec3(0, 0.5f, 0), n);
         b.vertex(n * 0.5f - glm::vec3(0, 0.5f, 0), n);
         if (s == 0) first = top;
     }
-    for (std::uint32_t s = 0; s < kSegments; ++s) {
+    for (std::uint32_t s = 0; s < static_cast<std::uint32_t>(segments); ++s) {
         std::uint32_t top = first + 2 * s, bottom = top + 1;
         b.quad(top, top + 2, bottom + 2, bottom);
     }
-    b.disc(0.5f, 0.5f, true);
-    b.disc(-0.5f, 0.5f, false);
+    b.disc(0.5f, 0.5f, true, segments);
+    b.disc(-0.5f, 0.5f, false, segments);
     return b.take();
 }
 
-Mesh cone() {
+Mesh cone(int segments) {
     Builder b;
     const float radius = 0.5f, height = 1;
     std::uint32_t first = 0;
-    for (int s = 0; s <= kSegments; ++s) {
-        float a = 2 * kPi * static_cast<float>(s) / kSegments;
-        float mid = 2 * kPi * (static_cast<float>(s) + 0.5f) / kSegments;
+    for (int s = 0; s <= segments; ++s) {
+        float a = 2 * kPi * static_cast<float>(s) / segments;
+        float mid = 2 * kPi * (static_cast<float>(s) + 0.5f) / segments;
         // The slant's normal: outward by the height, up by the radius.
         glm::vec3 n(std::cos(a) * height, radius, std::sin(a) * height);
         glm::vec3 tipNormal(std::cos(mid) * height, radius, std::sin(mid) * height);
@@ -124,11 +129,11 @@ Mesh cone() {
         b.vertex({0, 0.5f, 0}, tipNormal);  // one tip per segment, for smooth shading
         if (s == 0) first = base;
     }
-    for (std::uint32_t s = 0; s < kSegments; ++s) {
+    for (std::uint32_t s = 0; s < static_cast<std::uint32_t>(segments); ++s) {
         std::uint32_t base = first + 2 * s, tip = base + 1;
         b.triangle(tip, base + 2, base);
     }
-    b.disc(-0.5f, radius, false);
+    b.disc(-0.5f, radius, false, segments);
     return b.take();
 }
 
@@ -144,10 +149,17 @@ Mesh quad() {
     return b.take();
 }
 
+// A round shape at every level of detail.
+Mesh withLevels(Mesh (*make)(int segments)) {
+    Mesh finest = make(kSegmentsByLevel[0]);
+    for (std::size_t k = 1; k < std::size(kSegmentsByLevel); ++k) finest.lods.push_back(make(kSegmentsByLevel[k]));
+    return finest;
+}
+
 const std::map<std::string, Mesh>& primitives() {
     static const std::map<std::string, Mesh> all{
-        {"box", box()},   {"sphere", sphere()}, {"cylinder", cylinder()},
-        {"cone", cone()}, {"plane", plane()},   {"quad", quad()},
+        {"box", box()},   {"sphere", withLevels(sphere)}, {"cylinder", withLevels(cylinder)},
+        {"cone", withLevels(cone)}, {"plane", plane()},   {"quad", quad()},
     };
     return all;
 }

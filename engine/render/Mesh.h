@@ -1,5 +1,6 @@
-// Mesh: triangles on the CPU, for the renderer to upload. The primitives are built once
-// and shared; each is about unit size, centred on the origin:
+// Mesh: triangles on the CPU, for the renderer to upload, and its coarser levels of detail
+// (Lod.h says which level is drawn). The primitives are built once and shared; each is
+// about unit size, centred on the origin:
 //   "box"      1 x 1 x 1
 //   "sphere"   diameter 1
 //   "cylinder" diameter 1, height 1 along Y
@@ -12,6 +13,7 @@
 // normal.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <string>
@@ -24,6 +26,12 @@ struct Mesh {
     std::vector<glm::vec3> normals;     // unit length, one per position
     std::vector<std::uint32_t> indices; // three per triangle
     std::vector<glm::vec4> colors;      // one per position, or none (white)
+    // Coarser versions of the same shape: lods[k] is level k + 1 (see Lod.h); each level
+    // departs from the shape by at most lodMaxError of its level.
+    std::vector<Mesh> lods;
+
+    int levelCount() const { return 1 + static_cast<int>(lods.size()); }
+    const Mesh& level(int k) const { return k <= 0 || lods.empty() ? *this : lods[std::min<std::size_t>(k, lods.size()) - 1]; }
 };
 
 // A primitive by name, or nullptr for any other name. Safe from any thread.

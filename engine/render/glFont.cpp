@@ -12,9 +12,9 @@
 #include <stb_truetype.h>
 #pragma GCC diagnostic pop
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
-#include <iterator>
 
 namespace engine {
 
@@ -27,29 +27,33 @@ constexpr int kWhiteBlock = 4;  // texels of the white corner block
 constexpr int kPadding = 1;
 }  // namespace
 
-GlFont::GlFont() : pixels_(static_cast<std::size_t>(kAtlasSize) * kAtlasSize * 4, 0) { resetAtlas(); }
+GlFont::GlFont() { resetAtlas(kFirstAtlasSize); }
 
 GlFont::~GlFont() { delete impl_; }
 
-std::filesystem::path GlFont::defaultFontFile() {
+std::filesystem::path GlFont::fontFile(const std::filesystem::path& assetsDir) {
+    std::error_code ec;
+    std::filesystem::path own = assetsDir / "Fonts" / "ui.ttf";
+    if (!assetsDir.empty() && std::filesystem::exists(own, ec)) return own;
     const char* candidates[] = {
         "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf",
         "/usr/share/fonts/truetype/fonts-japanese-gothic.ttf",
         "/usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf",
     };
-    std::error_code ec;
     for (const char* c : candidates)
         if (std::filesystem::exists(c, ec)) return c;
-    return candidates[0];
+    return own;
 }
 
 bool GlFont::load(const std::filesystem::path& file, std::string& why) {
-    std::ifstream in(file, std::ios::binary);
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
     if (!in) {
         why = "cannot open font " + file.string();
         return false;
     }
-    std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<unsigned char> data(static_cast<std::size_t>(std::max<std::streamoff>(in.tellg(), 0)));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size()))) data.clear();
     auto* impl = new Impl;
     int offset = data.empty() ? -1 : stbtt_GetFontOffsetForIndex(data.data(), 0);
     if (offset < 0) {
@@ -66,28 +70,32 @@ bool GlFont::load(const std::filesystem::path& file, std::string& why) {
     }
     delete impl_;
     impl_ = impl;
-    resetAtlas();
+    resetAtlas(atlasSize_);
     return true;
 }
 
-void GlFont::resetAtlas() {
-    std::fill(pixels_.begin(), pixels_.end(), 0);
+void GlFont::resetAtlas(int size) {
+    atlasSize_ = size;
+    pending_.clear();
+    // The white block, with a clear border for filtering.
+    Upload white{0, 0, kWhiteBlock + kPadding, kWhiteBlock + kPadding, {}};
+    white.pixels.assign(static_cast<std::size_t>(white.w) * white.h * 4, 0);
     for (int y = 0; y < kWhiteBlock; ++y)
         for (int x = 0; x < kWhiteBlock; ++x) {
-            auto* p = &pixels_[(static_cast<std::size_t>(y) * kAtlasSize + x) * 4];
+            auto* p = &white.pixels[(static_cast<std::size_t>(y) * white.w + x) * 4];
             p[0] = p[1] = p[2] = p[3] = 255;
         }
-    whiteUv_ = (kWhiteBlock * 0.5f) / kAtlasSize;
+    pending_.push_back(std::move(white));
+    whiteUv_ = (kWhiteBlock * 0.5f) / atlasSize_;
     glyphs_.clear();
     penX_ = kWhiteBlock + kPadding;
     penY_ = 0;
     rowHeight_ = kWhiteBlock;
     full_ = false;
-    dirty_ = true;
 }
 
 void GlFont::beginFrame() {
-    if (full_) resetAtlas();
+    if (full_) resetAtlas(std::min(atlasSize_ * 2, kMaxAtlasSize));
 }
 
 GlFont::LineMetrics GlFont::metrics(int pixelSize) const {
@@ -100,6 +108,10 @@ GlFont::LineMetrics GlFont::metrics(int pixelSize) const {
     m.descent = descent * scale;
     m.lineHeight = (ascent - descent + gap) * scale;
     return m;
+}
+
+bool GlFont::hasGlyph(std::uint32_t codepoint) const {
+    return impl_ && stbtt_FindGlyphIndex(&impl_->info, static_cast<int>(codepoint)) != 0;
 }
 
 float GlFont::kerning(std::uint32_t a, std::uint32_t b, int pixelSize) const {
@@ -125,42 +137,49 @@ const GlFont::Glyph* GlFont::glyph(std::uint32_t codepoint, int pixelSize) {
     stbtt_GetGlyphBitmapBox(&info, index, scale, scale, &x0, &y0, &x1, &y1);
     int w = x1 - x0, h = y1 - y0;
     if (w > 0 && h > 0 && !stbtt_IsGlyphEmpty(&info, index)) {
-        if (w + 2 * kPadding > kAtlasSize || h + 2 * kPadding > kAtlasSize) return nullptr;
-        if (penX_ + w + kPadding > kAtlasSize) {  // next shelf
+        if (w + 2 * kPadding > kMaxAtlasSize || h + 2 * kPadding > kMaxAtlasSize) return nullptr;
+        if (penX_ + w + kPadding > atlasSize_) {  // next shelf
             penX_ = kPadding;
             penY_ += rowHeight_ + kPadding;
             rowHeight_ = 0;
         }
-        if (penY_ + h + kPadding > kAtlasSize) {
+        if (penY_ + h + kPadding > atlasSize_) {
             full_ = true;
             return nullptr;
         }
         std::vector<unsigned char> coverage(static_cast<std::size_t>(w) * h);
         stbtt_MakeGlyphBitmap(&info, coverage.data(), w, h, w, scale, scale, index);
+        // The glyph and its clear border (left and top only where the atlas has room), so
+        // filtering at its edges never reads what an earlier, larger atlas left there.
+        int left = penX_ > 0 ? kPadding : 0, top = penY_ > 0 ? kPadding : 0;
+        Upload up{penX_ - left, penY_ - top, w + left + kPadding, h + top + kPadding, {}};
+        up.pixels.assign(static_cast<std::size_t>(up.w) * up.h * 4, 0);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
-                auto* p = &pixels_[(static_cast<std::size_t>(penY_ + y) * kAtlasSize + penX_ + x) * 4];
+                auto* p = &up.pixels[(static_cast<std::size_t>(y + top) * up.w + x + left) * 4];
                 p[0] = p[1] = p[2] = 255;
                 p[3] = coverage[static_cast<std::size_t>(y) * w + x];
             }
+        pending_.push_back(std::move(up));
         // stb's box is y down from the baseline; the quad is y up.
+        const float size = static_cast<float>(atlasSize_);
         g.x0 = static_cast<float>(x0);
         g.x1 = static_cast<float>(x1);
         g.y0 = static_cast<float>(-y1);
         g.y1 = static_cast<float>(-y0);
-        g.u0 = static_cast<float>(penX_) / kAtlasSize;
-        g.u1 = static_cast<float>(penX_ + w) / kAtlasSize;
-        g.v0 = static_cast<float>(penY_) / kAtlasSize;
-        g.v1 = static_cast<float>(penY_ + h) / kAtlasSize;
+        g.u0 = penX_ / size;
+        g.u1 = (penX_ + w) / size;
+        g.v0 = penY_ / size;
+        g.v1 = (penY_ + h) / size;
         g.empty = false;
         penX_ += w + kPadding;
         rowHeight_ = std::max(rowHeight_, h);
-        dirty_ = true;
     }
     return &glyphs_.emplace(key, g).first->second;
 }
 
 void GlFont::upload() {
+    if (texture_ && textureSize_ != atlasSize_) releaseGl();
     if (!texture_) {
         gl::GenTextures(1, &texture_);
         gl::BindTexture(GL_TEXTURE_2D, texture_);
@@ -168,22 +187,24 @@ void GlFont::upload() {
         gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kAtlasSize, kAtlasSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels_.data());
-        dirty_ = false;
-        return;
+        // Storage only: every texel that is ever sampled is written by an upload below.
+        gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, atlasSize_, atlasSize_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        textureSize_ = atlasSize_;
     }
-    if (!dirty_) return;
+    if (pending_.empty()) return;
     gl::BindTexture(GL_TEXTURE_2D, texture_);
     gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    gl::TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kAtlasSize, kAtlasSize, GL_RGBA, GL_UNSIGNED_BYTE, pixels_.data());
-    dirty_ = false;
+    for (const Upload& up : pending_)
+        gl::TexSubImage2D(GL_TEXTURE_2D, 0, up.x, up.y, up.w, up.h, GL_RGBA, GL_UNSIGNED_BYTE, up.pixels.data());
+    pending_.clear();
 }
 
 void GlFont::releaseGl() {
     if (texture_) gl::DeleteTextures(1, &texture_);
     texture_ = 0;
-    dirty_ = true;
+    textureSize_ = 0;
+    // A new texture starts empty: everything baked must be uploaded again.
+    resetAtlas(atlasSize_);
 }
 
 std::vector<std::uint32_t> decodeUtf8(const std::string& text) {

@@ -20,6 +20,9 @@
 #include <cstdio>
 #include <cstring>
 #include <glm/gtc/type_ptr.hpp>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace engine {
 
@@ -27,6 +30,8 @@ namespace engine {
 namespace {
 
 // GLSL ES 3.00, so the same sources serve WebGL2; desktop core gets its version line.
+// Lit per vertex: the props are low-poly and lit by one sun, so the fragment shader only
+// interpolates a colour, which is what a software rasterizer pays for per pixel.
 const char* const kMeshVertex = R"(#version 300 es
 precision highp float;
 layout(location = 0) in vec3 aPosition;
@@ -44,51 +49,44 @@ layout(location = 11) in vec4 aVertexColor;  // a model's own colours (white for
 layout(location = 12) in float aUseVertexColor;  // 1: times the vertex colour, 0: material only
 uniform mat4 uViewProj;
 uniform float uInflate;  // > 0: the highlight's outline pass, the mesh grown about its origin
-out vec3 vNormal;
-out vec4 vColor;
-out vec4 vEmission;
-void main() {
-    mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
-    gl_Position = uViewProj * (model * vec4(aPosition * (1.0 + uInflate), 1.0));
-    vNormal = mat3(aNormal0, aNormal1, aNormal2) * aNormal;
-    vColor = aColor * mix(vec4(1.0), aVertexColor, aUseVertexColor);
-    vEmission = aEmission;
-}
-)";
-
-const char* const kMeshFragment = R"(#version 300 es
-precision highp float;
 uniform vec3 uLightDir;    // the way the light travels
 uniform vec3 uLightColor;  // colour times intensity
 uniform vec3 uAmbient;        // from the sky, lighting faces that look up
 uniform vec3 uGroundAmbient;  // from the ground, lighting faces that look down
 uniform vec3 uToCamera;  // towards the camera (orthographic: one direction for all)
 uniform float uPulse;    // 0..1, the highlight's beat
-uniform float uOutline;  // 1: an outline pass, drawn in one colour
-uniform vec3 uOutlineColor;
-in vec3 vNormal;
-in vec4 vColor;
-in vec4 vEmission;
-layout(location = 0) out vec4 fragColor;
+out vec4 vColor;
+// Lit per vertex: a software rasterizer pays for every pixel's work, and flat faces and
+// small props look the same either way.
 void main() {
-    if (uOutline > 0.5) {
-        fragColor = vec4(uOutlineColor, 1.0);
-        return;
-    }
-    vec3 n = normalize(vNormal);
+    mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
+    gl_Position = uViewProj * (model * vec4(aPosition * (1.0 + uInflate), 1.0));
+    vec3 n = normalize(mat3(aNormal0, aNormal1, aNormal2) * aNormal);
+    vec4 base = aColor * mix(vec4(1.0), aVertexColor, aUseVertexColor);
     float diffuse = max(dot(n, -uLightDir), 0.0);
     vec3 ambient = mix(uGroundAmbient, uAmbient, 0.5 + 0.5 * n.y);
-    vec3 lit = vColor.rgb * (ambient + uLightColor * diffuse);
-    vec3 c = mix(vColor.rgb, lit, min(vEmission.a, 1.0)) + vEmission.rgb;
-    if (vEmission.a > 1.5) {
+    vec3 lit = base.rgb * (ambient + uLightColor * diffuse);
+    vec3 c = mix(base.rgb, lit, min(aEmission.a, 1.0)) + aEmission.rgb;
+    if (aEmission.a > 1.5) {
         // A found object: its emission colour, saturated, beating brighter and dimmer,
         // shaded just enough to keep its form, with light on its grazing edges.
         float shade = 0.72 + 0.28 * diffuse;
-        vec3 hot = vEmission.rgb * (0.8 + 0.35 * uPulse) + vec3(0.12 * uPulse);
+        vec3 hot = aEmission.rgb * (0.8 + 0.35 * uPulse) + vec3(0.12 * uPulse);
         float rim = pow(1.0 - abs(dot(n, uToCamera)), 2.0);
         c = hot * shade + vec3(rim * (0.4 + 0.3 * uPulse));
     }
-    fragColor = vec4(clamp(c, 0.0, 1.0), vColor.a);
+    vColor = vec4(clamp(c, 0.0, 1.0), base.a);
+}
+)";
+
+const char* const kMeshFragment = R"(#version 300 es
+precision mediump float;
+uniform float uOutline;  // 1: an outline pass, drawn in one colour
+uniform vec3 uOutlineColor;
+in vec4 vColor;
+layout(location = 0) out vec4 fragColor;
+void main() {
+    fragColor = uOutline > 0.5 ? vec4(uOutlineColor, 1.0) : vColor;
 }
 )";
 
@@ -199,9 +197,28 @@ GlRenderer::GlRenderer() = default;
 
 GlRenderer::~GlRenderer() { releaseGl(); }
 
+namespace {
+
+// Mesa's software renderer allocates and frees its vertex buffers, a few megabytes, on every
+// draw. With glibc's defaults each one is a fresh mapping or a heap trimmed and regrown, and
+// the page faults cost about a third of a frame; keeping such blocks in the heap avoids them.
+void keepLargeBlocksInTheHeap() {
+#ifdef __GLIBC__
+    static const bool once = [] {
+        mallopt(M_MMAP_THRESHOLD, 32 << 20);
+        mallopt(M_TRIM_THRESHOLD, 64 << 20);
+        return true;
+    }();
+    (void)once;
+#endif
+}
+
+}  // namespace
+
 bool GlRenderer::init(std::string& why) {
     releaseGl();
     if (!gl::load(why)) return false;
+    keepLargeBlocksInTheHeap();
     meshProgram_ = link(kMeshVertex, kMeshFragment, why);
     if (!meshProgram_) return false;
     uiProgram_ = link(kUiVertex, kUiFragment, why);
@@ -241,14 +258,16 @@ bool GlRenderer::init(std::string& why) {
     return true;
 }
 
+void GlRenderer::freeMesh(GpuMesh& m) {
+    for (auto& level : m.lods) freeMesh(*level);
+    gl::DeleteBuffers(1, &m.vertexBuffer);
+    gl::DeleteBuffers(1, &m.indexBuffer);
+    gl::DeleteBuffers(1, &m.instanceBuffer);
+    gl::DeleteVertexArrays(1, &m.vao);
+}
+
 void GlRenderer::releaseGl() {
     if (!ready_) return;
-    auto freeMesh = [](GpuMesh& m) {
-        gl::DeleteBuffers(1, &m.vertexBuffer);
-        gl::DeleteBuffers(1, &m.indexBuffer);
-        gl::DeleteBuffers(1, &m.instanceBuffer);
-        gl::DeleteVertexArrays(1, &m.vao);
-    };
     for (auto& [key, m] : meshes_) freeMesh(*m);
     meshes_.clear();
     gl::DeleteBuffers(1, &uiBuffer_);
@@ -308,17 +327,26 @@ GlRenderer::GpuMesh* GlRenderer::gpuMesh(const Mesh* mesh) {
     if (!mesh) return nullptr;
     auto it = meshes_.find(mesh);
     if (it != meshes_.end()) return it->second.get();
-    std::vector<float> vertices;
-    vertices.reserve(mesh->positions.size() * kVertexFloats);
-    for (std::size_t i = 0; i < mesh->positions.size(); ++i) {
-        glm::vec3 p = mesh->positions[i];
-        glm::vec3 n = i < mesh->normals.size() ? mesh->normals[i] : glm::vec3(0, 1, 0);
-        glm::vec4 c = i < mesh->colors.size() ? clamp01(mesh->colors[i]) : glm::vec4(1);
-        vertices.insert(vertices.end(), {p.x, p.y, p.z, n.x, n.y, n.z, c.r, c.g, c.b, c.a});
+    auto upload = [this](const Mesh& level) -> GpuMesh* {
+        std::vector<float> vertices;
+        vertices.reserve(level.positions.size() * kVertexFloats);
+        for (std::size_t i = 0; i < level.positions.size(); ++i) {
+            glm::vec3 p = level.positions[i];
+            glm::vec3 n = i < level.normals.size() ? level.normals[i] : glm::vec3(0, 1, 0);
+            glm::vec4 c = i < level.colors.size() ? clamp01(level.colors[i]) : glm::vec4(1);
+            vertices.insert(vertices.end(), {p.x, p.y, p.z, n.x, n.y, n.z, c.r, c.g, c.b, c.a});
+        }
+        if (level.indices.empty()) return nullptr;
+        return makeGpuMesh(vertices, level.indices);
+    };
+    GpuMesh* m = upload(*mesh);
+    if (!m) return nullptr;
+    for (const Mesh& level : mesh->lods) {
+        GpuMesh* coarser = upload(level);
+        if (!coarser) break;  // an empty level ends the list: the last good one serves below
+        coarser->radius = m->radius;  // culling and level choice use the finest's bounds
+        m->lods.emplace_back(coarser);
     }
-    std::vector<std::uint32_t> indices(mesh->indices.begin(), mesh->indices.end());
-    if (indices.empty()) return nullptr;
-    GpuMesh* m = makeGpuMesh(vertices, indices);
     meshes_.emplace(mesh, std::unique_ptr<GpuMesh>(m));
     return m;
 }
@@ -390,7 +418,8 @@ void GlRenderer::collectScene(Engine& engine, int height) {
         Faces faces = lit == 0 ? Faces::Both : glm::determinant(glm::mat3(model)) < 0 ? Faces::FrontMirrored : Faces::Front;
         const bool highlight = lit > 1.5f;
         auto [it, fresh] = batchIndex_.try_emplace({mesh, faces, highlight}, batches_.size());
-        if (fresh) batches_.push_back(Batch{mesh, faces, highlight, {}, {}, {}, 0});
+        if (fresh)
+            batches_.push_back(Batch{mesh, faces, highlight, {}, {}, std::vector<std::vector<float>>(mesh->levelCount()), 0});
         Batch& b = batches_[it->second];
         glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(model)));
         const float* m = glm::value_ptr(model);
@@ -460,6 +489,7 @@ void GlRenderer::drawCamera(Engine&, Camera& camera, int width, int height) {
     gl::DepthFunc(GL_LEQUAL);
     gl::UseProgram(meshProgram_);
     glm::mat4 viewProj = camera.projectionMatrix() * camera.viewMatrix();
+    const float ppu = pixelsPerUnit(camera.orthographicSize, static_cast<float>(y1 - y0));
     gl::UniformMatrix4fv(uViewProj_, 1, GL_FALSE, glm::value_ptr(viewProj));
     gl::Uniform3fv(uLightDir_, 1, lightDir_);
     gl::Uniform3fv(uLightColor_, 1, lightColor_);
@@ -471,8 +501,7 @@ void GlRenderer::drawCamera(Engine&, Camera& camera, int width, int height) {
     gl::Uniform1f(uInflate_, 0);
     gl::Uniform1f(uOutline_, 0);
     for (Batch& b : batches_) {
-        int count = cullForCamera(b, viewProj);
-        if (!count) continue;
+        if (!cullForCamera(b, viewProj, ppu)) continue;
         if (b.faces == Faces::Both) {
             gl::Disable(GL_CULL_FACE);
         } else {
@@ -480,10 +509,15 @@ void GlRenderer::drawCamera(Engine&, Camera& camera, int width, int height) {
             gl::CullFace(GL_BACK);
             gl::FrontFace(b.faces == Faces::Front ? GL_CCW : GL_CW);
         }
-        gl::BindVertexArray(b.mesh->vao);
-        if (b.highlight) drawOutline(b, count);
-        gl::DrawElementsInstanced(GL_TRIANGLES, b.mesh->indexCount, GL_UNSIGNED_INT, nullptr, count);
-        ++drawCalls_;
+        for (int k = 0; k < b.mesh->levelCount(); ++k) {
+            int levelCount = static_cast<int>(b.visible[static_cast<std::size_t>(k)].size() / kInstanceFloats);
+            if (!levelCount) continue;
+            GpuMesh& level = b.mesh->level(k);
+            gl::BindVertexArray(level.vao);
+            if (b.highlight) drawOutline(b, levelCount);
+            gl::DrawElementsInstanced(GL_TRIANGLES, level.indexCount, GL_UNSIGNED_INT, nullptr, levelCount);
+            ++drawCalls_;
+        }
     }
     gl::Disable(GL_CULL_FACE);
     drawSprites(camera, viewProj);
@@ -520,9 +554,10 @@ void GlRenderer::drawOutline(const Batch& b, int count) {
 
 // The two views show two dioramas far apart: each camera skips the other's objects, which
 // halves the software renderer's work.
-int GlRenderer::cullForCamera(Batch& b, const glm::mat4& viewProj) {
-    b.visible.clear();
+int GlRenderer::cullForCamera(Batch& b, const glm::mat4& viewProj, float pixelsPerUnit) {
+    for (auto& level : b.visible) level.clear();
     if (!b.count) return 0;
+    const int levels = b.mesh->levelCount();
     // A sphere's extent along each clip axis of an affine (orthographic) transform.
     glm::vec3 extent;
     for (int axis = 0; axis < 3; ++axis)
@@ -532,17 +567,23 @@ int GlRenderer::cullForCamera(Batch& b, const glm::mat4& viewProj) {
         const glm::vec4& s = b.bounds[static_cast<std::size_t>(i)];
         glm::vec4 clip = viewProj * glm::vec4(glm::vec3(s), 1);
         glm::vec3 reach = extent * s.w;
-        if (std::abs(clip.w - 1) > 1e-4f ||  // not orthographic: draw, never guess
-            (std::abs(clip.x) <= 1 + reach.x && std::abs(clip.y) <= 1 + reach.y && std::abs(clip.z) <= 1 + reach.z)) {
-            auto first = b.instances.begin() + static_cast<std::ptrdiff_t>(i) * kInstanceFloats;
-            b.visible.insert(b.visible.end(), first, first + kInstanceFloats);
-            ++count;
-        }
+        bool orthographic = std::abs(clip.w - 1) <= 1e-4f;
+        if (orthographic && !(std::abs(clip.x) <= 1 + reach.x && std::abs(clip.y) <= 1 + reach.y && std::abs(clip.z) <= 1 + reach.z))
+            continue;
+        // Not orthographic: drawn, and drawn finest, never guessed.
+        int level = orthographic ? lodLevel(2 * s.w, pixelsPerUnit, levels) : 0;
+        auto first = b.instances.begin() + static_cast<std::ptrdiff_t>(i) * kInstanceFloats;
+        auto& out = b.visible[static_cast<std::size_t>(level)];
+        out.insert(out.end(), first, first + kInstanceFloats);
+        ++count;
     }
-    if (!count) return 0;
-    gl::BindBuffer(GL_ARRAY_BUFFER, b.mesh->instanceBuffer);
-    // Orphan and refill: the driver need not wait for earlier draws from the buffer.
-    gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.visible.size() * sizeof(float)), b.visible.data(), GL_STREAM_DRAW);
+    for (int k = 0; k < levels; ++k) {
+        const auto& instances = b.visible[static_cast<std::size_t>(k)];
+        if (instances.empty()) continue;
+        gl::BindBuffer(GL_ARRAY_BUFFER, b.mesh->level(k).instanceBuffer);
+        // Orphan and refill: the driver need not wait for earlier draws from the buffer.
+        gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(float)), instances.data(), GL_STREAM_DRAW);
+    }
     return count;
 }
 
@@ -687,19 +728,7 @@ std::vector<TextLine> layoutLines(GlFont& font, const std::vector<std::uint32_t>
 
 }  // namespace
 
-void GlRenderer::drawControls(Engine& engine, int width, int height) {
-    auto controls = engine.ui().controlsInDrawOrder();
-    if (controls.empty()) return;
-    if (!fontTried_) {
-        fontTried_ = true;
-        std::string why;
-        // The game's own font subset when it has one, else the system's.
-        std::filesystem::path own = engine.config().assetsDir / "Fonts" / "ui.ttf";
-        std::error_code ec;
-        std::filesystem::path file = std::filesystem::exists(own, ec) ? own : GlFont::defaultFontFile();
-        if (!font_->load(file, why)) std::fprintf(stderr, "spotfake: text not drawn: %s\n", why.c_str());
-    }
-    font_->beginFrame();
+void GlRenderer::buildControlQuads(Engine& engine, const std::vector<RectTransform*>& controls, int width, int height) {
     quads_.clear();
 
     // Control rects are in the engine's screen pixels; map them to the framebuffer.
@@ -761,6 +790,22 @@ void GlRenderer::drawControls(Engine& engine, int width, int height) {
             }
         }
     }
+}
+
+void GlRenderer::drawControls(Engine& engine, int width, int height) {
+    auto controls = engine.ui().controlsInDrawOrder();
+    if (controls.empty()) return;
+    if (!fontTried_) {
+        fontTried_ = true;
+        std::string why;
+        if (!font_->load(GlFont::fontFile(engine.config().assetsDir), why)) std::fprintf(stderr, "spotfake: text not drawn: %s\n", why.c_str());
+    }
+    // Text that overflows the atlas bakes again into a larger one, in the same frame.
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        font_->beginFrame();
+        buildControlQuads(engine, controls, width, height);
+        if (!font_->full()) break;
+    }
     if (quads_.empty()) return;
 
     gl::Viewport(0, 0, width, height);
@@ -783,7 +828,7 @@ void GlRenderer::drawTextPanel(const std::vector<std::string>& lines, const glm:
     if (!fontTried_) {
         fontTried_ = true;
         std::string why;
-        if (!font_->load(GlFont::defaultFontFile(), why)) std::fprintf(stderr, "spotfake: text not drawn: %s\n", why.c_str());
+        if (!font_->load(GlFont::fontFile({}), why)) std::fprintf(stderr, "spotfake: text not drawn: %s\n", why.c_str());
     }
     if (!font_->loaded()) return;
     int calls = drawCalls_;
@@ -861,6 +906,10 @@ void GlRenderer::flushQuads() {
 }
 
 // ---------------------------------------------------------------- read-back
+
+void GlRenderer::finishFrame() const {
+    if (ready_) gl::Finish();
+}
 
 std::vector<std::uint8_t> GlRenderer::readPixels(int width, int height) const {
     if (!ready_ || width <= 0 || height <= 0) return {};

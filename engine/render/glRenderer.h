@@ -26,6 +26,7 @@ class Engine;
 class Scene;
 class GlFont;
 class GlImages;
+class RectTransform;
 class Scene;
 struct Mesh;
 struct Model;
@@ -41,6 +42,10 @@ public:
     bool init(std::string& why);
     // Draws the engine's scene into the bound framebuffer of `width` x `height` pixels.
     void render(Engine& engine, int width, int height);
+    // Waits until the frame's queued work is done, as a window's swap does. Frames that are
+    // never swapped (offscreen) must call it: the software driver otherwise keeps every
+    // frame's commands and buffers, and memory grows with each frame.
+    void finishFrame() const;
     // The framebuffer's pixels, RGBA, top row first (as PNG files store them).
     std::vector<std::uint8_t> readPixels(int width, int height) const;
     int drawCallsLastFrame() const { return drawCalls_; }
@@ -53,6 +58,9 @@ private:
         unsigned vao = 0, vertexBuffer = 0, indexBuffer = 0, instanceBuffer = 0;
         int indexCount = 0;
         float radius = 0;  // bounding sphere about the mesh's origin
+        std::vector<std::unique_ptr<GpuMesh>> lods;  // coarser levels of detail, as Mesh::lods
+        int levelCount() const { return 1 + static_cast<int>(lods.size()); }
+        GpuMesh& level(int k) { return k <= 0 ? *this : *lods[static_cast<std::size_t>(k) - 1]; }
     };
     // Instances of one mesh drawn alike. Meshes are drawn one-sided (back faces culled); a
     // mirrored transform turns its triangles around, so mirrored instances batch apart.
@@ -63,13 +71,16 @@ private:
         bool highlight = false;  // a pulsing material: drawn with an outline first
         std::vector<float> instances;  // kInstanceFloats per instance
         std::vector<glm::vec4> bounds;  // world bounding sphere per instance (centre, radius)
-        std::vector<float> visible;     // this camera's instances
+        std::vector<std::vector<float>> visible;  // this camera's instances, by level of detail
         int count = 0;
     };
     GpuMesh* gpuMesh(const Mesh* mesh);
     GpuMesh* makeGpuMesh(const std::vector<float>& vertices, const std::vector<std::uint32_t>& indices);
-    // Uploads the instances of `b` inside the camera's view volume; returns their number.
-    int cullForCamera(Batch& b, const glm::mat4& viewProj);
+    // Sorts the instances of `b` inside the camera's view volume by the level of detail
+    // their size on screen calls for (at `pixelsPerUnit`) and uploads each level's; returns
+    // their number.
+    int cullForCamera(Batch& b, const glm::mat4& viewProj, float pixelsPerUnit);
+    void freeMesh(GpuMesh& mesh);
     void drawOutline(const Batch& b, int count);
     void collectScene(Engine& engine, int height);
     const Mesh* meshFor(Engine& engine, const std::string& name, const glm::mat4& model, float pixelsPerUnit);
@@ -79,6 +90,8 @@ private:
     void drawSprites(Camera& camera, const glm::mat4& viewProj);
     void bindTextures();  // both atlases, for the quad program
     void drawControls(Engine& engine, int width, int height);
+    // The control layer's quads (images, sliders, text) into quads_.
+    void buildControlQuads(Engine& engine, const std::vector<RectTransform*>& controls, int width, int height);
     void flushQuads();
     void releaseGl();
 

@@ -88,16 +88,16 @@ void collectTree(GameObject& object, const glm::vec4& parentRect, float scale, s
 void EventSystem::collectControls(std::vector<Control>& out) const {
     out.clear();
     // Root canvases, by sort order; a canvas nested in another draws within it.
+    // One canvas an object: its first enabled one.
     std::vector<Canvas*> roots;
-    for (auto& object : engine_.scene().objects()) {
-        if (object->isDestroyed()) continue;
-        for (auto& c : object->components()) {
-            if (layout::kindOf(*c) != layout::UiKind::Canvas || !c->enabled()) continue;
-            Transform* parent = object->transform().parent();
-            if (object->activeInHierarchy() && !(parent && layout::nearestCanvas(parent->gameObject())))
-                roots.push_back(static_cast<Canvas*>(c.get()));
-            break;
-        }
+    const GameObject* previous = nullptr;
+    for (Canvas* canvas : engine_.scene().allComponentsOfType<Canvas>()) {
+        GameObject& object = canvas->gameObject();
+        if (&object == previous || object.isDestroyed() || !canvas->enabled()) continue;
+        previous = &object;
+        Transform* parent = object.transform().parent();
+        if (object.activeInHierarchy() && !(parent && layout::nearestCanvas(parent->gameObject())))
+            roots.push_back(canvas);
     }
     std::stable_sort(roots.begin(), roots.end(),
                      [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });

@@ -108,3 +108,49 @@ TEST(Scene, ABadSceneFileLeavesTheRunningSceneAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::string> labelsOf(const std::vector<Recorder*>& list) {
+    std::vector<std::string> out;
+    for (Recorder* r : list) out.push_back(r->label);
+    return out;
+}
+
+// The lists by type are kept between frames: every change to the set of components or to
+// active states must show in the next query, and the order stays scene order.
+TEST(Scene, ComponentsOfTypeFollowAddsDestroysAndActiveStatesInSceneOrder) {
+    engine::Engine e{engine::EngineConfig{}};
+    test::adoptJson(e, R"js({"name": "T",
+        "templates": [{"name": "Effect", "components": [{"type": "Recorder", "label": "fx"}]}],
+        "objects": [{"name": "a", "components": [{"type": "Recorder", "label": "a"}]},
+                    {"name": "b", "components": [{"type": "Recorder", "label": "b"}],
+                     "children": [{"name": "b1", "components": [{"type": "Recorder", "label": "b1"}]}]},
+                    {"name": "c"}]})js"_json);
+    engine::Scene& s = e.scene();
+    using List = std::vector<std::string>;
+    EXPECT_EQ(labelsOf(s.componentsOfType<Recorder>()), (List{"a", "b", "b1"}));  // no template
+
+    s.find("c")->addComponent<Recorder>().label = "c";  // added to an object already there
+    EXPECT_EQ(labelsOf(s.componentsOfType<Recorder>()), (List{"a", "b", "b1", "c"}));
+
+    s.find("b")->setActive(false);  // children go with their parent
+    EXPECT_EQ(labelsOf(s.componentsOfType<Recorder>()), (List{"a", "c"}));
+    EXPECT_EQ(s.allComponentsOfType<Recorder>().size(), 4u);
+    s.findAny("b")->setActive(true);
+
+    engine::GameObject& copy = s.instantiate(*s.findTemplate("Effect"));
+    EXPECT_EQ(labelsOf(s.componentsOfType<Recorder>()), (List{"a", "b", "b1", "c", "fx"}));
+
+    s.destroy(*s.find("a"));  // deferred: gone from the query now, from the list at the end of the frame
+    s.destroy(*s.find("c")->getComponent<Recorder>());
+    EXPECT_EQ(labelsOf(s.componentsOfType<Recorder>()), (List{"b", "b1", "c", "fx"}));
+    e.frame(0.02);
+    EXPECT_EQ(labelsOf(s.componentsOfType<Recorder>()), (List{"b", "b1", "fx"}));
+    EXPECT_EQ(s.allComponentsOfType<Recorder>().size(), 3u);
+    s.destroy(copy);
+    e.frame(0.02);
+    EXPECT_EQ(labelsOf(s.componentsOfType<Recorder>()), (List{"b", "b1"}));
+}
+
+}  // namespace

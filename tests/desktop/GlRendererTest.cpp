@@ -237,6 +237,30 @@ TEST_F(GlRendererTest, ManyObjectsAreBatched) {
     EXPECT_LE(renderer_->drawCallsLastFrame(), 4);
 }
 
+// A mesh small on screen draws a coarser level of detail, in the same place and nearly the
+// same outline; zooming out moves the larger one to the coarse level too.
+TEST_F(GlRendererTest, SmallObjectsDrawACoarserLevel) {
+    engine::Camera& cam = camera("Cam", {0, 0, -10}, {0, 0, 1, 1}, {0, 0, 0, 1});  // 45 px per unit
+    auto& large = box("Large", {-1, 0, 0}, {1, 0, 0, 1}, glm::vec3(1, 0, 0));  // 90 px across
+    large.mesh = "sphere";
+    auto& small = box("Small", {1, 0, 0}, {0, 1, 0, 1}, glm::vec3(0, 1, 0));  // 13.5 px across
+    small.mesh = "sphere";
+    small.transform().setLocalScale(glm::vec3(0.3f));
+    render();
+    EXPECT_EQ(renderer_->drawCallsLastFrame(), 2) << "one call per level in use";
+    int green = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            if (at(x, y).g > 128) ++green;
+    const float disc = 3.14159f * 6.75f * 6.75f;
+    EXPECT_NEAR(green, disc, disc * 0.15f) << "the coarse sphere covers about its true disc";
+    expectNear(at(kW / 2 + 45, kH / 2), {0, 255, 0, 255}, 1, "the small sphere where it stands");
+
+    cam.orthographicSize = 16;  // the large one is now 11 px across
+    render();
+    EXPECT_EQ(renderer_->drawCallsLastFrame(), 1);
+}
+
 // On-screen controls: text draws glyph pixels inside its rect; images blend by alpha;
 // a slider fills to its value.
 TEST_F(GlRendererTest, ControlsDrawTextImagesAndSliders) {

@@ -3,11 +3,11 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
-using engine::lodLevel;
+using engine::modelLodLevel;
 
-// The level by pixels on screen: full detail from 32 pixels, the coarsest below 12, never
+// A model's level by pixels on screen: full detail from 32 pixels, the coarsest below 12, never
 // past a model's last level.
-TEST(Lod, LevelBySizeOnScreen) {
+TEST(Lod, ModelLevelBySizeOnScreen) {
     struct Case {
         float size, pixelsPerUnit;
         int levels, want;
@@ -25,5 +25,5 @@ TEST(Lod, LevelBySizeOnScreen) {
         {NAN, 21.6f, 3, 2},     // no size: the cheapest
     };
     for (const Case& c : cases)
-        EXPECT_EQ(lodLevel(c.size, c.pixelsPerUnit, c.levels), c.want) << c.size << " units at " << c.pixelsPerUnit;
+        EXPECT_EQ(modelLodLevel(c.size, c.pixelsPerUnit, c.levels), c.want) << c.size << " units at " << c.pixelsPerUnit;
 }
