@@ -217,15 +217,16 @@ async function main() {
     check(await canvasSize() === '1920x1080', `turned back, the canvas follows (${await canvasSize()})`);
 
     // Two fingers, the second moving away: both reach the engine, in pixels from the
-    // bottom-left, and keep their ids.
+    // bottom-left, and keep their ids. They land on the fake view's sky, clear of every
+    // control: a press on a button would hold off taps for a while after it.
     const cdp = await context.newCDPSession(page);
     const touch = (type, points) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points });
-    await touch('touchStart', [{ x: 470, y: 480, id: 1 }, { x: 490, y: 480, id: 2 }]);
+    await touch('touchStart', [{ x: 100, y: 115, id: 1 }, { x: 120, y: 115, id: 2 }]);
     await waitFrames(page, 2);
-    await touch('touchMove', [{ x: 470, y: 480, id: 1 }, { x: 560, y: 480, id: 2 }]);
+    await touch('touchMove', [{ x: 100, y: 115, id: 1 }, { x: 190, y: 115, id: 2 }]);
     await waitFrames(page, 2);
     const fingers = JSON.stringify(await hook(page, () => window.spotfake.touches()));
-    check(fingers === JSON.stringify([{ id: 0, x: 940, y: 120 }, { id: 1, x: 1120, y: 120 }]), `two touches in screen pixels (${fingers})`);
+    check(fingers === JSON.stringify([{ id: 0, x: 200, y: 850 }, { id: 1, x: 380, y: 850 }]), `two touches in screen pixels (${fingers})`);
     await touch('touchEnd', []);
     await waitFrames(page, 2);
     check((await hook(page, () => window.spotfake.touches())).length === 0, 'the fingers are gone once lifted');
