@@ -21,7 +21,7 @@ shot stage-list 1920x1080 'prefs f_clear[1] 11\nprefs f_clear[2] 12\nwait 0.5\nc
 shot stage-16x9 1920x1080 "$mid" --stage forest:1
 shot stage-19.5x9 2340x1080 "$mid" --stage forest:1
 shot stage-4x3 1440x1080 "$mid" --stage forest:1
-shot sea-stage1 1920x1080 'wait 4.5\ntap-object seagull(Fake)\nwait 0.3\ntap-object swarm(Fake)\nwait 0.5\n' --stage sea:1
+shot sea-two-finds 1920x1080 'wait 4.5\ntap-object seagull(Fake)\nwait 0.3\ntap-object swarm(Fake)\nwait 0.5\n' --stage sea:1
 shot volume-panel 1920x1080 'wait 4.5\ntap-object axe(Fake)\nwait 0.5\nclick Sound Button\nwait 0.3\n' --stage forest:1
 shot clear 1920x1080 'wait 4.5\ntap-object axe(Fake)\ntap-object banana(Fake)\ntap-object butterfly(True)\ntap-object pigeon(Fake)\ntap-object shovel(Fake)\nwait 1.2\n' --stage forest:1
 echo "pictures written to docs/"
