@@ -808,6 +808,13 @@ void GlRenderer::drawControls(Engine& engine, int width, int height) {
     }
     if (quads_.empty()) return;
 
+    beginUiPass(width, height);
+    bindTextures();
+    flushQuads();
+}
+
+// The on-screen pass: the whole framebuffer, no depth, screen pixels to clip space.
+void GlRenderer::beginUiPass(int width, int height) {
     gl::Viewport(0, 0, width, height);
     gl::Disable(GL_SCISSOR_TEST);
     gl::Disable(GL_DEPTH_TEST);
@@ -818,8 +825,6 @@ void GlRenderer::drawControls(Engine& engine, int width, int height) {
     projection[3][0] = -1;
     projection[3][1] = -1;
     gl::UniformMatrix4fv(uUiProjection_, 1, GL_FALSE, glm::value_ptr(projection));
-    bindTextures();
-    flushQuads();
 }
 
 void GlRenderer::drawTextPanel(const std::vector<std::string>& lines, const glm::vec4& color, int width, int height,
@@ -876,17 +881,8 @@ void GlRenderer::drawTextPanel(const std::vector<std::string>& lines, const glm:
             x += g->advance;
         }
     }
-    gl::Viewport(0, 0, width, height);
-    gl::Disable(GL_SCISSOR_TEST);
-    gl::Disable(GL_DEPTH_TEST);
+    beginUiPass(width, height);
     gl::Enable(GL_BLEND);
-    gl::UseProgram(uiProgram_);
-    glm::mat4 projection(1);
-    projection[0][0] = 2.0f / width;
-    projection[1][1] = 2.0f / height;
-    projection[3][0] = -1;
-    projection[3][1] = -1;
-    gl::UniformMatrix4fv(uUiProjection_, 1, GL_FALSE, glm::value_ptr(projection));
     gl::ActiveTexture(GL_TEXTURE0);
     font_->upload();
     gl::BindTexture(GL_TEXTURE_2D, font_->texture());

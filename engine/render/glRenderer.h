@@ -93,6 +93,7 @@ private:
     // The control layer's quads (images, sliders, text) into quads_.
     void buildControlQuads(Engine& engine, const std::vector<RectTransform*>& controls, int width, int height);
     void flushQuads();
+    void beginUiPass(int width, int height);
     void releaseGl();
 
     bool ready_ = false;
