@@ -2,11 +2,13 @@
 //
 //   node web/test/browser.test.mjs [SITE_DIR]      (default: build-web/site)
 //
-// Serves SITE_DIR on 127.0.0.1, opens forest stage 1 as a phone would (touch, pixel ratio
-// 2), taps the five differences with synthesised touch events (one with the mouse), reads
-// the counter through the page's test hooks, plays on to stage 2, then reloads and reopens
-// the browser and checks the saved progress came back. Prints the download size, the time to the first
-// frame and the page's frame cost. Set SPOTFAKE_WEB_SHOT=FILE to keep the screenshot.
+// Serves SITE_DIR on 127.0.0.1 and plays forest stage 1 as a phone would (touch, pixel ratio
+// 2) twice: opened directly by #stage=forest:1, then from a fresh profile through the menu
+// (Start, Forest, Stage 1). Each run taps the five differences with synthesised touch events
+// (one with the mouse), reads the counter through the page's test hooks, plays on to stage 2
+// and reloads to check the saved progress came back; the first also reopens the browser.
+// Prints the download size, the time to the first frame and the page's frame cost. Set
+// SPOTFAKE_WEB_SHOT=FILE to keep the screenshot (one difference found).
 import { chromium } from 'playwright-core';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -62,6 +64,25 @@ function downloadSize(dir) {
     total += zlib.gzipSync(fs.readFileSync(path.join(dir, f)), { level: 9 }).length;
   }
   return total;
+}
+
+// The folders of Assets the game reads at run time, which the page's data must carry whole
+// (a missing image draws as a plain white box, with no error anywhere).
+const runtimeAssets = ['Scenes', 'Sounds', 'Models', 'Images', 'Fonts'];
+function missingAssets(dir) {
+  const packaged = new Set([...fs.readFileSync(path.join(dir, 'spotfake.js'), 'utf8')
+    .matchAll(/"filename":\s*"\/assets\/([^"]+)"/g)].map((m) => m[1]));
+  const assets = path.join(here, '..', '..', 'Assets');
+  const missing = [];
+  for (const folder of runtimeAssets) {
+    const root = path.join(assets, folder);
+    if (!fs.existsSync(root)) { missing.push(`${folder}/`); continue; }
+    for (const f of fs.readdirSync(root, { recursive: true })) {
+      const name = `${folder}/${f.split(path.sep).join('/')}`;
+      if (fs.statSync(path.join(root, f)).isFile() && !packaged.has(name)) missing.push(name);
+    }
+  }
+  return missing;
 }
 
 // ---------------------------------------------------------------- page helpers
@@ -121,6 +142,68 @@ async function tapObject(page, cdp, name, mouse = false) {
   await waitFrames(page, 2);
 }
 
+// The forest's progress as the page's store holds it: [f_clear[1], stage[2]].
+const progress = (page) => hook(page, () => [window.spotfake.pref('f_clear[1]'), window.spotfake.pref('stage[2]')]);
+
+// A finger down on the on-screen control `name` once it shows, held for two frames, lifted.
+async function tapControl(page, cdp, name) {
+  await waitFor(page, (n) => window.spotfake.controlPoint(n) !== null, name);
+  const at = await hook(page, (n) => window.spotfake.controlPoint(n), name);
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x: at.x, y: at.y, id: 1 }] });
+  await waitFrames(page, 2);
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  await waitFrames(page, 2);
+}
+
+// A press on a control holds off taps on the views for 0.6 s of game time. A frame adds at
+// most a third of a second to it, however long it took, so both the clock and the frames
+// must have gone on past it.
+async function afterControl(page) {
+  const from = await frames(page);
+  await new Promise((r) => setTimeout(r, 700));
+  await waitFor(page, (n) => (window.spotfake.frames || 0) >= n, from + 3);
+}
+
+// Taps the five differences of forest stage 1 (the second with the mouse, as a desktop
+// browser plays) and reads the counter after each; `onFirst` runs once the first is found.
+async function findTheFive(page, cdp, run, onFirst) {
+  const counter = () => hook(page, () => window.spotfake.text('Canvas/Count Text'));
+  for (let i = 0; i < differences.length; i++) {
+    const mouse = i === 1;
+    await tapObject(page, cdp, differences[i], mouse);
+    const want = `${i + 1}/5`;
+    await waitFor(page, (w) => window.spotfake.text('Canvas/Count Text') === w, want).catch(() => {});
+    check(await counter() === want, `${run}after ${mouse ? 'clicking' : 'tapping'} ${differences[i]} the counter reads ${want} (${await counter()})`);
+    if (i === 0 && onFirst) await onFirst();
+  }
+}
+
+// The clear sequence, then stage 2 loads and the store reaches the browser's storage; no
+// error line and no page error on the way.
+async function clearLeadsToStage2(page, errors, run) {
+  await logHas(page, '\tlog\tF1クリア');
+  await logHas(page, '\tevent\tプレイシーン開始', 2);
+  const saved = await until(async () => {
+    const p = await storedPrefs(page);
+    return p && p['f_clear[1]'] === 11 && p['stage[2]'] === 2;
+  });
+  check(saved, `${run}the cleared stage reaches the browser's storage`);
+  check(JSON.stringify(await progress(page)) === '[11,2]', `${run}stage 1 cleared and stage 2 chosen (${await progress(page)})`);
+  const errorLines = await hook(page, () => window.spotfake.log.filter((l) => l.split('\t')[1] === 'error'));
+  check(errorLines.length === 0 && errors.length === 0, `${run}no error line and no page error (${[...errorLines, ...errors].join('; ')})`);
+}
+
+// A screenshot of the page that is not one flat colour; kept in `file` when one is named.
+async function checkScreenshot(page, file) {
+  const shot = await page.screenshot();
+  if (file) fs.writeFileSync(file, shot);
+  const png = decodePng(shot);
+  const colours = new Set();
+  for (let p = 0; p < png.pixels.length; p += png.channels * 97)
+    colours.add((png.pixels[p] << 16) | (png.pixels[p + 1] << 8) | png.pixels[p + 2]);
+  check(colours.size > 20, `the screenshot is not blank (${colours.size} colours sampled)`);
+}
+
 async function open(context, url) {
   const page = context.pages()[0] || await context.newPage();
   const errors = [];
@@ -142,6 +225,47 @@ async function launch(executablePath, profile) {
     hasTouch: true,
     isMobile: true,
   });
+}
+
+// A new player's way in: a fresh profile opens the page with no stage in the address, the
+// start scene brings up the menu, and Start, Forest and Stage 1 are tapped as a finger would.
+// Stage 1 is played through to stage 2, and a reload comes back to the menu with the progress.
+async function playFromTheMenu(executablePath, base) {
+  const run = 'from the menu: ';
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'spotfake-web-menu-'));
+  const context = await launch(executablePath, profile);
+  try {
+    const { page, errors } = await open(context, `${base}/index.html`);
+    const cdp = await context.newCDPSession(page);
+    await waitFor(page, () => window.spotfake.controlPoint('Start Button') !== null);
+    check(await hook(page, () => !window.spotfake.log.some((l) => l.endsWith('\tevent\tプレイシーン開始'))),
+      `${run}the page opens on the start menu, not a stage`);
+    check(JSON.stringify(await progress(page)) === '[null,null]', `${run}a fresh profile has no progress (${JSON.stringify(await progress(page))})`);
+
+    await tapControl(page, cdp, 'Start Button');
+    await tapControl(page, cdp, 'Forest Button');
+    await tapControl(page, cdp, 'Canvas/Forest Stage List/Forest Stage 1 Button');
+    await logHas(page, '\tevent\tプレイシーン開始');
+    check(await hook(page, () => window.spotfake.pref('stage[1]')) === 1, `${run}the stage button chose forest stage 1`);
+    const soundState = () => Module.spotfakeAudio && Module.spotfakeAudio.context && Module.spotfakeAudio.context.state;
+    await waitFor(page, () => Module.spotfakeAudio && Module.spotfakeAudio.context && Module.spotfakeAudio.context.state === 'running').catch(() => {});
+    const sound = await hook(page, soundState);
+    check(sound === 'running', `${run}sound started on the first tap in the menu (${sound})`);
+    await logHas(page, '\tlog\tスタート');
+    check(await hook(page, () => window.spotfake.text('Canvas/Count Text')) === '0/5', `${run}the stage starts at 0/5`);
+    await afterControl(page);
+
+    await findTheFive(page, cdp, run);
+    await clearLeadsToStage2(page, errors, run);
+
+    await page.reload({ timeout });
+    await waitFor(page, () => window.spotfake && window.spotfake.frames >= 1);
+    await waitFor(page, () => window.spotfake.controlPoint('Start Button') !== null);
+    check(JSON.stringify(await progress(page)) === '[11,2]', `${run}the progress survives a reload, on the menu (${await progress(page)})`);
+  } finally {
+    await context.close().catch(() => {});
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
 }
 
 // Milliseconds per whole finished frame of forest stage 1 at 1280x720 in a browser whose
@@ -184,6 +308,8 @@ async function main() {
   const size = downloadSize(buildDir);
   console.log(`measure: download ${(size / 1e6).toFixed(2)} MB gzip (limit ${downloadLimit / 1e6} MB)`);
   check(size < downloadLimit, 'the download stays under 2 MB (gzip)');
+  const missing = missingAssets(buildDir);
+  check(missing.length === 0, `the page's data carries every scene, sound, model, image and font (missing: ${missing.slice(0, 5).join(', ')})`);
 
   const server = await serve(buildDir);
   const base = `http://127.0.0.1:${server.address().port}`;
@@ -231,41 +357,14 @@ async function main() {
     await waitFrames(page, 2);
     check((await hook(page, () => window.spotfake.touches())).length === 0, 'the fingers are gone once lifted');
 
-    const counter = () => hook(page, () => window.spotfake.text('Canvas/Count Text'));
-    for (let i = 0; i < differences.length; i++) {
-      // One of them with the mouse, as a desktop browser plays.
-      const mouse = i === 1;
-      await tapObject(page, cdp, differences[i], mouse);
-      const want = `${i + 1}/5`;
-      await waitFor(page, (w) => window.spotfake.text('Canvas/Count Text') === w, want).catch(() => {});
-      check(await counter() === want, `after ${mouse ? 'clicking' : 'tapping'} ${differences[i]} the counter reads ${want} (${await counter()})`);
-      if (i === 0) {
-        const soundState = () => Module.spotfakeAudio && Module.spotfakeAudio.context && Module.spotfakeAudio.context.state;
-        await waitFor(page, () => Module.spotfakeAudio && Module.spotfakeAudio.context && Module.spotfakeAudio.context.state === 'running').catch(() => {});
-        const sound = await hook(page, soundState);
-        check(sound === 'running', `sound starts on the first touch (${sound})`);
-        const shot = await page.screenshot();
-        if (process.env.SPOTFAKE_WEB_SHOT) fs.writeFileSync(process.env.SPOTFAKE_WEB_SHOT, shot);
-        const png = decodePng(shot);
-        const colours = new Set();
-        for (let p = 0; p < png.pixels.length; p += png.channels * 97)
-          colours.add((png.pixels[p] << 16) | (png.pixels[p + 1] << 8) | png.pixels[p + 2]);
-        check(colours.size > 20, `the screenshot is not blank (${colours.size} colours sampled)`);
-      }
-    }
-
-    // The clear sequence, then stage 2 loads and the store reaches the browser's storage.
-    await logHas(page, '\tlog\tF1クリア');
-    await logHas(page, '\tevent\tプレイシーン開始', 2);
-    const saved = await until(async () => {
-      const p = await storedPrefs(page);
-      return p && p['f_clear[1]'] === 11 && p['stage[2]'] === 2;
+    await findTheFive(page, cdp, '', async () => {
+      const soundState = () => Module.spotfakeAudio && Module.spotfakeAudio.context && Module.spotfakeAudio.context.state;
+      await waitFor(page, () => Module.spotfakeAudio && Module.spotfakeAudio.context && Module.spotfakeAudio.context.state === 'running').catch(() => {});
+      const sound = await hook(page, soundState);
+      check(sound === 'running', `sound starts on the first touch (${sound})`);
+      await checkScreenshot(page, process.env.SPOTFAKE_WEB_SHOT);
     });
-    check(saved, 'the cleared stage reaches the browser\'s storage');
-    const progress = () => hook(page, () => [window.spotfake.pref('f_clear[1]'), window.spotfake.pref('stage[2]')]);
-    check(JSON.stringify(await progress()) === '[11,2]', `stage 1 cleared and stage 2 chosen (${await progress()})`);
-    const errorLines = await hook(page, () => window.spotfake.log.filter((l) => l.split('\t')[1] === 'error'));
-    check(errorLines.length === 0 && errors.length === 0, `no error line and no page error (${[...errorLines, ...errors].join('; ')})`);
+    await clearLeadsToStage2(page, errors, '');
 
     // Hidden (tab switch, phone lock): paused and saved at once; shown: frames go on.
     // Read in the same task as the event: the copy to IndexedDB has started, not yet ended.
@@ -289,12 +388,14 @@ async function main() {
     // A reload, then the browser closed and opened again: the progress is still there.
     await page.reload({ timeout });
     await waitFor(page, () => window.spotfake && window.spotfake.frames >= 1);
-    check(JSON.stringify(await progress()) === '[11,2]', `the progress survives a reload (${await progress()})`);
+    check(JSON.stringify(await progress(page)) === '[11,2]', `the progress survives a reload (${await progress(page)})`);
     await context.close();
     context = await launch(executablePath, profile);
     ({ page, errors } = await open(context, `${base}/index.html`));
-    check(JSON.stringify(await progress()) === '[11,2]', `the progress survives closing the browser (${await progress()})`);
+    check(JSON.stringify(await progress(page)) === '[11,2]', `the progress survives closing the browser (${await progress(page)})`);
     await context.close();
+
+    await playFromTheMenu(executablePath, base);
 
     // A browser with no WebGL 2: a clear message, and the game is not downloaded.
     const bare = await chromium.launch({ executablePath, headless: true, args: ['--disable-3d-apis',
