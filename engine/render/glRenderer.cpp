@@ -449,7 +449,10 @@ void GlRenderer::collectScene(Engine& engine, int height) {
     collectSprites(scene);
 
 
+    // A scene without a light is lit the same whatever scene came before it.
     lightColor_[0] = lightColor_[1] = lightColor_[2] = 0;
+    lightDir_[0] = lightDir_[1] = 0;
+    lightDir_[2] = 1;
     glm::vec3 ambient{0.35f, 0.35f, 0.4f}, groundAmbient = ambient;
     auto lights = scene.componentsOfType<Light>();
     if (!lights.empty()) {
