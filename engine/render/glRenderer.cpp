@@ -517,7 +517,7 @@ void GlRenderer::drawCamera(Engine&, Camera& camera, int width, int height) {
             if (!levelCount) continue;
             GpuMesh& level = b.mesh->level(k);
             gl::BindVertexArray(level.vao);
-            if (b.highlight) drawOutline(b, levelCount);
+            if (b.highlight) drawOutline(b, level, levelCount);
             gl::DrawElementsInstanced(GL_TRIANGLES, level.indexCount, GL_UNSIGNED_INT, nullptr, levelCount);
             ++drawCalls_;
         }
@@ -530,7 +530,8 @@ void GlRenderer::drawCamera(Engine&, Camera& camera, int width, int height) {
 // A highlight's outline: its mesh grown and drawn inside out, twice: a dark band outside a
 // bright one, so the ring stands out on light ground and dark alike, beating with the
 // pulse. It ignores depth, so it also shows where the ground or a prop stands in front.
-void GlRenderer::drawOutline(const Batch& b, int count) {
+// The highlight's ring: the bound level of detail `level` drawn grown, back faces only.
+void GlRenderer::drawOutline(const Batch& b, const GpuMesh& level, int count) {
     gl::Disable(GL_DEPTH_TEST);
     gl::DepthMask(GL_FALSE);
     gl::Enable(GL_CULL_FACE);
@@ -545,7 +546,7 @@ void GlRenderer::drawOutline(const Batch& b, int count) {
     for (const auto& band : bands) {
         gl::Uniform1f(uInflate_, band.inflate);
         gl::Uniform3fv(uOutlineColor_, 1, glm::value_ptr(band.color));
-        gl::DrawElementsInstanced(GL_TRIANGLES, b.mesh->indexCount, GL_UNSIGNED_INT, nullptr, count);
+        gl::DrawElementsInstanced(GL_TRIANGLES, level.indexCount, GL_UNSIGNED_INT, nullptr, count);
         ++drawCalls_;
     }
     gl::Uniform1f(uInflate_, 0);

@@ -81,7 +81,7 @@ private:
     // their number.
     int cullForCamera(Batch& b, const glm::mat4& viewProj, float pixelsPerUnit);
     void freeMesh(GpuMesh& mesh);
-    void drawOutline(const Batch& b, int count);
+    void drawOutline(const Batch& b, const GpuMesh& level, int count);
     void collectScene(Engine& engine, int height);
     const Mesh* meshFor(Engine& engine, const std::string& name, const glm::mat4& model, float pixelsPerUnit);
     static float finestPixelsPerUnit(Scene& scene, int height);
