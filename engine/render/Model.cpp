@@ -10,6 +10,31 @@ namespace engine {
 
 namespace {
 
+// Where an accessor's elements lie: the first element's bytes and the stride between
+// elements, checked to fit inside its buffer; nullptr with `why` otherwise. `label` names the
+// accessor in the error ("accessor", "index accessor").
+const unsigned char* accessorBytes(const tinygltf::Model& m, const tinygltf::Accessor& a, int index,
+                                   std::size_t elementSize, const char* label, std::size_t& stride,
+                                   std::string& why) {
+    if (a.bufferView < 0 || a.bufferView >= static_cast<int>(m.bufferViews.size())) {
+        why = std::string(label) + " " + std::to_string(index) + " has no buffer view";
+        return nullptr;
+    }
+    const tinygltf::BufferView& v = m.bufferViews[static_cast<std::size_t>(a.bufferView)];
+    if (v.buffer < 0 || v.buffer >= static_cast<int>(m.buffers.size())) {
+        why = "buffer view " + std::to_string(a.bufferView) + " has no buffer";
+        return nullptr;
+    }
+    const auto& data = m.buffers[static_cast<std::size_t>(v.buffer)].data;
+    stride = v.byteStride ? v.byteStride : elementSize;
+    const std::size_t need = a.count == 0 ? 0 : stride * (a.count - 1) + elementSize;
+    if (a.byteOffset + need > v.byteLength || v.byteOffset + v.byteLength > data.size()) {
+        why = std::string(label) + " " + std::to_string(index) + " reaches past the end of its buffer";
+        return nullptr;
+    }
+    return data.data() + v.byteOffset + a.byteOffset;
+}
+
 // An accessor's elements as floats, `want` components each (missing ones read as `fill`);
 // false with `why` when it does not fit its buffer or holds another kind of data.
 bool readFloats(const tinygltf::Model& m, int index, int want, float fill, std::vector<float>& out, std::string& why) {
@@ -28,27 +53,13 @@ bool readFloats(const tinygltf::Model& m, int index, int want, float fill, std::
               "-component elements of component type " + std::to_string(a.componentType) + ", not the floats expected";
         return false;
     }
-    if (a.bufferView < 0 || a.bufferView >= static_cast<int>(m.bufferViews.size())) {
-        why = "accessor " + std::to_string(index) + " has no buffer view";
-        return false;
-    }
-    const tinygltf::BufferView& v = m.bufferViews[static_cast<std::size_t>(a.bufferView)];
-    if (v.buffer < 0 || v.buffer >= static_cast<int>(m.buffers.size())) {
-        why = "buffer view " + std::to_string(a.bufferView) + " has no buffer";
-        return false;
-    }
-    const auto& data = m.buffers[static_cast<std::size_t>(v.buffer)].data;
-    const std::size_t stride = v.byteStride ? v.byteStride : static_cast<std::size_t>(comps * size);
-    const std::size_t elem = static_cast<std::size_t>(comps * size);
-    const std::size_t begin = v.byteOffset + a.byteOffset;
-    const std::size_t need = a.count == 0 ? 0 : stride * (a.count - 1) + elem;
-    if (a.byteOffset + need > v.byteLength || v.byteOffset + v.byteLength > data.size()) {
-        why = "accessor " + std::to_string(index) + " reaches past the end of its buffer";
-        return false;
-    }
+    std::size_t stride = 0;
+    const unsigned char* base =
+        accessorBytes(m, a, index, static_cast<std::size_t>(comps * size), "accessor", stride, why);
+    if (!base) return false;
     out.assign(a.count * static_cast<std::size_t>(want), fill);
     for (std::size_t i = 0; i < a.count; ++i) {
-        const unsigned char* p = data.data() + begin + i * stride;
+        const unsigned char* p = base + i * stride;
         for (int c = 0; c < comps; ++c) {
             float f;
             if (a.componentType == TINYGLTF_COMPONENT_TYPE_FLOAT) {
@@ -76,24 +87,14 @@ bool readIndices(const tinygltf::Model& m, int index, std::vector<std::uint32_t>
     const bool typeOk = a.type == TINYGLTF_TYPE_SCALAR && (a.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE ||
                                                            a.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT ||
                                                            a.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT);
-    if (!typeOk || a.sparse.isSparse || a.bufferView < 0 || a.bufferView >= static_cast<int>(m.bufferViews.size())) {
+    if (!typeOk || a.sparse.isSparse) {
         why = "index accessor " + std::to_string(index) + " is not unsigned scalars in a buffer view";
         return false;
     }
-    const tinygltf::BufferView& v = m.bufferViews[static_cast<std::size_t>(a.bufferView)];
-    if (v.buffer < 0 || v.buffer >= static_cast<int>(m.buffers.size())) {
-        why = "buffer view " + std::to_string(a.bufferView) + " has no buffer";
-        return false;
-    }
-    const auto& data = m.buffers[static_cast<std::size_t>(v.buffer)].data;
-    const std::size_t stride = v.byteStride ? v.byteStride : static_cast<std::size_t>(size);
-    const std::size_t need = a.count == 0 ? 0 : stride * (a.count - 1) + static_cast<std::size_t>(size);
-    if (a.byteOffset + need > v.byteLength || v.byteOffset + v.byteLength > data.size()) {
-        why = "index accessor " + std::to_string(index) + " reaches past the end of its buffer";
-        return false;
-    }
+    std::size_t stride = 0;
+    const unsigned char* base = accessorBytes(m, a, index, static_cast<std::size_t>(size), "index accessor", stride, why);
+    if (!base) return false;
     out.resize(a.count);
-    const unsigned char* base = data.data() + v.byteOffset + a.byteOffset;
     for (std::size_t i = 0; i < a.count; ++i) {
         const unsigned char* p = base + i * stride;
         if (size == 1) {
