@@ -181,12 +181,7 @@ const GlFont::Glyph* GlFont::glyph(std::uint32_t codepoint, int pixelSize) {
 void GlFont::upload() {
     if (texture_ && textureSize_ != atlasSize_) releaseGl();
     if (!texture_) {
-        gl::GenTextures(1, &texture_);
-        gl::BindTexture(GL_TEXTURE_2D, texture_);
-        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        texture_ = gl::newAtlasTexture();
         // Storage only: every texel that is ever sampled is written by an upload below.
         gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, atlasSize_, atlasSize_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
         textureSize_ = atlasSize_;

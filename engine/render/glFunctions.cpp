@@ -52,4 +52,15 @@ bool load(std::string& why) {
 
 bool isEs() { return es; }
 
+GLuint newAtlasTexture() {
+    GLuint texture = 0;
+    GenTextures(1, &texture);
+    BindTexture(GL_TEXTURE_2D, texture);
+    TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return texture;
+}
+
 }  // namespace engine::gl

@@ -85,5 +85,7 @@ SPOTFAKE_GL_FUNCTIONS(SPOTFAKE_GL_DECLARE)
 bool load(std::string& why);
 // Whether the current context is GL ES (else desktop GL core); valid after load().
 bool isEs();
+// A new 2D texture, bound, that samples linearly and clamps at its edges: an atlas.
+GLuint newAtlasTexture();
 
 }  // namespace engine::gl

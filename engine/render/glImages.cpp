@@ -114,12 +114,7 @@ const GlImages::Region* GlImages::find(const std::string& name) {
 
 void GlImages::upload() {
     if (!texture_) {
-        gl::GenTextures(1, &texture_);
-        gl::BindTexture(GL_TEXTURE_2D, texture_);
-        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        texture_ = gl::newAtlasTexture();
         dirty_ = true;
     }
     gl::BindTexture(GL_TEXTURE_2D, texture_);
