@@ -209,35 +209,6 @@ void BM_GrowthPerProp(benchmark::State& state) {
 }
 BENCHMARK(BM_GrowthPerProp)->Unit(benchmark::kMillisecond);
 
-// A play stage as the game shows it: the scene loaded as the stage select loads it, the
-// 4-second intro played, then frames of both views and the controls.
-void stageFrame(benchmark::State& state, const char* scene) {
-    Context& c = Context::get();
-    if (!c.renderer) {
-        state.SkipWithError(("no GL context: " + c.why).c_str());
-        return;
-    }
-    engine::EngineConfig config;
-    config.assetsDir = SPOTFAKE_SOURCE_ASSETS;
-    config.screenWidth = kW;
-    config.screenHeight = kH;
-    engine::Engine e(config);
-    e.prefs().setInt("stage[1]", 1);
-    if (!e.loadSceneNow(scene)) {
-        state.SkipWithError("the scene did not load");
-        return;
-    }
-    for (int i = 0; i < 300; ++i) e.frame(1.0 / 60);
-    for (auto _ : state) {
-        c.renderer->render(e, kW, kH);
-        c.renderer->readPixels(1, 1);
-    }
-    state.counters["draw_calls"] = c.renderer->drawCallsLastFrame();
-}
-void BM_ForestStage1(benchmark::State& state) { stageFrame(state, "F_Stage1(Test)"); }
-void BM_SeaStage1(benchmark::State& state) { stageFrame(state, "Sea_Stage(Test)"); }
-BENCHMARK(BM_ForestStage1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SeaStage1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
