@@ -183,9 +183,6 @@ long long framesOf(const RunnerCommand& c, double dt) {
             return std::max<long long>(1, framesFor(n[0], dt)) + 1;
         case Kind::Key:
             return std::max<long long>(1, framesFor(n[0], dt)) + 1;
-        case Kind::Prefs:
-        case Kind::Dump:
-            return 0;
         default:
             return 1;
     }
