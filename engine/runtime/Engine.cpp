@@ -3,6 +3,7 @@
 #include "engine/audio/AudioMixer.h"
 #include "engine/core/Behaviour.h"
 #include "engine/physics/Physics.h"
+#include "engine/scene/SceneJson.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/scene/TypeRegistry.h"
 #include "engine/services/Services.h"
@@ -51,7 +52,10 @@ void Engine::readSceneList() {
     if (config_.assetsDir.empty()) return;
     std::ifstream in(config_.assetsDir / "Scenes" / "scenes.json");
     if (!in) return;
-    auto j = nlohmann::json::parse(in, nullptr, false);
+    // Read as strictly as the scene files: a key given twice is refused, not half-read.
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    JsonTextError why;
+    nlohmann::json j = parseStrictJson(text, why).value_or(nlohmann::json());
     if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_array()) {
         log_.error("Scenes/scenes.json: expected {\"scenes\": [NAME, ...]}");
         return;
