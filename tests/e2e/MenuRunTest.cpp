@@ -2,8 +2,8 @@
 // start scene opens the menu, a world's list starts stage 1, five stages are cleared one after
 // the other, and the menu comes back with that world's list and badges; the music switched off
 // in the menu carries into the play scene and back.
-#include "engine/platform/Runner.h"
 #include "engine/prefs/Prefs.h"
+#include "support/GameRun.h"
 #include "support/TempDir.h"
 
 #include <fstream>
@@ -15,27 +15,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct RunOutput {
-    int status = 0;
-    std::string log;
-};
-
-RunOutput run(const std::string& scriptText, const fs::path& dataDir, const std::string& scene = "") {
-    std::string error;
-    auto script = engine::parseRunnerScript(scriptText, error);
-    EXPECT_TRUE(script) << error;
-    if (!script) return {2, error};
-    engine::RunnerOptions o;
-    o.assetsDir = SPOTFAKE_SOURCE_ASSETS;
-    o.dataDir = dataDir;
-    o.scene = scene;  // empty: the start scene
-    o.logFile = dataDir / "run.log";
-    RunOutput r;
-    r.status = engine::runScript(*script, o);
-    std::ifstream in(o.logFile);
-    r.log.assign(std::istreambuf_iterator<char>(in), {});
-    return r;
-}
+test::GameRun run(const std::string& scriptText, const fs::path& dataDir) { return test::runGame(scriptText, dataDir); }
 
 std::vector<std::string> errorLines(const std::string& log) {
     std::vector<std::string> errors;
@@ -124,7 +104,7 @@ class WholeWorld : public ::testing::TestWithParam<WorldRun> {};
 TEST_P(WholeWorld, FromTheMenuThroughFiveStagesAndBackWithEveryBadge) {
     const WorldRun& w = GetParam();
     test::TempDir data;
-    RunOutput r = run(playWholeWorld(w.world, data.path), data.path);
+    test::GameRun r = run(playWholeWorld(w.world, data.path), data.path);
     ASSERT_EQ(r.status, 0) << r.log;
     EXPECT_TRUE(errorLines(r.log).empty()) << errorLines(r.log).front();
 
@@ -159,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(Worlds, WholeWorld,
 
 TEST(StartScene, OpensTheMenuOnItsFirstFrame) {
     test::TempDir data;
-    RunOutput r = run("frames 2\ndump " + (data.path / "menu.json").string() + "\n", data.path);
+    test::GameRun r = run("frames 2\ndump " + (data.path / "menu.json").string() + "\n", data.path);
     ASSERT_EQ(r.status, 0) << r.log;
     auto menu = readJson(data.path / "menu.json");
     EXPECT_EQ(menu["name"], "Select(Test)");
@@ -178,7 +158,7 @@ TEST(MuteRoad, MenuMusicOffCarriesIntoPlayAndBack) {
     std::string s = "wait 0.5\nclick Music On Icon\nwait 0.1\nclick Start Button\nwait 0.1\nclick Forest Button\n"
                     "wait 0.1\nclick Forest Stage 1 Button\nwait 5\n" + dump("play.json") +
                     "click Home Open Button\nwait 1\nclick Home Confirm Button\nwait 0.5\n" + dump("menu.json");
-    RunOutput r = run(s, data.path);
+    test::GameRun r = run(s, data.path);
     ASSERT_EQ(r.status, 0) << r.log;
     EXPECT_TRUE(errorLines(r.log).empty()) << errorLines(r.log).front();
 

@@ -1,6 +1,6 @@
 // End-to-end: a tap on an open dialog or panel is the panel's, never a find in the view
 // behind it; once the panel is gone, the same tap finds the difference.
-#include "engine/platform/Runner.h"
+#include "support/GameRun.h"
 #include "support/TempDir.h"
 
 #include <fstream>
@@ -13,20 +13,9 @@ namespace {
 // The run's log, as text.
 std::string run(const std::string& scriptText) {
     test::TempDir data;
-    std::string error;
-    auto script = engine::parseRunnerScript(scriptText, error);
-    EXPECT_TRUE(script) << error;
-    if (!script) return {};
-    engine::RunnerOptions o;
-    o.assetsDir = SPOTFAKE_SOURCE_ASSETS;
-    o.dataDir = data.path;
-    o.scene = "F_Stage1(Test)";
-    o.logFile = data.path / "run.log";
-    EXPECT_EQ(engine::runScript(*script, o), 0);
-    std::ifstream in(o.logFile);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    test::GameRun r = test::runGame(scriptText, data.path, "F_Stage1(Test)");
+    EXPECT_EQ(r.status, 0);
+    return r.log;
 }
 
 std::size_t finds(const std::string& log) {

@@ -8,6 +8,7 @@
 
 #include "engine/platform/Runner.h"
 #include "engine/ui/EventSystem.h"
+#include "support/GameRun.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -51,15 +52,8 @@ TEST(SameFrameInput, ReleasingZoomOutAndPressingTurnInOneFrameLeavesNoZoomHeld) 
     std::string text = "prefs stage[1] 1\nwait 5.5\npress " + at(zoomOut) + "\nwait 0.5\n" +
                        "queue release " + at(zoomOut) + "\npress " + at(turnLeft) + "\nwait 0.5\n" +
                        dump("turning.json") + "release " + at(turnLeft) + "\nwait 0.5\n" + dump("after.json");
-    std::string error;
-    auto script = engine::parseRunnerScript(text, error);
-    ASSERT_TRUE(script) << error;
-    engine::RunnerOptions o;
-    o.assetsDir = SPOTFAKE_SOURCE_ASSETS;
-    o.dataDir = data.path;
-    o.scene = "F_Stage1(Test)";
-    o.logFile = data.path / "run.log";
-    ASSERT_EQ(engine::runScript(*script, o), 0);
+    test::GameRun run = test::runGame(text, data.path, "F_Stage1(Test)");
+    ASSERT_EQ(run.status, 0);
 
     for (const char* rig : {"Camerabox(Fake)left", "Camerabox(True)right"}) {
         SCOPED_TRACE(rig);
@@ -68,7 +62,7 @@ TEST(SameFrameInput, ReleasingZoomOutAndPressingTurnInOneFrameLeavesNoZoomHeld) 
         EXPECT_EQ(spinField(data.path / "after.json", rig, "zoomout"), false);
         EXPECT_EQ(spinField(data.path / "after.json", rig, "l_roop"), false);
     }
-    std::ifstream log(o.logFile);
+    std::istringstream log(run.log);
     for (std::string line; std::getline(log, line);)
         EXPECT_EQ(line.find("\terror\t"), std::string::npos) << line;
 }
