@@ -49,6 +49,7 @@ namespace engine::gl {
     X(PFNGLUSEPROGRAMPROC, UseProgram)                                                    \
     X(PFNGLGETUNIFORMLOCATIONPROC, GetUniformLocation)                                    \
     X(PFNGLUNIFORMMATRIX4FVPROC, UniformMatrix4fv)                                        \
+    X(PFNGLUNIFORM2FVPROC, Uniform2fv)                                                    \
     X(PFNGLUNIFORM3FVPROC, Uniform3fv)                                                    \
     X(PFNGLUNIFORM1IPROC, Uniform1i)                                                      \
     X(PFNGLUNIFORM1FPROC, Uniform1f)                                                      \

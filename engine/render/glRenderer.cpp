@@ -48,7 +48,13 @@ layout(location = 10) in vec4 aEmission;  // rgb emission, a: 0 unlit, 1 lit, 2 
 layout(location = 11) in vec4 aVertexColor;  // a model's own colours (white for primitives)
 layout(location = 12) in float aUseVertexColor;  // 1: times the vertex colour, 0: material only
 uniform mat4 uViewProj;
-uniform float uInflate;  // > 0: the highlight's outline pass, the mesh grown about its origin
+// The highlight's outline pass: the mesh grown about its origin, in two bands drawn by one
+// call. The instances are given twice: the first `uBandSplit` draw the outer band
+// (uInflate.x, uOutlineColor[0]), the rest the inner one over it.
+uniform float uOutline;  // 1: an outline pass
+uniform vec2 uInflate;
+uniform int uBandSplit;
+uniform vec3 uOutlineColor[2];
 uniform vec3 uLightDir;    // the way the light travels
 uniform vec3 uLightColor;  // colour times intensity
 uniform vec3 uAmbient;        // from the sky, lighting faces that look up
@@ -60,7 +66,13 @@ out vec4 vColor;
 // small props look the same either way.
 void main() {
     mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
-    gl_Position = uViewProj * (model * vec4(aPosition * (1.0 + uInflate), 1.0));
+    int band = gl_InstanceID < uBandSplit ? 0 : 1;
+    float inflate = uOutline > 0.5 ? uInflate[band] : 0.0;
+    gl_Position = uViewProj * (model * vec4(aPosition * (1.0 + inflate), 1.0));
+    if (uOutline > 0.5) {
+        vColor = vec4(uOutlineColor[band], 1.0);
+        return;
+    }
     vec3 n = normalize(mat3(aNormal0, aNormal1, aNormal2) * aNormal);
     vec4 base = aColor * mix(vec4(1.0), aVertexColor, aUseVertexColor);
     float diffuse = max(dot(n, -uLightDir), 0.0);
@@ -81,12 +93,10 @@ void main() {
 
 const char* const kMeshFragment = R"(#version 300 es
 precision mediump float;
-uniform float uOutline;  // 1: an outline pass, drawn in one colour
-uniform vec3 uOutlineColor;
 in vec4 vColor;
 layout(location = 0) out vec4 fragColor;
 void main() {
-    fragColor = uOutline > 0.5 ? vec4(uOutlineColor, 1.0) : vColor;
+    fragColor = vColor;
 }
 )";
 
@@ -236,6 +246,7 @@ bool GlRenderer::init(std::string& why) {
     uInflate_ = gl::GetUniformLocation(meshProgram_, "uInflate");
     uOutline_ = gl::GetUniformLocation(meshProgram_, "uOutline");
     uOutlineColor_ = gl::GetUniformLocation(meshProgram_, "uOutlineColor");
+    uBandSplit_ = gl::GetUniformLocation(meshProgram_, "uBandSplit");
 
     gl::GenVertexArrays(1, &uiVao_);
     gl::GenBuffers(1, &uiBuffer_);
@@ -501,7 +512,6 @@ void GlRenderer::drawCamera(Engine&, Camera& camera, int width, int height) {
     const glm::vec3 toCamera = -camera.transform().forward();
     gl::Uniform3fv(uToCamera_, 1, glm::value_ptr(toCamera));
     gl::Uniform1f(uPulse_, pulse_);
-    gl::Uniform1f(uInflate_, 0);
     gl::Uniform1f(uOutline_, 0);
     for (Batch& b : batches_) {
         if (!cullForCamera(b, viewProj, ppu)) continue;
@@ -514,6 +524,7 @@ void GlRenderer::drawCamera(Engine&, Camera& camera, int width, int height) {
         }
         for (int k = 0; k < b.mesh->levelCount(); ++k) {
             int levelCount = static_cast<int>(b.visible[static_cast<std::size_t>(k)].size() / kInstanceFloats);
+            if (b.highlight) levelCount /= 2;  // given twice, for the outline's two bands
             if (!levelCount) continue;
             GpuMesh& level = b.mesh->level(k);
             gl::BindVertexArray(level.vao);
@@ -527,10 +538,10 @@ void GlRenderer::drawCamera(Engine&, Camera& camera, int width, int height) {
     gl::Disable(GL_DEPTH_TEST);
 }
 
-// A highlight's outline: its mesh grown and drawn inside out, twice: a dark band outside a
-// bright one, so the ring stands out on light ground and dark alike, beating with the
-// pulse. It ignores depth, so it also shows where the ground or a prop stands in front.
-// The highlight's ring: the bound level of detail `level` drawn grown, back faces only.
+// A highlight's outline: its mesh grown and drawn inside out, in two bands: a dark one
+// outside a bright one, so the ring stands out on light ground and dark alike, beating with
+// the pulse. It ignores depth, so it also shows where the ground or a prop stands in front.
+// One call draws both: the level's instance buffer holds the `count` instances twice.
 void GlRenderer::drawOutline(const Batch& b, const GpuMesh& level, int count) {
     gl::Disable(GL_DEPTH_TEST);
     gl::DepthMask(GL_FALSE);
@@ -538,18 +549,14 @@ void GlRenderer::drawOutline(const Batch& b, const GpuMesh& level, int count) {
     gl::CullFace(GL_BACK);
     gl::FrontFace(b.faces == Faces::FrontMirrored ? GL_CCW : GL_CW);  // the back faces, this time
     gl::Uniform1f(uOutline_, 1);
-    const struct {
-        float inflate;
-        glm::vec3 color;
-    } bands[] = {{0.36f + 0.12f * pulse_, glm::vec3(0.16f, 0.07f, 0.03f)},
-                 {0.22f + 0.1f * pulse_, glm::mix(glm::vec3(1.0f, 0.86f, 0.3f), glm::vec3(1.0f), pulse_)}};
-    for (const auto& band : bands) {
-        gl::Uniform1f(uInflate_, band.inflate);
-        gl::Uniform3fv(uOutlineColor_, 1, glm::value_ptr(band.color));
-        gl::DrawElementsInstanced(GL_TRIANGLES, level.indexCount, GL_UNSIGNED_INT, nullptr, count);
-        ++drawCalls_;
-    }
-    gl::Uniform1f(uInflate_, 0);
+    const float inflate[2] = {0.36f + 0.12f * pulse_, 0.22f + 0.1f * pulse_};
+    const glm::vec3 inner = glm::mix(glm::vec3(1.0f, 0.86f, 0.3f), glm::vec3(1.0f), pulse_);
+    const float colors[6] = {0.16f, 0.07f, 0.03f, inner.r, inner.g, inner.b};
+    gl::Uniform2fv(uInflate_, 1, inflate);
+    gl::Uniform3fv(uOutlineColor_, 2, colors);
+    gl::Uniform1i(uBandSplit_, count);
+    gl::DrawElementsInstanced(GL_TRIANGLES, level.indexCount, GL_UNSIGNED_INT, nullptr, 2 * count);
+    ++drawCalls_;
     gl::Uniform1f(uOutline_, 0);
     gl::FrontFace(b.faces == Faces::FrontMirrored ? GL_CW : GL_CCW);
     gl::DepthMask(GL_TRUE);
@@ -582,8 +589,14 @@ int GlRenderer::cullForCamera(Batch& b, const glm::mat4& viewProj, float pixelsP
         ++count;
     }
     for (int k = 0; k < levels; ++k) {
-        const auto& instances = b.visible[static_cast<std::size_t>(k)];
+        auto& instances = b.visible[static_cast<std::size_t>(k)];
         if (instances.empty()) continue;
+        // A highlight's outline draws each instance once per band.
+        if (b.highlight) {
+            const std::size_t once = instances.size();
+            instances.resize(2 * once);
+            std::copy_n(instances.begin(), once, instances.begin() + static_cast<std::ptrdiff_t>(once));
+        }
         gl::BindBuffer(GL_ARRAY_BUFFER, b.mesh->level(k).instanceBuffer);
         // Orphan and refill: the driver need not wait for earlier draws from the buffer.
         gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(float)), instances.data(), GL_STREAM_DRAW);

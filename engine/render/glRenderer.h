@@ -100,7 +100,7 @@ private:
     unsigned meshProgram_ = 0, uiProgram_ = 0;
     int uViewProj_ = -1, uLightDir_ = -1, uLightColor_ = -1, uAmbient_ = -1, uGroundAmbient_ = -1;
     int uUiProjection_ = -1, uUiTexture_ = -1, uUiImages_ = -1, uToCamera_ = -1, uPulse_ = -1;
-    int uInflate_ = -1, uOutline_ = -1, uOutlineColor_ = -1;
+    int uInflate_ = -1, uOutline_ = -1, uOutlineColor_ = -1, uBandSplit_ = -1;
     std::map<const Mesh*, std::unique_ptr<GpuMesh>> meshes_;
     std::vector<Batch> batches_;
     std::map<std::tuple<GpuMesh*, Faces, bool>, std::size_t> batchIndex_;
