@@ -143,6 +143,14 @@ Mesh plane() {
     return b.take();
 }
 
+// A flat round blob, as a contact shadow: one level, since it is drawn see-through in one
+// batch for every prop it lies under.
+Mesh disc() {
+    Builder b;
+    b.disc(0, 0.5f, true, kSegmentsByLevel[0]);
+    return b.take();
+}
+
 Mesh quad() {
     Builder b;
     b.face({0, 0, 0}, {0, 0.5f, 0}, {0.5f, 0, 0});
@@ -160,6 +168,7 @@ const std::map<std::string, Mesh>& primitives() {
     static const std::map<std::string, Mesh> all{
         {"box", box()},   {"sphere", withLevels(sphere)}, {"cylinder", withLevels(cylinder)},
         {"cone", withLevels(cone)}, {"plane", plane()},   {"quad", quad()},
+        {"disc", disc()},
     };
     return all;
 }
@@ -173,7 +182,7 @@ const Mesh* meshByName(const std::string& name) {
 }
 
 const std::vector<std::string>& primitiveMeshNames() {
-    static const std::vector<std::string> names{"box", "sphere", "cylinder", "cone", "plane", "quad"};
+    static const std::vector<std::string> names{"box", "sphere", "cylinder", "cone", "plane", "quad", "disc"};
     return names;
 }
 

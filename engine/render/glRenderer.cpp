@@ -100,6 +100,29 @@ void main() {
 }
 )";
 
+// Opaque solid rects of the control layer (bars, panels, tracks): a colour and nothing to
+// sample, since a software rasterizer's texture reads are what the control layer costs.
+const char* const kSolidVertex = R"(#version 300 es
+precision highp float;
+layout(location = 0) in vec3 aPosition;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uProjection;
+out vec4 vColor;
+void main() {
+    gl_Position = uProjection * vec4(aPosition, 1.0);
+    vColor = aColor;
+}
+)";
+
+const char* const kSolidFragment = R"(#version 300 es
+precision mediump float;
+in vec4 vColor;
+layout(location = 0) out vec4 fragColor;
+void main() {
+    fragColor = vColor;
+}
+)";
+
 // Textured quads: the control layer (screen pixels) and the sprites (world space). Page 0
 // samples the font atlas, page 1 the image atlas (stored premultiplied).
 const char* const kUiVertex = R"(#version 300 es
@@ -129,6 +152,10 @@ in vec4 vColor;
 in float vPage;
 layout(location = 0) out vec4 fragColor;
 void main() {
+    if (vPage > 1.5) {  // a solid rect: no texture to read
+        fragColor = vColor;
+        return;
+    }
     vec4 t;
     if (vPage < 0.5) {
         t = texture(uTexture, vUv);
@@ -143,6 +170,7 @@ void main() {
 constexpr int kVertexFloats = 10;    // position, normal, colour
 constexpr int kInstanceFloats = 34;  // model, normal matrix, colour, emission + lit, vertex colour use
 constexpr int kUiFloats = 10;        // position (x, y, z), uv, colour, page
+constexpr float kSolidPage = 2;      // a quad's page: 0 the font atlas, 1 the images, 2 none
 
 std::string forContext(const char* source) {
     std::string s = source;
@@ -233,6 +261,9 @@ bool GlRenderer::init(std::string& why) {
     if (!meshProgram_) return false;
     uiProgram_ = link(kUiVertex, kUiFragment, why);
     if (!uiProgram_) return false;
+    solidProgram_ = link(kSolidVertex, kSolidFragment, why);
+    if (!solidProgram_) return false;
+    uSolidProjection_ = gl::GetUniformLocation(solidProgram_, "uProjection");
     uViewProj_ = gl::GetUniformLocation(meshProgram_, "uViewProj");
     uLightDir_ = gl::GetUniformLocation(meshProgram_, "uLightDir");
     uLightColor_ = gl::GetUniformLocation(meshProgram_, "uLightColor");
@@ -289,7 +320,8 @@ void GlRenderer::releaseGl() {
     if (images_) images_->releaseGl();
     gl::DeleteProgram(meshProgram_);
     gl::DeleteProgram(uiProgram_);
-    meshProgram_ = uiProgram_ = 0;
+    gl::DeleteProgram(solidProgram_);
+    meshProgram_ = uiProgram_ = solidProgram_ = 0;
     batches_.clear();
     batchIndex_.clear();
     ready_ = false;
@@ -401,16 +433,24 @@ void GlRenderer::render(Engine& engine, int width, int height) {
     pulse_ = 0.5f + 0.5f * static_cast<float>(std::sin(engine.time().realtimeSinceStartup * 7.5));
     collectScene(engine, height);
 
+    // Views side by side with one background are cleared by one whole-screen clear: a
+    // software rasterizer clears whole tiles almost for free, but a scissored clear costs
+    // as much as drawing its rect. Elsewhere the screen is black and each view clears its own.
+    const std::vector<Camera*> cameras = Camera::allByDepth(engine.scene());
+    std::vector<glm::ivec4> viewports;
+    for (Camera* camera : cameras) viewports.push_back(viewportPixels(*camera, width, height));
+    glm::vec4 background{0, 0, 0, 1};
+    const bool oneClear = sharedBackground(cameras, viewports, background);
     gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
     gl::Disable(GL_SCISSOR_TEST);
     gl::Viewport(0, 0, width, height);
-    gl::ClearColor(0, 0, 0, 1);
+    gl::ClearColor(background.r, background.g, background.b, background.a);
     gl::DepthMask(GL_TRUE);
     gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     gl::Enable(GL_BLEND);
     gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 
-    for (Camera* camera : Camera::allByDepth(engine.scene())) drawCamera(engine, *camera, width, height);
+    for (std::size_t i = 0; i < cameras.size(); ++i) drawCamera(*cameras[i], viewports[i], width, height, !oneClear);
     drawControls(engine, width, height);
     gl::Disable(GL_SCISSOR_TEST);
     gl::BindVertexArray(0);
@@ -428,9 +468,11 @@ void GlRenderer::collectScene(Engine& engine, int height) {
         // Unlit quads are seen from both sides; meshes from the front only.
         Faces faces = lit == 0 ? Faces::Both : glm::determinant(glm::mat3(model)) < 0 ? Faces::FrontMirrored : Faces::Front;
         const bool highlight = lit > 1.5f;
-        auto [it, fresh] = batchIndex_.try_emplace({mesh, faces, highlight}, batches_.size());
+        const bool blended = color.a < 1.0f;
+        auto [it, fresh] = batchIndex_.try_emplace({mesh, faces, highlight, blended}, batches_.size());
         if (fresh)
-            batches_.push_back(Batch{mesh, faces, highlight, {}, {}, std::vector<std::vector<float>>(mesh->levelCount()), 0});
+            batches_.push_back(
+                Batch{mesh, faces, highlight, blended, {}, {}, std::vector<std::vector<float>>(mesh->levelCount()), 0});
         Batch& b = batches_[it->second];
         glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(model)));
         const float* m = glm::value_ptr(model);
@@ -482,10 +524,32 @@ void GlRenderer::collectScene(Engine& engine, int height) {
 
 // ---------------------------------------------------------------- cameras
 
-void GlRenderer::drawCamera(Engine&, Camera& camera, int width, int height) {
+// A camera's viewport in framebuffer pixels (x0, y0, x1, y1), as GL rounds it.
+glm::ivec4 GlRenderer::viewportPixels(const Camera& camera, int width, int height) {
     const glm::vec4& r = camera.rect;
-    int x0 = static_cast<int>(std::lround(r.x * width)), y0 = static_cast<int>(std::lround(r.y * height));
-    int x1 = static_cast<int>(std::lround((r.x + r.z) * width)), y1 = static_cast<int>(std::lround((r.y + r.w) * height));
+    return {static_cast<int>(std::lround(r.x * width)), static_cast<int>(std::lround(r.y * height)),
+            static_cast<int>(std::lround((r.x + r.z) * width)), static_cast<int>(std::lround((r.y + r.w) * height))};
+}
+
+// True when every camera clears to one colour (put in `background`) and no two viewports
+// overlap, so that one clear of the whole screen serves them all.
+bool GlRenderer::sharedBackground(const std::vector<Camera*>& cameras, const std::vector<glm::ivec4>& viewports,
+                                  glm::vec4& background) {
+    if (cameras.empty()) return false;
+    const glm::vec4 first = clamp01(cameras.front()->backgroundColor);
+    for (std::size_t i = 0; i < cameras.size(); ++i) {
+        if (clamp01(cameras[i]->backgroundColor) != first) return false;
+        for (std::size_t j = 0; j < i; ++j) {
+            const glm::ivec4 &a = viewports[i], &b = viewports[j];
+            if (a.x < b.z && b.x < a.z && a.y < b.w && b.y < a.w) return false;
+        }
+    }
+    background = first;
+    return true;
+}
+
+void GlRenderer::drawCamera(Camera& camera, const glm::ivec4& viewport, int width, int height, bool clear) {
+    const int x0 = viewport.x, y0 = viewport.y, x1 = viewport.z, y1 = viewport.w;
     // The visible part of the viewport; the projection keeps the whole rect.
     int sx0 = std::clamp(x0, 0, width), sy0 = std::clamp(y0, 0, height);
     int sx1 = std::clamp(x1, 0, width), sy1 = std::clamp(y1, 0, height);
@@ -494,10 +558,12 @@ void GlRenderer::drawCamera(Engine&, Camera& camera, int width, int height) {
     gl::Viewport(x0, y0, x1 - x0, y1 - y0);
     gl::Enable(GL_SCISSOR_TEST);
     gl::Scissor(sx0, sy0, sx1 - sx0, sy1 - sy0);
-    glm::vec4 bg = clamp01(camera.backgroundColor);
-    gl::ClearColor(bg.r, bg.g, bg.b, bg.a);
-    gl::DepthMask(GL_TRUE);
-    gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    gl::DepthMask(GL_TRUE);  // the sprites of the view before leave it off
+    if (clear) {
+        glm::vec4 bg = clamp01(camera.backgroundColor);
+        gl::ClearColor(bg.r, bg.g, bg.b, bg.a);
+        gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
 
     gl::Enable(GL_DEPTH_TEST);
     gl::DepthFunc(GL_LEQUAL);
@@ -513,29 +579,43 @@ void GlRenderer::drawCamera(Engine&, Camera& camera, int width, int height) {
     gl::Uniform3fv(uToCamera_, 1, glm::value_ptr(toCamera));
     gl::Uniform1f(uPulse_, pulse_);
     gl::Uniform1f(uOutline_, 0);
-    for (Batch& b : batches_) {
-        if (!cullForCamera(b, viewProj, ppu)) continue;
-        if (b.faces == Faces::Both) {
-            gl::Disable(GL_CULL_FACE);
-        } else {
-            gl::Enable(GL_CULL_FACE);
-            gl::CullFace(GL_BACK);
-            gl::FrontFace(b.faces == Faces::Front ? GL_CCW : GL_CW);
-        }
-        for (int k = 0; k < b.mesh->levelCount(); ++k) {
-            int levelCount = static_cast<int>(b.visible[static_cast<std::size_t>(k)].size() / kInstanceFloats);
-            if (b.highlight) levelCount /= 2;  // given twice, for the outline's two bands
-            if (!levelCount) continue;
-            GpuMesh& level = b.mesh->level(k);
-            gl::BindVertexArray(level.vao);
-            if (b.highlight) drawOutline(b, level, levelCount);
-            gl::DrawElementsInstanced(GL_TRIANGLES, level.indexCount, GL_UNSIGNED_INT, nullptr, levelCount);
-            ++drawCalls_;
+    // Opaque meshes first and unblended, which spares the rasterizer reading back every
+    // pixel it writes; then the see-through ones (shadows, glass) over them; the found
+    // objects last, so nothing drawn after covers their outlines.
+    for (int pass = 0; pass < 3; ++pass) {
+        for (Batch& b : batches_) {
+            if ((pass == 2) != b.highlight || (pass < 2 && (pass == 1) != b.blended)) continue;
+            if (b.blended) gl::Enable(GL_BLEND); else gl::Disable(GL_BLEND);
+            drawBatch(b, viewProj, ppu);
         }
     }
+    gl::Enable(GL_BLEND);
     gl::Disable(GL_CULL_FACE);
     drawSprites(camera, viewProj);
     gl::Disable(GL_DEPTH_TEST);
+}
+
+// One batch's instances this camera sees, a call per level of detail (and one more for a
+// highlight's outline).
+void GlRenderer::drawBatch(Batch& b, const glm::mat4& viewProj, float ppu) {
+    if (!cullForCamera(b, viewProj, ppu)) return;
+    if (b.faces == Faces::Both) {
+        gl::Disable(GL_CULL_FACE);
+    } else {
+        gl::Enable(GL_CULL_FACE);
+        gl::CullFace(GL_BACK);
+        gl::FrontFace(b.faces == Faces::Front ? GL_CCW : GL_CW);
+    }
+    for (int k = 0; k < b.mesh->levelCount(); ++k) {
+        int levelCount = static_cast<int>(b.visible[static_cast<std::size_t>(k)].size() / kInstanceFloats);
+        if (b.highlight) levelCount /= 2;  // given twice, for the outline's two bands
+        if (!levelCount) continue;
+        GpuMesh& level = b.mesh->level(k);
+        gl::BindVertexArray(level.vao);
+        if (b.highlight) drawOutline(b, level, levelCount);
+        gl::DrawElementsInstanced(GL_TRIANGLES, level.indexCount, GL_UNSIGNED_INT, nullptr, levelCount);
+        ++drawCalls_;
+    }
 }
 
 // A highlight's outline: its mesh grown and drawn inside out, in two bands: a dark one
@@ -754,7 +834,7 @@ void GlRenderer::buildControlQuads(Engine& engine, const std::vector<RectTransfo
     const float wu = font_->whiteU(), wv = font_->whiteV();
     auto solid = [&](float x0, float y0, float x1, float y1, const glm::vec4& c) {
         if (c.a <= 0 || x1 <= x0 || y1 <= y0) return;
-        pushQuad(quads_, x0 * sx, y0 * sy, x1 * sx, y1 * sy, wu, wv, wu, wv, c);
+        pushQuad(quads_, x0 * sx, y0 * sy, x1 * sx, y1 * sy, wu, wv, wu, wv, c, kSolidPage);
     };
 
     for (RectTransform* rt : controls) {
@@ -827,7 +907,7 @@ void GlRenderer::drawControls(Engine& engine, int width, int height) {
 
     beginUiPass(width, height);
     bindTextures();
-    flushQuads();
+    flushLayeredQuads();
 }
 
 // The on-screen pass: the whole framebuffer, no depth, screen pixels to clip space.
@@ -842,6 +922,9 @@ void GlRenderer::beginUiPass(int width, int height) {
     projection[3][0] = -1;
     projection[3][1] = -1;
     gl::UniformMatrix4fv(uUiProjection_, 1, GL_FALSE, glm::value_ptr(projection));
+    gl::UseProgram(solidProgram_);
+    gl::UniformMatrix4fv(uSolidProjection_, 1, GL_FALSE, glm::value_ptr(projection));
+    gl::UseProgram(uiProgram_);
 }
 
 void GlRenderer::drawTextPanel(const std::vector<std::string>& lines, const glm::vec4& color, int width, int height,
@@ -904,11 +987,12 @@ void GlRenderer::drawTextPanel(const std::vector<std::string>& lines, const glm:
     font_->upload();
     gl::BindTexture(GL_TEXTURE_2D, font_->texture());
     gl::Uniform1i(uUiTexture_, 0);
-    flushQuads();
+    flushLayeredQuads();
     gl::BindVertexArray(0);
     drawCalls_ = calls;  // the frame's count stays the scene's
 }
 
+// Draws quads as they are, in one blended call (the sprites, at their own depths).
 void GlRenderer::flushQuads() {
     gl::BindVertexArray(uiVao_);
     gl::BindBuffer(GL_ARRAY_BUFFER, uiBuffer_);
@@ -916,6 +1000,55 @@ void GlRenderer::flushQuads() {
     gl::DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(quads_.size() / kUiFloats));
     ++drawCalls_;
     quads_.clear();
+}
+
+// Draws the on-screen layer's quads as if one by one in their order, in two calls: the
+// opaque solid ones first, by the program that samples nothing, each at a depth by its
+// place in the order; then the rest, blended in order, where no later opaque rect covers them.
+void GlRenderer::flushLayeredQuads() {
+    constexpr std::size_t kQuad = 6 * kUiFloats;
+    const std::size_t count = quads_.size() / kQuad;
+    auto opaqueSolid = [&](std::size_t q) {
+        const float* v = &quads_[q * kQuad];
+        return v[9] == kSolidPage && v[8] >= 1.0f;
+    };
+    ordered_.clear();
+    std::size_t solids = 0;
+    for (int pass = 0; pass < 2; ++pass)
+        for (std::size_t q = 0; q < count; ++q) {
+            if (opaqueSolid(q) != (pass == 0)) continue;
+            solids += pass == 0;
+            const float z = 1.0f - 2.0f * static_cast<float>(q + 1) / static_cast<float>(count + 1);
+            const std::size_t first = ordered_.size();
+            ordered_.insert(ordered_.end(), quads_.begin() + static_cast<std::ptrdiff_t>(q * kQuad),
+                            quads_.begin() + static_cast<std::ptrdiff_t>((q + 1) * kQuad));
+            for (std::size_t k = 0; k < 6; ++k) ordered_[first + k * kUiFloats + 2] = z;
+        }
+    quads_.clear();
+    if (!count) return;
+
+    gl::BindVertexArray(uiVao_);
+    gl::BindBuffer(GL_ARRAY_BUFFER, uiBuffer_);
+    gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(ordered_.size() * sizeof(float)), ordered_.data(), GL_STREAM_DRAW);
+    if (solids) {
+        gl::DepthMask(GL_TRUE);
+        gl::Clear(GL_DEPTH_BUFFER_BIT);
+        gl::Enable(GL_DEPTH_TEST);
+        gl::DepthFunc(GL_LESS);
+        gl::Disable(GL_BLEND);
+        gl::UseProgram(solidProgram_);
+        gl::DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(solids * 6));
+        ++drawCalls_;
+        gl::Enable(GL_BLEND);
+        gl::DepthMask(GL_FALSE);
+        gl::UseProgram(uiProgram_);
+    }
+    if (solids < count) {
+        gl::DrawArrays(GL_TRIANGLES, static_cast<GLint>(solids * 6), static_cast<GLsizei>((count - solids) * 6));
+        ++drawCalls_;
+    }
+    gl::DepthMask(GL_TRUE);
+    gl::Disable(GL_DEPTH_TEST);
 }
 
 // ---------------------------------------------------------------- read-back

@@ -69,6 +69,7 @@ private:
         GpuMesh* mesh = nullptr;
         Faces faces = Faces::Front;
         bool highlight = false;  // a pulsing material: drawn with an outline first
+        bool blended = false;    // see-through: drawn after the opaque batches, blended
         std::vector<float> instances;  // kInstanceFloats per instance
         std::vector<glm::vec4> bounds;  // world bounding sphere per instance (centre, radius)
         std::vector<std::vector<float>> visible;  // this camera's instances, by level of detail
@@ -85,7 +86,11 @@ private:
     void collectScene(Engine& engine, int height);
     const Mesh* meshFor(Engine& engine, const std::string& name, const glm::mat4& model, float pixelsPerUnit);
     static float finestPixelsPerUnit(Scene& scene, int height);
-    void drawCamera(Engine& engine, Camera& camera, int width, int height);
+    static glm::ivec4 viewportPixels(const Camera& camera, int width, int height);
+    static bool sharedBackground(const std::vector<Camera*>& cameras, const std::vector<glm::ivec4>& viewports,
+                                 glm::vec4& background);
+    void drawCamera(Camera& camera, const glm::ivec4& viewport, int width, int height, bool clear);
+    void drawBatch(Batch& b, const glm::mat4& viewProj, float ppu);
     void collectSprites(Scene& scene);
     void drawSprites(Camera& camera, const glm::mat4& viewProj);
     void bindTextures();  // both atlases, for the quad program
@@ -93,20 +98,23 @@ private:
     // The control layer's quads (images, sliders, text) into quads_.
     void buildControlQuads(Engine& engine, const std::vector<RectTransform*>& controls, int width, int height);
     void flushQuads();
+    void flushLayeredQuads();
     void beginUiPass(int width, int height);
     void releaseGl();
 
     bool ready_ = false;
-    unsigned meshProgram_ = 0, uiProgram_ = 0;
+    unsigned meshProgram_ = 0, uiProgram_ = 0, solidProgram_ = 0;
     int uViewProj_ = -1, uLightDir_ = -1, uLightColor_ = -1, uAmbient_ = -1, uGroundAmbient_ = -1;
     int uUiProjection_ = -1, uUiTexture_ = -1, uUiImages_ = -1, uToCamera_ = -1, uPulse_ = -1;
+    int uSolidProjection_ = -1;
     int uInflate_ = -1, uOutline_ = -1, uOutlineColor_ = -1, uBandSplit_ = -1;
     std::map<const Mesh*, std::unique_ptr<GpuMesh>> meshes_;
     std::vector<Batch> batches_;
-    std::map<std::tuple<GpuMesh*, Faces, bool>, std::size_t> batchIndex_;
+    std::map<std::tuple<GpuMesh*, Faces, bool, bool>, std::size_t> batchIndex_;
     unsigned uiVao_ = 0, uiBuffer_ = 0;
     std::size_t uiCapacity_ = 0;
     std::vector<float> quads_;  // control-layer vertices
+    std::vector<float> ordered_;  // the same, opaque solid rects first, as uploaded
     std::unique_ptr<GlFont> font_;
     std::unique_ptr<GlImages> images_;
     struct WorldSprite {

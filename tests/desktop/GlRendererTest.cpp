@@ -225,6 +225,19 @@ TEST_F(GlRendererTest, CamerasDrawInDepthOrder) {
     expectNear(at(2, 2), {255, 0, 0, 255}, 1, "outside the front camera");
 }
 
+// Views of one background share one clear only while they do not overlap: a view drawn
+// over another still clears what the one below drew.
+TEST_F(GlRendererTest, OverlappingViewsOfOneBackgroundEachClear) {
+    const glm::vec4 sky{0.2f, 0.4f, 0.6f, 1};
+    camera("Below", {0, 0, -10}, {0, 0, 1, 1}, sky, 0);
+    camera("Above", {100, 0, -10}, {0.5f, 0.5f, 0.5f, 0.5f}, sky, 1);
+    auto& r = box("Wide", {0, 0, 0}, {0, 0, 0, 1}, {1, 1, 0});  // yellow by its emission alone
+    r.gameObject().transform().setLocalScale({20, 20, 1});
+    render();
+    expectNear(at(kW / 4, 3 * kH / 4), {255, 255, 0, 255}, 2, "the lower view's box");
+    expectNear(at(3 * kW / 4, kH / 4), {51, 102, 153, 255}, 2, "the upper view: its own sky over the box");
+}
+
 // Five hundred objects in two views still take a handful of draw calls.
 TEST_F(GlRendererTest, ManyObjectsAreBatched) {
     camera("Left", {0, 0, -10}, {0, 0, 0.5f, 1}, {0, 0, 0, 1});
@@ -310,6 +323,48 @@ TEST_F(GlRendererTest, ControlsDrawTextImagesAndSliders) {
     // Slider rect: x 180..300, y from the top 134..154; fill ends at x 210.
     expectNear(at(185, kH - 36), {0, 0, 255, 255}, 1, "slider fill");
     expectNear(at(290, kH - 36), {0, 0, 0, 255}, 1, "slider track");
+}
+
+// The on-screen layer keeps its order whatever each rect is made of: an opaque rect over
+// an image covers it, an image or text over an opaque rect shows over it.
+TEST_F(GlRendererTest, OnScreenRectsImagesAndTextKeepTheirOrder) {
+    camera("Cam", {0, 0, -10}, {0, 0, 1, 1}, {1, 1, 1, 1});
+    GameObject& canvasObject = engine_->scene().createObject("Canvas");
+    canvasObject.addComponent<engine::Canvas>();  // 1/6 scale on this screen
+    auto rect = [&](const std::string& name, glm::vec2 anchor, glm::vec2 size, glm::vec4 color) -> GameObject& {
+        GameObject& go = engine_->scene().createObject(name, &canvasObject.transform());
+        auto& rt = go.addComponent<engine::RectTransform>();
+        rt.anchorMin = rt.anchorMax = anchor;
+        rt.sizeDelta = size;
+        go.addComponent<engine::Image>().color = color;
+        return go;
+    };
+    // Left to right in screen thirds: blue under a half-clear red, which a green covers on
+    // the right; black text on the green.
+    rect("Blue", {0.3f, 0.5f}, {900, 600}, {0, 0, 1, 1});
+    rect("Red", {0.5f, 0.5f}, {900, 600}, {1, 0, 0, 0.5f});
+    rect("Green", {0.7f, 0.5f}, {900, 600}, {0, 1, 0, 1});
+    GameObject& label = engine_->scene().createObject("Label", &canvasObject.transform());
+    auto& rt = label.addComponent<engine::RectTransform>();
+    rt.anchorMin = rt.anchorMax = {0.8f, 0.5f};
+    rt.sizeDelta = {600, 300};
+    auto& text = label.addComponent<engine::Text>();
+    text.text = "MMMM";
+    text.fontSize = 200;
+    text.color = {0, 0, 0, 1};
+    render();
+
+    const int y = kH / 2 + 20;  // below the text's line
+    expectNear(at(static_cast<int>(kW * 0.2f), y), {0, 0, 255, 255}, 1, "blue alone");
+    expectNear(at(static_cast<int>(kW * 0.37f), y), {128, 0, 128, 255}, 2, "half-clear red over blue");
+    expectNear(at(static_cast<int>(kW * 0.55f), y), {0, 255, 0, 255}, 1, "green over red");
+    int dark = 0;
+    for (int x = static_cast<int>(kW * 0.7f); x < static_cast<int>(kW * 0.9f); ++x)
+        for (int yy = kH / 2 - 12; yy < kH / 2 + 12; ++yy) {
+            Rgba p = at(x, yy);
+            dark += p.r < 60 && p.g < 60 && p.b < 60;
+        }
+    EXPECT_GT(dark, 100) << "the text drew over the green";
 }
 
 }  // namespace

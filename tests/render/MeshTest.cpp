@@ -22,6 +22,7 @@ struct Expected {
 const Expected kPrimitives[] = {
     {"box", {1, 1, 1}, true},      {"sphere", {1, 1, 1}, true}, {"cylinder", {1, 1, 1}, true},
     {"cone", {1, 1, 1}, true},     {"plane", {10, 0, 10}, false}, {"quad", {1, 1, 0}, false},
+    {"disc", {1, 0, 1}, false},
 };
 
 }  // namespace

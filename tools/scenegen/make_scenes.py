@@ -230,8 +230,8 @@ def contact_shadow(name, mesh, position, scale):
     """A soft dark disc under a model, a little wider than its foot print."""
     b = MODEL_INDEX[mesh]
     width = max(b["max"][0] - b["min"][0], b["max"][2] - b["min"][2]) * scale * 1.15
-    return obj(name, position=(position[0], 0.012, position[2]), scale=(width, 0.01, width),
-               components=[mesh_renderer("cylinder", ["shadow"])])
+    return obj(name, position=(position[0], 0.017, position[2]), scale=(width, 1, width),
+               components=[mesh_renderer("disc", ["shadow"])])
 
 
 # Faces the fake/true camera as it stands at the start (a sprite shows its -Z side).
@@ -1264,8 +1264,9 @@ def drawn_outline(o):
     r = next((c for c in o.get("components", []) if c["type"] in ("MeshRenderer", "SkinnedMeshRenderer")), None)
     if r is None:
         return None
-    if r["mesh"] in ("cylinder", "cone", "sphere"):
-        return [[0.5 * math.cos(a * math.pi / 8), y, 0.5 * math.sin(a * math.pi / 8)] for a in range(16) for y in (-0.5, 0.5)]
+    if r["mesh"] in ("cylinder", "cone", "sphere", "disc"):
+        heights = (0,) if r["mesh"] == "disc" else (-0.5, 0.5)
+        return [[0.5 * math.cos(a * math.pi / 8), y, 0.5 * math.sin(a * math.pi / 8)] for a in range(16) for y in heights]
     lo, hi = ((MODEL_INDEX[r["mesh"]]["min"], MODEL_INDEX[r["mesh"]]["max"]) if r["mesh"] in MODEL_INDEX
               else ([-0.5] * 3, [0.5] * 3))
     return [[(lo, hi)[i >> k & 1][k] for k in range(3)] for i in range(8)]
