@@ -33,6 +33,7 @@ namespace engine::gl {
     X(PFNGLBLENDFUNCSEPARATEPROC, BlendFuncSeparate)                                      \
     X(PFNGLDEPTHFUNCPROC, DepthFunc)                                                      \
     X(PFNGLDEPTHMASKPROC, DepthMask)                                                      \
+    X(PFNGLDEPTHRANGEFPROC, DepthRangef)                                                  \
     X(PFNGLCREATESHADERPROC, CreateShader)                                                \
     X(PFNGLSHADERSOURCEPROC, ShaderSource)                                                \
     X(PFNGLCOMPILESHADERPROC, CompileShader)                                              \

@@ -171,6 +171,10 @@ constexpr int kVertexFloats = 10;    // position, normal, colour
 constexpr int kInstanceFloats = 34;  // model, normal matrix, colour, emission + lit, vertex colour use
 constexpr int kUiFloats = 10;        // position (x, y, z), uv, colour, page
 constexpr float kSolidPage = 2;      // a quad's page: 0 the font atlas, 1 the images, 2 none
+// The depth buffer's halves: the views draw into the far one and the on-screen layer orders
+// its rects in the near one, so the layer needs no clear of its own.
+constexpr float kWorldDepths[2] = {0.5f, 1.0f};
+constexpr float kLayerDepths[2] = {0.0f, 0.5f};
 
 std::string forContext(const char* source) {
     std::string s = source;
@@ -426,6 +430,7 @@ float GlRenderer::finestPixelsPerUnit(Scene& scene, int height) {
 
 void GlRenderer::render(Engine& engine, int width, int height) {
     drawCalls_ = 0;
+    layerDrawn_ = false;
     if (!ready_ || width <= 0 || height <= 0) return;
     images_->setAssetsDir(engine.config().assetsDir);
     // The highlight's beat: about 1.2 per second, from the run's clock, so a shot of a
@@ -567,6 +572,7 @@ void GlRenderer::drawCamera(Camera& camera, const glm::ivec4& viewport, int widt
 
     gl::Enable(GL_DEPTH_TEST);
     gl::DepthFunc(GL_LEQUAL);
+    gl::DepthRangef(kWorldDepths[0], kWorldDepths[1]);
     gl::UseProgram(meshProgram_);
     glm::mat4 viewProj = camera.projectionMatrix() * camera.viewMatrix();
     const float ppu = pixelsPerUnit(camera.orthographicSize, static_cast<float>(y1 - y0));
@@ -1032,7 +1038,10 @@ void GlRenderer::flushLayeredQuads() {
     gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(ordered_.size() * sizeof(float)), ordered_.data(), GL_STREAM_DRAW);
     if (solids) {
         gl::DepthMask(GL_TRUE);
-        gl::Clear(GL_DEPTH_BUFFER_BIT);
+        // A second layer in one frame (the debug overlay) must not sort among the first.
+        if (layerDrawn_) gl::Clear(GL_DEPTH_BUFFER_BIT);
+        layerDrawn_ = true;
+        gl::DepthRangef(kLayerDepths[0], kLayerDepths[1]);
         gl::Enable(GL_DEPTH_TEST);
         gl::DepthFunc(GL_LESS);
         gl::Disable(GL_BLEND);
@@ -1049,6 +1058,7 @@ void GlRenderer::flushLayeredQuads() {
     }
     gl::DepthMask(GL_TRUE);
     gl::Disable(GL_DEPTH_TEST);
+    gl::DepthRangef(kWorldDepths[0], kWorldDepths[1]);
 }
 
 // ---------------------------------------------------------------- read-back

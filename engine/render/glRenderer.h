@@ -114,6 +114,7 @@ private:
     unsigned uiVao_ = 0, uiBuffer_ = 0;
     std::size_t uiCapacity_ = 0;
     std::vector<float> quads_;  // control-layer vertices
+    bool layerDrawn_ = false;  // an on-screen layer has ordered its rects in depth this frame
     std::vector<float> ordered_;  // the same, opaque solid rects first, as uploaded
     std::unique_ptr<GlFont> font_;
     std::unique_ptr<GlImages> images_;
