@@ -163,9 +163,10 @@ TEST(PlayControls, ButtonsKeysAndSwipesMoveBothViewsTogether) {
     const std::string fakeCam = "Camerabox(Fake)left/Main Camera", trueCam = "Camerabox(True)right/Main Camera(True)";
 
     auto start = readDump(data.path / "start.json");
-    // The intro zoom-out at 2.3 a second reached the opening size (25) by the time play began:
-    // the first zoom press starts from where the views already are.
-    EXPECT_NEAR(field(start, fakeCam, "Camera", "orthographicSize").get<float>(), 25, 2.3 * 0.02);
+    // The intro zoom-out at 2.3 a second reached the scene's opening size by the time play
+    // began: the first zoom press starts from where the views already are.
+    const float opening = field(start, "GameManager", "GameManager", "C_start_p");
+    EXPECT_NEAR(field(start, fakeCam, "Camera", "orthographicSize").get<float>(), opening, 2.3 * 0.02);
     EXPECT_EQ(field(start, fakeCam, "Camera", "orthographicSize").get<float>(),
               field(start, trueCam, "Camera", "orthographicSize").get<float>());
     // Each pan camera rescales its own tap-effect template, so both views show the one-tap lag.
@@ -173,8 +174,8 @@ TEST(PlayControls, ButtonsKeysAndSwipesMoveBothViewsTogether) {
 
     auto zoomed = readDump(data.path / "zoomed.json");
     float size = field(zoomed, fakeCam, "Camera", "orthographicSize");
-    // The first zoom step starts from the rig's 25; then a fixed step a frame while held.
-    EXPECT_NEAR(size, 25 - 0.08 * 60, 0.2);
+    // The first zoom step starts from the rig's opening size; then a fixed step a frame while held.
+    EXPECT_NEAR(size, opening - 0.08 * 60, 0.2);
     EXPECT_EQ(size, field(zoomed, trueCam, "Camera", "orthographicSize").get<float>());
 
     auto turned = readDump(data.path / "turned.json");

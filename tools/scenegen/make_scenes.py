@@ -37,9 +37,12 @@ RIG_RADIUS = 28.0
 RIG_HEIGHT = 0.8
 RIG_ROTATION = (38.66, 270.0, 0.0)  # looks at the centre from centre + (28, 22.4, 0)
 # The views start zoomed in and the intro zooms them out at 2.3 a second for 4 s: starting
-# here they reach the opening size (GameManager.C_start_p) just before play starts.
-OPENING_SIZE = 25
-CAMERA_SIZE = 15.9
+# here they reach the opening size (GameManager.C_start_p) just before play starts. The
+# views stand between the control bars, about three quarters of the screen's height: at 20
+# a unit is about 20 pixels on a 1080-pixel screen and the island spans three quarters of a
+# view on 16:9, and still fits whole on 4:3.
+OPENING_SIZE = 20
+CAMERA_SIZE = 10.9
 SPREAD = 1.6  # stage plans to the island
 MODEL_SCALE = SPREAD  # models and primitives are sized on the plan and grow with it
 ISLAND_RADIUS = 17.5  # about four fifths of a view's width at the opening size
