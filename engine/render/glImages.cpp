@@ -46,16 +46,38 @@ bool decodePng(const std::vector<std::uint8_t>& bytes, int& width, int& height,
 }
 
 void GlImages::reset() {
-    pixels_.assign(static_cast<std::size_t>(kAtlasSize) * kAtlasSize * 4, 0);
+    pending_.clear();
+    regions_.clear();
     // The white block: 3x3 pixels at the corner; its centre pixel is sampled.
-    for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 3; ++x)
-            std::memset(&pixels_[(static_cast<std::size_t>(y) * kAtlasSize + x) * 4], 255, 4);
+    const std::vector<std::uint8_t> white(3 * 3 * 4, 255);
+    queue(0, 0, 3, 3, white.data(), false);
     penX_ = 3 + kPad;
     penY_ = 0;
     rowHeight_ = 3;
-    regions_.clear();
-    dirty_ = true;
+}
+
+// Queues an image for upload with a clear pixel on every side that lies inside the atlas:
+// the texture's other texels are never written, so the border is what filtering at the
+// image's edge reads.
+void GlImages::queue(int x, int y, int w, int h, const std::uint8_t* rgba, bool premultiply) {
+    const int left = x > 0 ? 1 : 0, top = y > 0 ? 1 : 0;
+    const int right = x + w < kAtlasSize ? 1 : 0, bottom = y + h < kAtlasSize ? 1 : 0;
+    Upload up;
+    up.x = x - left;
+    up.y = y - top;
+    up.w = w + left + right;
+    up.h = h + top + bottom;
+    up.pixels.assign(static_cast<std::size_t>(up.w) * up.h * 4, 0);
+    for (int row = 0; row < h; ++row) {
+        const std::uint8_t* s = rgba + static_cast<std::size_t>(row) * w * 4;
+        std::uint8_t* d = &up.pixels[(static_cast<std::size_t>(row + top) * up.w + left) * 4];
+        for (int col = 0; col < w; ++col, s += 4, d += 4) {
+            const unsigned a = s[3];
+            for (int c = 0; c < 3; ++c) d[c] = premultiply ? static_cast<std::uint8_t>((s[c] * a + 127) / 255) : s[c];
+            d[3] = static_cast<std::uint8_t>(a);
+        }
+    }
+    pending_.push_back(std::move(up));
 }
 
 bool GlImages::place(int w, int h, int& x, int& y) {
@@ -97,16 +119,7 @@ const GlImages::Region* GlImages::find(const std::string& name) {
         return fail("larger than " + std::to_string(kMaxSide) + " pixels a side");
     int x = 0, y = 0;
     if (!place(w, h, x, y)) return fail("the image atlas is full");
-    for (int row = 0; row < h; ++row) {
-        for (int col = 0; col < w; ++col) {
-            const std::uint8_t* s = &rgba[(static_cast<std::size_t>(row) * w + col) * 4];
-            std::uint8_t* d = &pixels_[(static_cast<std::size_t>(y + row) * kAtlasSize + x + col) * 4];
-            const unsigned a = s[3];
-            for (int c = 0; c < 3; ++c) d[c] = static_cast<std::uint8_t>((s[c] * a + 127) / 255);
-            d[3] = static_cast<std::uint8_t>(a);
-        }
-    }
-    dirty_ = true;
+    queue(x, y, w, h, rgba.data(), true);
     const float size = static_cast<float>(kAtlasSize);
     Region r{x / size, y / size, (x + w) / size, (y + h) / size, w, h};
     return &regions_.emplace(name, r).first->second;
@@ -115,20 +128,21 @@ const GlImages::Region* GlImages::find(const std::string& name) {
 void GlImages::upload() {
     if (!texture_) {
         texture_ = gl::newAtlasTexture();
-        dirty_ = true;
+        // Storage only: every texel that is ever sampled is written by an upload below.
+        gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kAtlasSize, kAtlasSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     }
     gl::BindTexture(GL_TEXTURE_2D, texture_);
-    if (!dirty_) return;
+    if (pending_.empty()) return;
     gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kAtlasSize, kAtlasSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                   pixels_.data());
-    dirty_ = false;
+    for (const Upload& up : pending_)
+        gl::TexSubImage2D(GL_TEXTURE_2D, 0, up.x, up.y, up.w, up.h, GL_RGBA, GL_UNSIGNED_BYTE, up.pixels.data());
+    pending_.clear();
 }
 
 void GlImages::releaseGl() {
     if (texture_) gl::DeleteTextures(1, &texture_);
     texture_ = 0;
-    dirty_ = true;
+    reset();
 }
 
 }  // namespace engine

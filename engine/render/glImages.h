@@ -2,7 +2,8 @@
 // first use into one RGBA atlas texture (alpha premultiplied, so filtering leaves no dark
 // fringe). A white block in its corner serves plain quads. Names are paths inside the
 // assets folder ("Images/home.png"); a name that fails to load is reported once and
-// then drawn as a plain quad.
+// then drawn as a plain quad. No copy of the whole atlas is kept: each image is uploaded
+// once as its own rectangle, with a clear border, and its pixels are then let go.
 #pragma once
 
 #include <cstdint>
@@ -32,20 +33,28 @@ public:
     // Uploads new images to the GL texture (made on first use); needs a current context.
     void upload();
     unsigned texture() const { return texture_; }
+    // Image rectangles placed and not yet uploaded.
+    std::size_t pendingUploads() const { return pending_.size(); }
+    // Forgets the texture and the images in it (they load again on next use).
     void releaseGl();
 
     static constexpr int kAtlasSize = 2048;
 
 private:
+    // A rectangle of the atlas to upload: RGBA premultiplied, row 0 first.
+    struct Upload {
+        int x = 0, y = 0, w = 0, h = 0;
+        std::vector<std::uint8_t> pixels;
+    };
     void reset();
     bool place(int w, int h, int& x, int& y);
+    void queue(int x, int y, int w, int h, const std::uint8_t* rgba, bool premultiply);
 
     std::filesystem::path assetsDir_;
-    std::vector<std::uint8_t> pixels_;  // RGBA premultiplied, row 0 first
+    std::vector<Upload> pending_;
     std::map<std::string, Region> regions_;
     std::map<std::string, bool> failed_;
     int penX_ = 0, penY_ = 0, rowHeight_ = 0;
-    bool dirty_ = true;
     unsigned texture_ = 0;
 };
 

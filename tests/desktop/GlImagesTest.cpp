@@ -35,10 +35,12 @@ TEST(GlImages, NamesInsideTheAssetsFolderLoadOnceAndOthersAreRefused) {
     EXPECT_NEAR((icon->v1 - icon->v0) * size, 10, 1e-3);
     EXPECT_GE(icon->u0 * size, 3) << "clear of the white block";
     EXPECT_EQ(images.find("Images/icon.png"), icon) << "loaded once";
+    EXPECT_EQ(images.pendingUploads(), 2u) << "the white block and the icon, each its own rectangle";
 
     const char* refused[] = {"", "Images/missing.png", "Images/notes.png", "Images/huge.png",
                              "../outside.png", "Images/../../outside.png"};
     for (const char* name : refused) EXPECT_EQ(images.find(name), nullptr) << name;
     EXPECT_EQ(images.find((assets.path / "outside.png").string()), nullptr) << "an absolute path";
     EXPECT_NE(images.find("outside.png"), nullptr) << "a file of the assets folder itself";
+    EXPECT_EQ(images.pendingUploads(), 3u) << "a refused name queues nothing";
 }
