@@ -51,9 +51,19 @@ void GlImages::reset() {
     // The white block: 3x3 pixels at the corner; its centre pixel is sampled.
     const std::vector<std::uint8_t> white(3 * 3 * 4, 255);
     queue(0, 0, 3, 3, white.data(), false);
+    // The white block's clear right border, for images that wait.
+    const float size = static_cast<float>(atlasSize_);
+    waiting_ = Region{3.5f / size, 1.5f / size, 3.5f / size, 1.5f / size, 0, 0};
     penX_ = 3 + kPad;
     penY_ = 0;
     rowHeight_ = 3;
+}
+
+void GlImages::beginFrame() {
+    if (!grow_) return;
+    grow_ = false;
+    atlasSize_ = std::min(atlasSize_ * 2, kMaxAtlasSize);
+    reset();
 }
 
 // Queues an image for upload with a clear pixel on every side that lies inside the atlas:
@@ -61,7 +71,7 @@ void GlImages::reset() {
 // image's edge reads.
 void GlImages::queue(int x, int y, int w, int h, const std::uint8_t* rgba, bool premultiply) {
     const int left = x > 0 ? 1 : 0, top = y > 0 ? 1 : 0;
-    const int right = x + w < kAtlasSize ? 1 : 0, bottom = y + h < kAtlasSize ? 1 : 0;
+    const int right = x + w < atlasSize_ ? 1 : 0, bottom = y + h < atlasSize_ ? 1 : 0;
     Upload up;
     up.x = x - left;
     up.y = y - top;
@@ -81,12 +91,12 @@ void GlImages::queue(int x, int y, int w, int h, const std::uint8_t* rgba, bool 
 }
 
 bool GlImages::place(int w, int h, int& x, int& y) {
-    if (penX_ + w + kPad > kAtlasSize) {
+    if (penX_ + w + kPad > atlasSize_) {
         penX_ = 0;
         penY_ += rowHeight_ + kPad;
         rowHeight_ = 0;
     }
-    if (penY_ + h + kPad > kAtlasSize) return false;
+    if (penY_ + h + kPad > atlasSize_) return false;
     x = penX_;
     y = penY_;
     penX_ += w + kPad;
@@ -98,6 +108,7 @@ const GlImages::Region* GlImages::find(const std::string& name) {
     if (name.empty()) return nullptr;
     if (auto it = regions_.find(name); it != regions_.end()) return &it->second;
     if (failed_.count(name)) return nullptr;
+    if (grow_) return &waiting_;  // loads into the larger atlas next frame
     auto fail = [&](const std::string& why) -> const Region* {
         failed_[name] = true;
         std::fprintf(stderr, "spotfake: image \"%s\" not drawn: %s\n", name.c_str(), why.c_str());
@@ -118,18 +129,27 @@ const GlImages::Region* GlImages::find(const std::string& name) {
     if (w > kMaxSide || h > kMaxSide)
         return fail("larger than " + std::to_string(kMaxSide) + " pixels a side");
     int x = 0, y = 0;
-    if (!place(w, h, x, y)) return fail("the image atlas is full");
+    if (!place(w, h, x, y)) {
+        if (atlasSize_ >= kMaxAtlasSize) return fail("the image atlas is full");
+        grow_ = true;  // at the next frame; positions found this frame stay as they are
+        return &waiting_;
+    }
     queue(x, y, w, h, rgba.data(), true);
-    const float size = static_cast<float>(kAtlasSize);
+    const float size = static_cast<float>(atlasSize_);
     Region r{x / size, y / size, (x + w) / size, (y + h) / size, w, h};
     return &regions_.emplace(name, r).first->second;
 }
 
 void GlImages::upload() {
+    if (texture_ && textureSize_ != atlasSize_) {  // grown: a new texture, the images again
+        gl::DeleteTextures(1, &texture_);
+        texture_ = 0;
+    }
     if (!texture_) {
         texture_ = gl::newAtlasTexture();
         // Storage only: every texel that is ever sampled is written by an upload below.
-        gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kAtlasSize, kAtlasSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, atlasSize_, atlasSize_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        textureSize_ = atlasSize_;
     }
     gl::BindTexture(GL_TEXTURE_2D, texture_);
     if (pending_.empty()) return;
@@ -142,6 +162,7 @@ void GlImages::upload() {
 void GlImages::releaseGl() {
     if (texture_) gl::DeleteTextures(1, &texture_);
     texture_ = 0;
+    textureSize_ = 0;
     reset();
 }
 
