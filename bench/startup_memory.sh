@@ -4,7 +4,9 @@
 #   start:  from just before the process starts to the end of its first drawn frame
 #           (forest stage 1, 1280x720, the frame finished by the driver)
 #   memory: peak resident set of a shot after SECONDS of play (forest stage 1, 1280x720),
-#           and of a shot after a tenth of that (the two differ when frames leak)
+#           and of a shot after a tenth of that (the two differ when frames leak); and, as the
+#           floor a stage stands on, of the almost empty EngineDemo scene (a camera, a light, a
+#           few shapes: Mesa's driver and compiler, the context and its framebuffer, the engine)
 #   bench/startup_memory.sh [BUILD_DIR] [RUNS] [SECONDS]
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -38,3 +40,11 @@ for play in "$(echo "$seconds / 10" | bc -l)" "$seconds"; do
     echo "$(cat "$work/rss") / 1024" | bc -l
   done | summary "$(printf 'peak memory after %.1f s of play' "$play")" MB
 done
+
+printf 'wait %s\n' "$(echo "$seconds / 10" | bc -l)" >"$work/script.txt"
+for ((i = 0; i < runs; i++)); do
+  rm -rf "$work/data"
+  /usr/bin/time -f '%M' -o "$work/rss" "$spotfake" shot "$work/play.png" --scene EngineDemo --screen 1280x720 \
+    --data-dir "$work/data" --script "$work/script.txt" >/dev/null
+  echo "$(cat "$work/rss") / 1024" | bc -l
+done | summary "peak memory of the almost empty EngineDemo scene" MB

@@ -42,6 +42,14 @@ OffscreenGl::~OffscreenGl() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
+void OffscreenGl::releaseCurrent() { SDL_GL_MakeCurrent(impl_->window.window, nullptr); }
+
+bool OffscreenGl::makeCurrent(std::string& why) {
+    if (SDL_GL_MakeCurrent(impl_->window.window, impl_->window.context) == 0) return true;
+    why = std::string("cannot make the GL context current: ") + SDL_GetError();
+    return false;
+}
+
 bool OffscreenGl::isEs() const { return impl_ && impl_->window.es; }
 
 }  // namespace engine

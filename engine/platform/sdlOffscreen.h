@@ -16,6 +16,11 @@ public:
     OffscreenGl(const OffscreenGl&) = delete;
     OffscreenGl& operator=(const OffscreenGl&) = delete;
 
+    // Hands the context to another thread: `releaseCurrent` on the thread that has it current,
+    // then `makeCurrent` on the thread that draws.
+    void releaseCurrent();
+    bool makeCurrent(std::string& why);
+
     int width() const { return width_; }
     int height() const { return height_; }
     bool isEs() const;

@@ -7,8 +7,18 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <thread>
 
 namespace engine {
+
+namespace {
+
+// A run that cannot draw: thrown from the start hook, so the run ends before its first frame.
+struct NoDrawing {
+    std::string message;
+};
+
+}  // namespace
 
 int runShot(const ShotOptions& options) {
     std::string why;
@@ -20,44 +30,52 @@ int runShot(const ShotOptions& options) {
         return 2;
     }
 
-    auto context = OffscreenGl::create(width, height, why);
-    if (!context) {
-        std::fprintf(stderr, "spotfake shot: no GL context: %s\n", why.c_str());
-        return 2;
-    }
+    // The GL context is made on a second thread while this one loads the start scene: Mesa's
+    // start (loading its shader compiler, making the context and its threads) takes about as
+    // long as reading the scene, its models and its sounds, and neither needs the other.
+    std::unique_ptr<OffscreenGl> context;
+    std::string contextWhy;
+    std::thread maker([&] {
+        context = OffscreenGl::create(width, height, contextWhy);
+        if (context) context->releaseCurrent();
+    });
+    auto contextReady = [&] {
+        if (maker.joinable()) maker.join();
+    };
 
     int status = 0;
     {
-        GlRenderer renderer;
-        if (!renderer.init(why)) {
-            std::fprintf(stderr, "spotfake shot: no renderer: %s\n", why.c_str());
-            status = 2;
-        } else {
-            bool rendered = false, written = false;
-            RunnerHooks hooks;
-            hooks.started = [&](Engine& engine) {
-                engine.onRender = [&renderer, &engine, &rendered, &options] {
-                    renderer.render(engine, engine.screenWidth(), engine.screenHeight());
-                    renderer.finishFrame();  // nothing swaps these frames
-                    if (!rendered && options.reportFirstFrame) {
-                        auto now = std::chrono::system_clock::now().time_since_epoch();
-                        auto us = std::chrono::duration_cast<std::chrono::microseconds>(now).count();
-                        std::fprintf(stderr, "first frame at %lld.%06lld\n", static_cast<long long>(us / 1000000),
-                                     static_cast<long long>(us % 1000000));
-                    }
-                    rendered = true;
-                };
-            };
-            hooks.finished = [&](Engine& engine) {
-                engine.onRender = nullptr;
-                if (!rendered) {
-                    why = "no frame was rendered";
-                    return;
+        GlRenderer renderer;  // destroyed before the context
+        bool rendered = false, written = false;
+        RunnerHooks hooks;
+        hooks.started = [&](Engine& engine) {
+            contextReady();
+            if (!context) throw NoDrawing{"no GL context: " + contextWhy};
+            if (!context->makeCurrent(why)) throw NoDrawing{"no GL context: " + why};
+            if (!renderer.init(why)) throw NoDrawing{"no renderer: " + why};
+            engine.onRender = [&renderer, &engine, &rendered, &options] {
+                renderer.render(engine, engine.screenWidth(), engine.screenHeight());
+                renderer.finishFrame();  // nothing swaps these frames
+                if (!rendered && options.reportFirstFrame) {
+                    auto now = std::chrono::system_clock::now().time_since_epoch();
+                    auto us = std::chrono::duration_cast<std::chrono::microseconds>(now).count();
+                    std::fprintf(stderr, "first frame at %lld.%06lld\n", static_cast<long long>(us / 1000000),
+                                 static_cast<long long>(us % 1000000));
                 }
-                // The last frame is still in the back buffer: nothing has swapped it.
-                int w = engine.screenWidth(), h = engine.screenHeight();
-                written = writePng(options.out, w, h, renderer.readPixels(w, h), why);
+                rendered = true;
             };
+        };
+        hooks.finished = [&](Engine& engine) {
+            engine.onRender = nullptr;
+            if (!rendered) {
+                why = "no frame was rendered";
+                return;
+            }
+            // The last frame is still in the back buffer: nothing has swapped it.
+            int w = engine.screenWidth(), h = engine.screenHeight();
+            written = writePng(options.out, w, h, renderer.readPixels(w, h), why);
+        };
+        try {
             int run = runScript(script, options.runner, hooks);
             if (run != 0) {
                 status = run;
@@ -65,7 +83,11 @@ int runShot(const ShotOptions& options) {
                 std::fprintf(stderr, "spotfake shot: %s\n", why.c_str());
                 status = 2;
             }
+        } catch (const NoDrawing& failure) {
+            std::fprintf(stderr, "spotfake shot: %s\n", failure.message.c_str());
+            status = 2;
         }
+        contextReady();  // a run that ended before its start hook still waits for the thread
     }
     return status;
 }

@@ -46,25 +46,57 @@ bool decodePng(const std::vector<std::uint8_t>& bytes, int& width, int& height,
 }
 
 void GlImages::reset() {
-    pixels_.assign(static_cast<std::size_t>(kAtlasSize) * kAtlasSize * 4, 0);
+    pending_.clear();
+    regions_.clear();
     // The white block: 3x3 pixels at the corner; its centre pixel is sampled.
-    for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 3; ++x)
-            std::memset(&pixels_[(static_cast<std::size_t>(y) * kAtlasSize + x) * 4], 255, 4);
+    const std::vector<std::uint8_t> white(3 * 3 * 4, 255);
+    queue(0, 0, 3, 3, white.data(), false);
+    // The white block's clear right border, for images that wait.
+    const float size = static_cast<float>(atlasSize_);
+    waiting_ = Region{3.5f / size, 1.5f / size, 3.5f / size, 1.5f / size, 0, 0};
     penX_ = 3 + kPad;
     penY_ = 0;
     rowHeight_ = 3;
-    regions_.clear();
-    dirty_ = true;
+}
+
+void GlImages::beginFrame() {
+    if (!grow_) return;
+    grow_ = false;
+    atlasSize_ = std::min(atlasSize_ * 2, kMaxAtlasSize);
+    reset();
+}
+
+// Queues an image for upload with a clear pixel on every side that lies inside the atlas:
+// the texture's other texels are never written, so the border is what filtering at the
+// image's edge reads.
+void GlImages::queue(int x, int y, int w, int h, const std::uint8_t* rgba, bool premultiply) {
+    const int left = x > 0 ? 1 : 0, top = y > 0 ? 1 : 0;
+    const int right = x + w < atlasSize_ ? 1 : 0, bottom = y + h < atlasSize_ ? 1 : 0;
+    Upload up;
+    up.x = x - left;
+    up.y = y - top;
+    up.w = w + left + right;
+    up.h = h + top + bottom;
+    up.pixels.assign(static_cast<std::size_t>(up.w) * up.h * 4, 0);
+    for (int row = 0; row < h; ++row) {
+        const std::uint8_t* s = rgba + static_cast<std::size_t>(row) * w * 4;
+        std::uint8_t* d = &up.pixels[(static_cast<std::size_t>(row + top) * up.w + left) * 4];
+        for (int col = 0; col < w; ++col, s += 4, d += 4) {
+            const unsigned a = s[3];
+            for (int c = 0; c < 3; ++c) d[c] = premultiply ? static_cast<std::uint8_t>((s[c] * a + 127) / 255) : s[c];
+            d[3] = static_cast<std::uint8_t>(a);
+        }
+    }
+    pending_.push_back(std::move(up));
 }
 
 bool GlImages::place(int w, int h, int& x, int& y) {
-    if (penX_ + w + kPad > kAtlasSize) {
+    if (penX_ + w + kPad > atlasSize_) {
         penX_ = 0;
         penY_ += rowHeight_ + kPad;
         rowHeight_ = 0;
     }
-    if (penY_ + h + kPad > kAtlasSize) return false;
+    if (penY_ + h + kPad > atlasSize_) return false;
     x = penX_;
     y = penY_;
     penX_ += w + kPad;
@@ -76,6 +108,7 @@ const GlImages::Region* GlImages::find(const std::string& name) {
     if (name.empty()) return nullptr;
     if (auto it = regions_.find(name); it != regions_.end()) return &it->second;
     if (failed_.count(name)) return nullptr;
+    if (grow_) return &waiting_;  // loads into the larger atlas next frame
     auto fail = [&](const std::string& why) -> const Region* {
         failed_[name] = true;
         std::fprintf(stderr, "spotfake: image \"%s\" not drawn: %s\n", name.c_str(), why.c_str());
@@ -96,39 +129,41 @@ const GlImages::Region* GlImages::find(const std::string& name) {
     if (w > kMaxSide || h > kMaxSide)
         return fail("larger than " + std::to_string(kMaxSide) + " pixels a side");
     int x = 0, y = 0;
-    if (!place(w, h, x, y)) return fail("the image atlas is full");
-    for (int row = 0; row < h; ++row) {
-        for (int col = 0; col < w; ++col) {
-            const std::uint8_t* s = &rgba[(static_cast<std::size_t>(row) * w + col) * 4];
-            std::uint8_t* d = &pixels_[(static_cast<std::size_t>(y + row) * kAtlasSize + x + col) * 4];
-            const unsigned a = s[3];
-            for (int c = 0; c < 3; ++c) d[c] = static_cast<std::uint8_t>((s[c] * a + 127) / 255);
-            d[3] = static_cast<std::uint8_t>(a);
-        }
+    if (!place(w, h, x, y)) {
+        if (atlasSize_ >= kMaxAtlasSize) return fail("the image atlas is full");
+        grow_ = true;  // at the next frame; positions found this frame stay as they are
+        return &waiting_;
     }
-    dirty_ = true;
-    const float size = static_cast<float>(kAtlasSize);
+    queue(x, y, w, h, rgba.data(), true);
+    const float size = static_cast<float>(atlasSize_);
     Region r{x / size, y / size, (x + w) / size, (y + h) / size, w, h};
     return &regions_.emplace(name, r).first->second;
 }
 
 void GlImages::upload() {
+    if (texture_ && textureSize_ != atlasSize_) {  // grown: a new texture, the images again
+        gl::DeleteTextures(1, &texture_);
+        texture_ = 0;
+    }
     if (!texture_) {
         texture_ = gl::newAtlasTexture();
-        dirty_ = true;
+        // Storage only: every texel that is ever sampled is written by an upload below.
+        gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, atlasSize_, atlasSize_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        textureSize_ = atlasSize_;
     }
     gl::BindTexture(GL_TEXTURE_2D, texture_);
-    if (!dirty_) return;
+    if (pending_.empty()) return;
     gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kAtlasSize, kAtlasSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                   pixels_.data());
-    dirty_ = false;
+    for (const Upload& up : pending_)
+        gl::TexSubImage2D(GL_TEXTURE_2D, 0, up.x, up.y, up.w, up.h, GL_RGBA, GL_UNSIGNED_BYTE, up.pixels.data());
+    pending_.clear();
 }
 
 void GlImages::releaseGl() {
     if (texture_) gl::DeleteTextures(1, &texture_);
     texture_ = 0;
-    dirty_ = true;
+    textureSize_ = 0;
+    reset();
 }
 
 }  // namespace engine

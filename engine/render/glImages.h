@@ -2,7 +2,10 @@
 // first use into one RGBA atlas texture (alpha premultiplied, so filtering leaves no dark
 // fringe). A white block in its corner serves plain quads. Names are paths inside the
 // assets folder ("Images/home.png"); a name that fails to load is reported once and
-// then drawn as a plain quad.
+// then drawn as a plain quad. No copy of the whole atlas is kept: each image is uploaded
+// once as its own rectangle, with a clear border, and its pixels are then let go. The atlas
+// starts at a size that holds a screen's images and doubles, between frames, when one does
+// not fit: until then that image draws as nothing.
 #pragma once
 
 #include <cstdint>
@@ -23,29 +26,48 @@ public:
     explicit GlImages(std::filesystem::path assetsDir = {}) : assetsDir_(std::move(assetsDir)) { reset(); }
     void setAssetsDir(const std::filesystem::path& dir) { assetsDir_ = dir; }
 
-    // The image's place in the atlas, loading it if new; nullptr if it cannot be used.
+    // The image's place in the atlas, loading it if new; nullptr if it cannot be used. An
+    // image that waits for the atlas to grow gets a clear region (width and height 0).
     const Region* find(const std::string& name);
     // The white block's centre.
-    float whiteU() const { return 1.0f / kAtlasSize; }
-    float whiteV() const { return 1.0f / kAtlasSize; }
+    float whiteU() const { return 1.0f / atlasSize_; }
+    float whiteV() const { return 1.0f / atlasSize_; }
+
+    // Starts a frame: an atlas that something did not fit doubles, and its images load
+    // again as they are found.
+    void beginFrame();
+    int atlasSize() const { return atlasSize_; }
 
     // Uploads new images to the GL texture (made on first use); needs a current context.
     void upload();
     unsigned texture() const { return texture_; }
+    // Image rectangles placed and not yet uploaded.
+    std::size_t pendingUploads() const { return pending_.size(); }
+    // Forgets the texture and the images in it (they load again on next use).
     void releaseGl();
 
-    static constexpr int kAtlasSize = 2048;
+    static constexpr int kFirstAtlasSize = 1024;
+    static constexpr int kMaxAtlasSize = 2048;
 
 private:
+    // A rectangle of the atlas to upload: RGBA premultiplied, row 0 first.
+    struct Upload {
+        int x = 0, y = 0, w = 0, h = 0;
+        std::vector<std::uint8_t> pixels;
+    };
     void reset();
     bool place(int w, int h, int& x, int& y);
+    void queue(int x, int y, int w, int h, const std::uint8_t* rgba, bool premultiply);
 
     std::filesystem::path assetsDir_;
-    std::vector<std::uint8_t> pixels_;  // RGBA premultiplied, row 0 first
+    std::vector<Upload> pending_;
     std::map<std::string, Region> regions_;
     std::map<std::string, bool> failed_;
+    Region waiting_;  // a clear texel, for images waiting for a larger atlas
+    int atlasSize_ = kFirstAtlasSize;
+    int textureSize_ = 0;  // the size of texture_, 0 when there is none
     int penX_ = 0, penY_ = 0, rowHeight_ = 0;
-    bool dirty_ = true;
+    bool grow_ = false;
     unsigned texture_ = 0;
 };
 

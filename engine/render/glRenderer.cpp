@@ -433,6 +433,7 @@ void GlRenderer::render(Engine& engine, int width, int height) {
     layerDrawn_ = false;
     if (!ready_ || width <= 0 || height <= 0) return;
     images_->setAssetsDir(engine.config().assetsDir);
+    images_->beginFrame();
     // The highlight's beat: about 1.2 per second, from the run's clock, so a shot of a
     // given moment is always the same picture.
     pulse_ = 0.5f + 0.5f * static_cast<float>(std::sin(engine.time().realtimeSinceStartup * 7.5));

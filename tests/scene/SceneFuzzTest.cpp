@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <random>
 #include <sstream>
 
@@ -85,7 +86,10 @@ TEST(SceneFuzz, MutatedSceneFilesLoadWholeOrAreRefusedWhole) {
     const fs::path source = fs::path(SPOTFAKE_SOURCE_ASSETS) / "Scenes";
     const std::vector<std::string> scenes = {"EngineDemo", "Select(Test)", "F_Stage1(Test)", "Sea_Stage(Test)"};
     std::vector<std::string> originals;
-    for (auto& s : scenes) originals.push_back(readText(source / (s + ".json")));
+    // The shipped files are written without line breaks; the edits below work on lines and
+    // on `": "`, so each original is laid out one key a line first (keys keep their order).
+    for (auto& s : scenes)
+        originals.push_back(nlohmann::ordered_json::parse(readText(source / (s + ".json"))).dump(1));
 
     test::TempDir assets;
     fs::create_directories(assets.path / "Scenes");

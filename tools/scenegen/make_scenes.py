@@ -1436,7 +1436,9 @@ def check_scene(scene, world):
 
 
 def render(data):
-    return json.dumps(data, indent=1, ensure_ascii=False) + "\n"
+    # Written without spaces or line breaks: the files ship with the game, and people read a
+    # scene through this generator's tables or `spotfake dump`, not the file itself.
+    return json.dumps(data, separators=(",", ":"), ensure_ascii=False) + "\n"
 
 
 def main():

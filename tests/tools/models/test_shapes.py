@@ -83,6 +83,12 @@ class GlbFiles(unittest.TestCase):
         # A box's 12 triangles share its 8 corners (one colour): no vertex is repeated.
         self.assertEqual(doc["accessors"][first["attributes"]["POSITION"]]["count"], 8)
         self.assertEqual(doc["accessors"][first["indices"]]["count"], 36)
+        # The coarser level draws from the same vertex table with its own indices, bytes here.
+        second = doc["meshes"][1]["primitives"][0]
+        self.assertEqual(second["attributes"], first["attributes"])
+        self.assertNotEqual(second["indices"], first["indices"])
+        self.assertEqual(doc["accessors"][second["indices"]]["count"], 18)
+        self.assertEqual(doc["accessors"][first["indices"]]["componentType"], 5121)
         self.assertEqual(write_glb("cube", [tris, tris[:6]]), data)  # the same bytes every time
 
 
