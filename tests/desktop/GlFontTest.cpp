@@ -38,9 +38,10 @@ TEST(GlFont, TheGamesFontHasEveryCharacterTheGameShows) {
         textsOf(nlohmann::json::parse(in), texts);
     }
     for (const std::string& text : texts)
-        for (std::uint32_t cp : engine::decodeUtf8(text))
-            if (cp != ' ')
-                EXPECT_TRUE(font.hasGlyph(cp)) << "U+" << std::hex << cp << " of \"" << text << "\"";
+        for (std::uint32_t cp : engine::decodeUtf8(text)) {
+            if (cp == ' ') continue;
+            EXPECT_TRUE(font.hasGlyph(cp)) << "U+" << std::hex << cp << " of \"" << text << "\"";
+        }
     EXPECT_FALSE(font.hasGlyph(0x9593)) << "the cut holds only what the game shows";  // 間
 }
 
