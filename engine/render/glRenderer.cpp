@@ -91,7 +91,8 @@ void main() {
 }
 )";
 
-const char* const kMeshFragment = R"(#version 300 es
+// The colour the vertex stage worked out: the meshes' and the opaque rects' fragments.
+const char* const kColorFragment = R"(#version 300 es
 precision mediump float;
 in vec4 vColor;
 layout(location = 0) out vec4 fragColor;
@@ -111,15 +112,6 @@ out vec4 vColor;
 void main() {
     gl_Position = uProjection * vec4(aPosition, 1.0);
     vColor = aColor;
-}
-)";
-
-const char* const kSolidFragment = R"(#version 300 es
-precision mediump float;
-in vec4 vColor;
-layout(location = 0) out vec4 fragColor;
-void main() {
-    fragColor = vColor;
 }
 )";
 
@@ -261,11 +253,11 @@ bool GlRenderer::init(std::string& why) {
     releaseGl();
     if (!gl::load(why)) return false;
     keepLargeBlocksInTheHeap();
-    meshProgram_ = link(kMeshVertex, kMeshFragment, why);
+    meshProgram_ = link(kMeshVertex, kColorFragment, why);
     if (!meshProgram_) return false;
     uiProgram_ = link(kUiVertex, kUiFragment, why);
     if (!uiProgram_) return false;
-    solidProgram_ = link(kSolidVertex, kSolidFragment, why);
+    solidProgram_ = link(kSolidVertex, kColorFragment, why);
     if (!solidProgram_) return false;
     uSolidProjection_ = gl::GetUniformLocation(solidProgram_, "uProjection");
     uViewProj_ = gl::GetUniformLocation(meshProgram_, "uViewProj");
