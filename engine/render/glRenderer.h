@@ -1,12 +1,15 @@
 // GlRenderer: draws a frame of the engine with GL ES 3.0 (or desktop GL 3.3 core).
 //
-// Cameras by depth, each into its viewport (cleared to its background colour): meshes lit
-// by the scene's first light plus a sky/ground ambient, material emission added (a model of
-// Assets/Models shows its vertex colours times its material's colour, at the level of
-// detail its size on screen asks for, engine/render/Lod.h; a pulsing material glows with a
-// rim); then the sprites as blended, unlit quads; then the on-screen controls in draw
-// order. Meshes are batched by instancing, one draw call per mesh per camera, whatever the
-// number of objects; the sprites are one more per camera and the controls one in all.
+// Cameras by depth, each into its viewport (cleared to its background colour; views side
+// by side with one background share one clear of the screen): meshes lit by the scene's
+// first light plus a sky/ground ambient, material emission added (a model of Assets/Models
+// shows its vertex colours times its material's colour, at the level of detail its size on
+// screen asks for, engine/render/Lod.h; a pulsing material glows with a rim and outline);
+// opaque meshes first, then see-through ones, then the found objects; then the sprites as
+// blended, unlit quads; then the on-screen controls in draw order. Meshes are batched by
+// instancing, one draw call per mesh per camera, whatever the number of objects (one more
+// for a highlight's outline); the sprites are one more per camera and the controls two in
+// all (opaque rects, then the rest over them, ordered by depth).
 // Sprites and images sample one atlas of the PNG images they name.
 // Needs a current GL context for init(), render() and readPixels().
 #pragma once
