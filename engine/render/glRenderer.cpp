@@ -362,38 +362,49 @@ GlRenderer::GpuMesh* GlRenderer::makeGpuMesh(const std::vector<float>& vertices,
     return m;
 }
 
-GlRenderer::GpuMesh* GlRenderer::gpuMesh(const Mesh* mesh) {
-    if (!mesh) return nullptr;
-    auto it = meshes_.find(mesh);
+// A mesh level's vertices on the GPU, or nullptr for a level without triangles.
+GlRenderer::GpuMesh* GlRenderer::uploadLevel(const Mesh& level) {
+    if (level.indices.empty()) return nullptr;
+    std::vector<float> vertices;
+    vertices.reserve(level.positions.size() * kVertexFloats);
+    for (std::size_t i = 0; i < level.positions.size(); ++i) {
+        glm::vec3 p = level.positions[i];
+        glm::vec3 n = i < level.normals.size() ? level.normals[i] : glm::vec3(0, 1, 0);
+        glm::vec4 c = i < level.colors.size() ? clamp01(level.colors[i]) : glm::vec4(1);
+        vertices.insert(vertices.end(), {p.x, p.y, p.z, n.x, n.y, n.z, c.r, c.g, c.b, c.a});
+    }
+    return makeGpuMesh(vertices, level.indices);
+}
+
+// Levels `levels[0..count)` (finest first) as one GPU mesh, kept under `key`. An empty
+// level ends the list: the last good one serves below.
+GlRenderer::GpuMesh* GlRenderer::gpuLevels(const void* key, const Mesh* const* levels, std::size_t count, LodRule rule,
+                                           float lodSize) {
+    auto it = meshes_.find(key);
     if (it != meshes_.end()) return it->second.get();
-    auto upload = [this](const Mesh& level) -> GpuMesh* {
-        std::vector<float> vertices;
-        vertices.reserve(level.positions.size() * kVertexFloats);
-        for (std::size_t i = 0; i < level.positions.size(); ++i) {
-            glm::vec3 p = level.positions[i];
-            glm::vec3 n = i < level.normals.size() ? level.normals[i] : glm::vec3(0, 1, 0);
-            glm::vec4 c = i < level.colors.size() ? clamp01(level.colors[i]) : glm::vec4(1);
-            vertices.insert(vertices.end(), {p.x, p.y, p.z, n.x, n.y, n.z, c.r, c.g, c.b, c.a});
-        }
-        if (level.indices.empty()) return nullptr;
-        return makeGpuMesh(vertices, level.indices);
-    };
-    GpuMesh* m = upload(*mesh);
+    GpuMesh* m = count ? uploadLevel(*levels[0]) : nullptr;
     if (!m) return nullptr;
-    for (const Mesh& level : mesh->lods) {
-        GpuMesh* coarser = upload(level);
-        if (!coarser) break;  // an empty level ends the list: the last good one serves below
+    for (std::size_t k = 1; k < count; ++k) {
+        GpuMesh* coarser = uploadLevel(*levels[k]);
+        if (!coarser) break;
         coarser->radius = m->radius;  // culling and level choice use the finest's bounds
         m->lods.emplace_back(coarser);
     }
-    meshes_.emplace(mesh, std::unique_ptr<GpuMesh>(m));
+    m->rule = rule;
+    m->lodSize = lodSize > 0 ? lodSize : 2 * m->radius;
+    meshes_.emplace(key, std::unique_ptr<GpuMesh>(m));
     return m;
 }
 
-// A primitive by name, else a model of Assets/Models at the level of detail its size on
-// screen asks for. A model that does not load is reported once and not drawn.
-const Mesh* GlRenderer::meshFor(Engine& engine, const std::string& name, const glm::mat4& model, float pixelsPerUnit) {
-    if (const Mesh* primitive = meshByName(name)) return primitive;
+// The GPU mesh a renderer's `mesh` names: a primitive, with the levels its shape's error
+// bound cuts, or a model of Assets/Models, with the levels its file holds (read once; a
+// model that cannot be read is said once and drawn as nothing).
+GlRenderer::GpuMesh* GlRenderer::gpuMeshNamed(Engine& engine, const std::string& name) {
+    if (const Mesh* primitive = meshByName(name)) {
+        std::vector<const Mesh*> levels{primitive};
+        for (const Mesh& level : primitive->lods) levels.push_back(&level);
+        return gpuLevels(primitive, levels.data(), levels.size(), LodRule::ErrorBound, 0);
+    }
     auto [it, fresh] = models_.try_emplace(name, nullptr);
     if (fresh) {
         std::vector<std::string> errors;
@@ -404,24 +415,16 @@ const Mesh* GlRenderer::meshFor(Engine& engine, const std::string& name, const g
     }
     const Model* m = it->second;
     if (!m) return nullptr;
-    float scale = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])), glm::length(glm::vec3(model[2]))});
-    float size = glm::length(m->boundsMax - m->boundsMin) * scale;
-    return &m->lods[static_cast<std::size_t>(lodLevel(size, pixelsPerUnit, static_cast<int>(m->lods.size())))];
-}
-
-// The most pixels a world unit covers in any camera: both views zoom together, and the
-// view that looks closest decides how much detail a model needs.
-float GlRenderer::finestPixelsPerUnit(Scene& scene, int height) {
-    float best = 0;
-    for (Camera* camera : Camera::allByDepth(scene))
-        if (camera->orthographicSize > 0) best = std::max(best, camera->rect.w * static_cast<float>(height) / (2 * camera->orthographicSize));
-    return best;
+    std::vector<const Mesh*> levels;
+    for (const Mesh& level : m->lods) levels.push_back(&level);
+    return gpuLevels(m, levels.data(), levels.size(), LodRule::ModelSizes, glm::length(m->boundsMax - m->boundsMin));
 }
 
 // ---------------------------------------------------------------- the frame
 
 void GlRenderer::render(Engine& engine, int width, int height) {
     drawCalls_ = 0;
+    meshTriangles_ = 0;
     layerDrawn_ = false;
     if (!ready_ || width <= 0 || height <= 0) return;
     images_->setAssetsDir(engine.config().assetsDir);
@@ -429,7 +432,7 @@ void GlRenderer::render(Engine& engine, int width, int height) {
     // The highlight's beat: about 1.2 per second, from the run's clock, so a shot of a
     // given moment is always the same picture.
     pulse_ = 0.5f + 0.5f * static_cast<float>(std::sin(engine.time().realtimeSinceStartup * 7.5));
-    collectScene(engine, height);
+    collectScene(engine);
 
     // Views side by side with one background are cleared by one whole-screen clear: a
     // software rasterizer clears whole tiles almost for free, but a scissored clear costs
@@ -455,7 +458,7 @@ void GlRenderer::render(Engine& engine, int width, int height) {
 }
 
 // Gathers every visible mesh and sprite into per-mesh instance lists, once per frame.
-void GlRenderer::collectScene(Engine& engine, int height) {
+void GlRenderer::collectScene(Engine& engine) {
     for (auto& b : batches_) {
         b.instances.clear();
         b.bounds.clear();
@@ -485,11 +488,10 @@ void GlRenderer::collectScene(Engine& engine, int height) {
     };
 
     Scene& scene = engine.scene();
-    const float pixelsPerUnit = finestPixelsPerUnit(scene, height);
     for (Renderer* r : scene.componentsOfType<Renderer>()) {
         if (!r->isVisible()) continue;
         glm::mat4 model = r->transform().localToWorld();
-        GpuMesh* mesh = gpuMesh(meshFor(engine, r->mesh, model, pixelsPerUnit));
+        GpuMesh* mesh = gpuMeshNamed(engine, r->mesh);
         if (!mesh) continue;
         auto material = r->material();
         glm::vec4 color = material ? material->color : glm::vec4(1);
@@ -614,6 +616,7 @@ void GlRenderer::drawBatch(Batch& b, const glm::mat4& viewProj, float ppu) {
         if (b.highlight) drawOutline(b, level, levelCount);
         gl::DrawElementsInstanced(GL_TRIANGLES, level.indexCount, GL_UNSIGNED_INT, nullptr, levelCount);
         ++drawCalls_;
+        meshTriangles_ += static_cast<long>(level.indexCount / 3) * levelCount;
     }
 }
 
@@ -661,7 +664,10 @@ int GlRenderer::cullForCamera(Batch& b, const glm::mat4& viewProj, float pixelsP
         if (orthographic && !(std::abs(clip.x) <= 1 + reach.x && std::abs(clip.y) <= 1 + reach.y && std::abs(clip.z) <= 1 + reach.z))
             continue;
         // Not orthographic: drawn, and drawn finest, never guessed.
-        int level = orthographic ? lodLevel(2 * s.w, pixelsPerUnit, levels) : 0;
+        const float size = b.mesh->lodSize * (b.mesh->radius > 0 ? s.w / b.mesh->radius : 1);
+        int level = !orthographic                         ? 0
+                    : b.mesh->rule == LodRule::ModelSizes ? modelLodLevel(size, pixelsPerUnit, levels)
+                                                          : lodLevel(size, pixelsPerUnit, levels);
         auto first = b.instances.begin() + static_cast<std::ptrdiff_t>(i) * kInstanceFloats;
         auto& out = b.visible[static_cast<std::size_t>(level)];
         out.insert(out.end(), first, first + kInstanceFloats);

@@ -52,15 +52,22 @@ public:
     // The framebuffer's pixels, RGBA, top row first (as PNG files store them).
     std::vector<std::uint8_t> readPixels(int width, int height) const;
     int drawCallsLastFrame() const { return drawCalls_; }
+    // Triangles of the meshes drawn last frame, their outlines and the sprites left out.
+    long meshTrianglesLastFrame() const { return meshTriangles_; }
     // Lines of text over a dark band at the top (or bottom) left of the frame, after
     // render(): the debug overlay's and a reload error's. Counts no draw calls.
     void drawTextPanel(const std::vector<std::string>& lines, const glm::vec4& color, int width, int height, bool atTop);
 
 private:
+    // Which rule of Lod.h picks a mesh's level: the primitives' levels are cut to an error
+    // bound, the models' to a share of their triangles.
+    enum class LodRule { ErrorBound, ModelSizes };
     struct GpuMesh {
         unsigned vao = 0, vertexBuffer = 0, indexBuffer = 0, instanceBuffer = 0;
         int indexCount = 0;
         float radius = 0;  // bounding sphere about the mesh's origin
+        LodRule rule = LodRule::ErrorBound;
+        float lodSize = 0;  // the size, unscaled, its level is chosen by
         std::vector<std::unique_ptr<GpuMesh>> lods;  // coarser levels of detail, as Mesh::lods
         int levelCount() const { return 1 + static_cast<int>(lods.size()); }
         GpuMesh& level(int k) { return k <= 0 ? *this : *lods[static_cast<std::size_t>(k) - 1]; }
@@ -78,7 +85,9 @@ private:
         std::vector<std::vector<float>> visible;  // this camera's instances, by level of detail
         int count = 0;
     };
-    GpuMesh* gpuMesh(const Mesh* mesh);
+    GpuMesh* uploadLevel(const Mesh& level);
+    GpuMesh* gpuLevels(const void* key, const Mesh* const* levels, std::size_t count, LodRule rule, float lodSize);
+    GpuMesh* gpuMeshNamed(Engine& engine, const std::string& name);
     GpuMesh* makeGpuMesh(const std::vector<float>& vertices, const std::vector<std::uint32_t>& indices);
     // Sorts the instances of `b` inside the camera's view volume by the level of detail
     // their size on screen calls for (at `pixelsPerUnit`) and uploads each level's; returns
@@ -86,9 +95,7 @@ private:
     int cullForCamera(Batch& b, const glm::mat4& viewProj, float pixelsPerUnit);
     void freeMesh(GpuMesh& mesh);
     void drawOutline(const Batch& b, const GpuMesh& level, int count);
-    void collectScene(Engine& engine, int height);
-    const Mesh* meshFor(Engine& engine, const std::string& name, const glm::mat4& model, float pixelsPerUnit);
-    static float finestPixelsPerUnit(Scene& scene, int height);
+    void collectScene(Engine& engine);
     static glm::ivec4 viewportPixels(const Camera& camera, int width, int height);
     static bool sharedBackground(const std::vector<Camera*>& cameras, const std::vector<glm::ivec4>& viewports,
                                  glm::vec4& background);
@@ -111,7 +118,7 @@ private:
     int uUiProjection_ = -1, uUiTexture_ = -1, uUiImages_ = -1, uToCamera_ = -1, uPulse_ = -1;
     int uSolidProjection_ = -1;
     int uInflate_ = -1, uOutline_ = -1, uOutlineColor_ = -1, uBandSplit_ = -1;
-    std::map<const Mesh*, std::unique_ptr<GpuMesh>> meshes_;
+    std::map<const void*, std::unique_ptr<GpuMesh>> meshes_;  // by primitive or model
     std::vector<Batch> batches_;
     std::map<std::tuple<GpuMesh*, Faces, bool, bool>, std::size_t> batchIndex_;
     unsigned uiVao_ = 0, uiBuffer_ = 0;
@@ -133,6 +140,7 @@ private:
     float pulse_ = 0;
     bool fontTried_ = false;
     int drawCalls_ = 0;
+    long meshTriangles_ = 0;
     // The frame's light, shared by every camera.
     float lightDir_[3] = {0, 0, 1}, lightColor_[3] = {0, 0, 0}, ambient_[3] = {0.35f, 0.35f, 0.4f};
     float groundAmbient_[3] = {0.35f, 0.35f, 0.4f};

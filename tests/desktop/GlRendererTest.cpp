@@ -6,6 +6,7 @@
 #include "engine/platform/sdlOffscreen.h"
 #include "engine/platform/sdlScreenshot.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Model.h"
 #include "engine/render/Renderers.h"
 #include "engine/render/glRenderer.h"
 #include "engine/ui/Controls.h"
@@ -420,6 +421,36 @@ TEST_F(GlRendererTest, ModelsDrawTheirVertexColoursUnderTheMaterial) {
 // PNG images named by on-screen images and sprites draw with their alpha: the top half of
 // the test image is opaque red, the bottom half clear. A name that does not load draws as a
 // plain quad of the tint.
+// A model draws its full level from 32 pixels across, its middle one down to 12 and its
+// coarsest below, as each view sees it: the keyword objects keep their shapes at game size.
+TEST_F(GlRendererTest, AModelsLevelFollowsItsSizeInEachView) {
+    const engine::Model* elephant = engine::modelByName(SPOTFAKE_SOURCE_ASSETS, "elephant");
+    ASSERT_NE(elephant, nullptr);
+    ASSERT_EQ(elephant->lods.size(), 3u);
+    const float diagonal = glm::length(elephant->boundsMax - elephant->boundsMin);
+    auto triangles = [&](int level) { return static_cast<long>(elephant->lods[static_cast<std::size_t>(level)].indices.size() / 3); };
+    struct Case {
+        float pixels;  // the model's diagonal on screen
+        int level;
+    };
+    for (const Case& c : {Case{40, 0}, Case{33, 0}, Case{31, 1}, Case{13, 1}, Case{11, 2}}) {
+        SCOPED_TRACE(std::to_string(c.pixels) + " px");
+        engine::EngineConfig config;
+        config.screenWidth = kW;
+        config.screenHeight = kH;
+        config.assetsDir = SPOTFAKE_SOURCE_ASSETS;
+        engine_ = std::make_unique<Engine>(config);
+        // One view at 45 px a unit (size 2 over 180 px); the other shows nothing.
+        camera("Near", {0, 0, -10}, {0, 0, 1, 1}, {0, 0, 0, 1});
+        camera("Far", {500, 0, -10}, {0, 0, 0.1f, 0.1f}, {0, 0, 0, 1}, 1);
+        GameObject& go = engine_->scene().createObject("Elephant");
+        go.transform().setLocalScale(glm::vec3(c.pixels / (45 * diagonal)));
+        go.addComponent<engine::MeshRenderer>().mesh = "elephant";
+        render();
+        EXPECT_EQ(renderer_->meshTrianglesLastFrame(), triangles(c.level));
+    }
+}
+
 TEST_F(GlRendererTest, PngImagesDrawInControlsAndSprites) {
     auto dir = std::filesystem::temp_directory_path() / ("spotfake-images-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir / "Images");
