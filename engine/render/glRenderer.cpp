@@ -115,8 +115,9 @@ void main() {
 }
 )";
 
-// Textured quads: the control layer (screen pixels) and the sprites (world space). Page 0
-// samples the font atlas, page 1 the image atlas (stored premultiplied).
+// Textured quads: the control layer (screen pixels) and the sprites (world space), each
+// drawn by a program that reads one atlas: a software rasterizer pays for every texture
+// read of every pixel, even on a branch not taken.
 const char* const kUiVertex = R"(#version 300 es
 precision highp float;
 layout(location = 0) in vec3 aPosition;
@@ -135,27 +136,31 @@ void main() {
 }
 )";
 
-const char* const kUiFragment = R"(#version 300 es
+// The images (page 1, stored premultiplied) and see-through solid rects (page 2).
+const char* const kImageFragment = R"(#version 300 es
 precision mediump float;
-uniform sampler2D uTexture;
 uniform sampler2D uImages;
 in vec2 vUv;
 in vec4 vColor;
 in float vPage;
 layout(location = 0) out vec4 fragColor;
 void main() {
-    if (vPage > 1.5) {  // a solid rect: no texture to read
-        fragColor = vColor;
-        return;
-    }
-    vec4 t;
-    if (vPage < 0.5) {
-        t = texture(uTexture, vUv);
-    } else {
-        t = texture(uImages, vUv);
-        t.rgb = t.a > 0.0 ? t.rgb / t.a : vec3(0.0);
-    }
-    fragColor = vColor * t;
+    // No mipmaps: level 0, and no slopes to work out for choosing one.
+    vec4 t = textureLod(uImages, vUv, 0.0);
+    t.rgb = t.a > 0.0 ? t.rgb / t.a : vec3(0.0);
+    fragColor = vPage > 1.5 ? vColor : vColor * t;
+}
+)";
+
+// Text: the glyph atlas (page 0).
+const char* const kFontFragment = R"(#version 300 es
+precision mediump float;
+uniform sampler2D uTexture;
+in vec2 vUv;
+in vec4 vColor;
+layout(location = 0) out vec4 fragColor;
+void main() {
+    fragColor = vColor * textureLod(uTexture, vUv, 0.0);
 }
 )";
 
@@ -255,8 +260,10 @@ bool GlRenderer::init(std::string& why) {
     keepLargeBlocksInTheHeap();
     meshProgram_ = link(kMeshVertex, kColorFragment, why);
     if (!meshProgram_) return false;
-    uiProgram_ = link(kUiVertex, kUiFragment, why);
-    if (!uiProgram_) return false;
+    imageProgram_ = link(kUiVertex, kImageFragment, why);
+    if (!imageProgram_) return false;
+    fontProgram_ = link(kUiVertex, kFontFragment, why);
+    if (!fontProgram_) return false;
     solidProgram_ = link(kSolidVertex, kColorFragment, why);
     if (!solidProgram_) return false;
     uSolidProjection_ = gl::GetUniformLocation(solidProgram_, "uProjection");
@@ -265,9 +272,13 @@ bool GlRenderer::init(std::string& why) {
     uLightColor_ = gl::GetUniformLocation(meshProgram_, "uLightColor");
     uAmbient_ = gl::GetUniformLocation(meshProgram_, "uAmbient");
     uGroundAmbient_ = gl::GetUniformLocation(meshProgram_, "uGroundAmbient");
-    uUiProjection_ = gl::GetUniformLocation(uiProgram_, "uProjection");
-    uUiTexture_ = gl::GetUniformLocation(uiProgram_, "uTexture");
-    uUiImages_ = gl::GetUniformLocation(uiProgram_, "uImages");
+    uImageProjection_ = gl::GetUniformLocation(imageProgram_, "uProjection");
+    uFontProjection_ = gl::GetUniformLocation(fontProgram_, "uProjection");
+    // The atlases' texture units, for good: the glyphs on 0, the images on 1.
+    gl::UseProgram(imageProgram_);
+    gl::Uniform1i(gl::GetUniformLocation(imageProgram_, "uImages"), 1);
+    gl::UseProgram(fontProgram_);
+    gl::Uniform1i(gl::GetUniformLocation(fontProgram_, "uTexture"), 0);
     uToCamera_ = gl::GetUniformLocation(meshProgram_, "uToCamera");
     uPulse_ = gl::GetUniformLocation(meshProgram_, "uPulse");
     uInflate_ = gl::GetUniformLocation(meshProgram_, "uInflate");
@@ -315,9 +326,10 @@ void GlRenderer::releaseGl() {
     if (font_) font_->releaseGl();
     if (images_) images_->releaseGl();
     gl::DeleteProgram(meshProgram_);
-    gl::DeleteProgram(uiProgram_);
+    gl::DeleteProgram(imageProgram_);
+    gl::DeleteProgram(fontProgram_);
     gl::DeleteProgram(solidProgram_);
-    meshProgram_ = uiProgram_ = solidProgram_ = 0;
+    meshProgram_ = imageProgram_ = fontProgram_ = solidProgram_ = 0;
     batches_.clear();
     batchIndex_.clear();
     ready_ = false;
@@ -748,8 +760,8 @@ void GlRenderer::drawSprites(Camera& camera, const glm::mat4& viewProj) {
                                          w.color.b, w.color.a, 1.0f});
     }
     gl::DepthMask(GL_FALSE);
-    gl::UseProgram(uiProgram_);
-    gl::UniformMatrix4fv(uUiProjection_, 1, GL_FALSE, glm::value_ptr(viewProj));
+    gl::UseProgram(imageProgram_);
+    gl::UniformMatrix4fv(uImageProjection_, 1, GL_FALSE, glm::value_ptr(viewProj));
     bindTextures();
     flushQuads();
     gl::DepthMask(GL_TRUE);
@@ -758,11 +770,9 @@ void GlRenderer::drawSprites(Camera& camera, const glm::mat4& viewProj) {
 void GlRenderer::bindTextures() {
     gl::ActiveTexture(GL_TEXTURE1);
     images_->upload();
-    gl::Uniform1i(uUiImages_, 1);
     gl::ActiveTexture(GL_TEXTURE0);
     font_->upload();
     gl::BindTexture(GL_TEXTURE_2D, font_->texture());
-    gl::Uniform1i(uUiTexture_, 0);
 }
 
 // ---------------------------------------------------------------- controls
@@ -920,16 +930,18 @@ void GlRenderer::beginUiPass(int width, int height) {
     gl::Viewport(0, 0, width, height);
     gl::Disable(GL_SCISSOR_TEST);
     gl::Disable(GL_DEPTH_TEST);
-    gl::UseProgram(uiProgram_);
+    uiWidth_ = width;
+    uiHeight_ = height;
     glm::mat4 projection(1);
     projection[0][0] = 2.0f / width;
     projection[1][1] = 2.0f / height;
     projection[3][0] = -1;
     projection[3][1] = -1;
-    gl::UniformMatrix4fv(uUiProjection_, 1, GL_FALSE, glm::value_ptr(projection));
-    gl::UseProgram(solidProgram_);
-    gl::UniformMatrix4fv(uSolidProjection_, 1, GL_FALSE, glm::value_ptr(projection));
-    gl::UseProgram(uiProgram_);
+    for (auto [program, location] : {std::pair{solidProgram_, uSolidProjection_}, std::pair{imageProgram_, uImageProjection_},
+                                     std::pair{fontProgram_, uFontProjection_}}) {
+        gl::UseProgram(program);
+        gl::UniformMatrix4fv(location, 1, GL_FALSE, glm::value_ptr(projection));
+    }
 }
 
 void GlRenderer::drawTextPanel(const std::vector<std::string>& lines, const glm::vec4& color, int width, int height,
@@ -988,10 +1000,7 @@ void GlRenderer::drawTextPanel(const std::vector<std::string>& lines, const glm:
     }
     beginUiPass(width, height);
     gl::Enable(GL_BLEND);
-    gl::ActiveTexture(GL_TEXTURE0);
-    font_->upload();
-    gl::BindTexture(GL_TEXTURE_2D, font_->texture());
-    gl::Uniform1i(uUiTexture_, 0);
+    bindTextures();
     flushLayeredQuads();
     gl::BindVertexArray(0);
     drawCalls_ = calls;  // the frame's count stays the scene's
@@ -1013,24 +1022,53 @@ void GlRenderer::flushQuads() {
 void GlRenderer::flushLayeredQuads() {
     constexpr std::size_t kQuad = 6 * kUiFloats;
     const std::size_t count = quads_.size() / kQuad;
-    auto opaqueSolid = [&](std::size_t q) {
-        const float* v = &quads_[q * kQuad];
-        return v[9] == kSolidPage && v[8] >= 1.0f;
-    };
-    ordered_.clear();
-    std::size_t solids = 0;
-    for (int pass = 0; pass < 2; ++pass)
-        for (std::size_t q = 0; q < count; ++q) {
-            if (opaqueSolid(q) != (pass == 0)) continue;
-            solids += pass == 0;
-            const float z = 1.0f - 2.0f * static_cast<float>(q + 1) / static_cast<float>(count + 1);
-            const std::size_t first = ordered_.size();
-            ordered_.insert(ordered_.end(), quads_.begin() + static_cast<std::ptrdiff_t>(q * kQuad),
-                            quads_.begin() + static_cast<std::ptrdiff_t>((q + 1) * kQuad));
-            for (std::size_t k = 0; k < 6; ++k) ordered_[first + k * kUiFloats + 2] = z;
-        }
-    quads_.clear();
     if (!count) return;
+    auto page = [&](std::size_t q) { return quads_[q * kQuad + 9]; };
+    auto opaqueSolid = [&](std::size_t q) { return page(q) == kSolidPage && quads_[q * kQuad + 8] >= 1.0f; };
+    auto isText = [&](std::size_t q) { return page(q) == 0; };
+    auto rectOf = [&](std::size_t q) {
+        const float *a = &quads_[q * kQuad], *b = a + 2 * kUiFloats;  // opposite corners
+        return glm::vec4(std::min(a[0], b[0]), std::min(a[1], b[1]), std::max(a[0], b[0]), std::max(a[1], b[1]));
+    };
+    // Off the screen (a panel waiting below it): nothing to draw, and nothing to order.
+    auto onScreen = [&](std::size_t q) {
+        const glm::vec4 r = rectOf(q);
+        return r.z > 0 && r.w > 0 && r.x < static_cast<float>(uiWidth_) && r.y < static_cast<float>(uiHeight_);
+    };
+    std::vector<std::size_t> order;
+    for (std::size_t q = 0; q < count; ++q)
+        if (opaqueSolid(q) && onScreen(q)) order.push_back(q);
+    const std::size_t solids = order.size();
+    for (std::size_t q = 0; q < count; ++q)
+        if (!opaqueSolid(q) && onScreen(q)) order.push_back(q);
+    // The blended rest: every image before every text when no text lies under a later image
+    // (labels sit on their buttons), else in order, run by run.
+    bool imagesFirst = true;
+    for (std::size_t i = solids; i < order.size() && imagesFirst; ++i) {
+        if (!isText(order[i])) continue;
+        const glm::vec4 t = rectOf(order[i]);
+        for (std::size_t j = i + 1; j < order.size() && imagesFirst; ++j) {
+            if (isText(order[j])) continue;
+            const glm::vec4 r = rectOf(order[j]);
+            imagesFirst = !(t.x < r.z && r.x < t.z && t.y < r.w && r.y < t.w);
+        }
+    }
+    if (imagesFirst)
+        std::stable_partition(order.begin() + static_cast<std::ptrdiff_t>(solids), order.end(),
+                              [&](std::size_t q) { return !isText(q); });
+    ordered_.clear();
+    if (order.empty()) {
+        quads_.clear();
+        return;
+    }
+    for (std::size_t q : order) {
+        // Its depth by its place in the draw order, later nearer.
+        const float z = 1.0f - 2.0f * static_cast<float>(q + 1) / static_cast<float>(count + 1);
+        const std::size_t first = ordered_.size();
+        ordered_.insert(ordered_.end(), quads_.begin() + static_cast<std::ptrdiff_t>(q * kQuad),
+                        quads_.begin() + static_cast<std::ptrdiff_t>((q + 1) * kQuad));
+        for (std::size_t k = 0; k < 6; ++k) ordered_[first + k * kUiFloats + 2] = z;
+    }
 
     gl::BindVertexArray(uiVao_);
     gl::BindBuffer(GL_ARRAY_BUFFER, uiBuffer_);
@@ -1049,12 +1087,16 @@ void GlRenderer::flushLayeredQuads() {
         ++drawCalls_;
         gl::Enable(GL_BLEND);
         gl::DepthMask(GL_FALSE);
-        gl::UseProgram(uiProgram_);
     }
-    if (solids < count) {
-        gl::DrawArrays(GL_TRIANGLES, static_cast<GLint>(solids * 6), static_cast<GLsizei>((count - solids) * 6));
+    for (std::size_t run = solids; run < order.size();) {
+        std::size_t end = run + 1;
+        while (end < order.size() && isText(order[end]) == isText(order[run])) ++end;
+        gl::UseProgram(isText(order[run]) ? fontProgram_ : imageProgram_);
+        gl::DrawArrays(GL_TRIANGLES, static_cast<GLint>(run * 6), static_cast<GLsizei>((end - run) * 6));
         ++drawCalls_;
+        run = end;
     }
+    quads_.clear();
     gl::DepthMask(GL_TRUE);
     gl::Disable(GL_DEPTH_TEST);
     gl::DepthRangef(kWorldDepths[0], kWorldDepths[1]);

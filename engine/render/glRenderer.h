@@ -113,9 +113,9 @@ private:
     void releaseGl();
 
     bool ready_ = false;
-    unsigned meshProgram_ = 0, uiProgram_ = 0, solidProgram_ = 0;
+    unsigned meshProgram_ = 0, imageProgram_ = 0, fontProgram_ = 0, solidProgram_ = 0;
     int uViewProj_ = -1, uLightDir_ = -1, uLightColor_ = -1, uAmbient_ = -1, uGroundAmbient_ = -1;
-    int uUiProjection_ = -1, uUiTexture_ = -1, uUiImages_ = -1, uToCamera_ = -1, uPulse_ = -1;
+    int uImageProjection_ = -1, uFontProjection_ = -1, uToCamera_ = -1, uPulse_ = -1;
     int uSolidProjection_ = -1;
     int uInflate_ = -1, uOutline_ = -1, uOutlineColor_ = -1, uBandSplit_ = -1;
     std::map<const void*, std::unique_ptr<GpuMesh>> meshes_;  // by primitive or model
@@ -124,6 +124,7 @@ private:
     unsigned uiVao_ = 0, uiBuffer_ = 0;
     std::size_t uiCapacity_ = 0;
     std::vector<float> quads_;  // control-layer vertices
+    int uiWidth_ = 0, uiHeight_ = 0;  // the on-screen pass's framebuffer
     bool layerDrawn_ = false;  // an on-screen layer has ordered its rects in depth this frame
     std::vector<float> ordered_;  // the same, opaque solid rects first, as uploaded
     std::unique_ptr<GlFont> font_;

@@ -345,14 +345,20 @@ TEST_F(GlRendererTest, OnScreenRectsImagesAndTextKeepTheirOrder) {
     rect("Blue", {0.3f, 0.5f}, {900, 600}, {0, 0, 1, 1});
     rect("Red", {0.5f, 0.5f}, {900, 600}, {1, 0, 0, 0.5f});
     rect("Green", {0.7f, 0.5f}, {900, 600}, {0, 1, 0, 1});
-    GameObject& label = engine_->scene().createObject("Label", &canvasObject.transform());
-    auto& rt = label.addComponent<engine::RectTransform>();
-    rt.anchorMin = rt.anchorMax = {0.8f, 0.5f};
-    rt.sizeDelta = {600, 300};
-    auto& text = label.addComponent<engine::Text>();
-    text.text = "MMMM";
-    text.fontSize = 200;
-    text.color = {0, 0, 0, 1};
+    auto label = [&](const std::string& name, glm::vec2 anchor) {
+        GameObject& go = engine_->scene().createObject(name, &canvasObject.transform());
+        auto& rt = go.addComponent<engine::RectTransform>();
+        rt.anchorMin = rt.anchorMax = anchor;
+        rt.sizeDelta = {600, 300};
+        auto& text = go.addComponent<engine::Text>();
+        text.text = "MMMM";
+        text.fontSize = 200;
+        text.color = {0, 0, 0, 1};
+    };
+    label("Label", {0.8f, 0.5f});
+    // Low down, text under a half-clear image drawn after it: the image tints the text.
+    label("Covered", {0.5f, 0.15f});
+    rect("Veil", {0.5f, 0.15f}, {900, 300}, {1, 0, 0, 0.5f});
     render();
 
     const int y = kH / 2 + 20;  // below the text's line
@@ -366,6 +372,15 @@ TEST_F(GlRendererTest, OnScreenRectsImagesAndTextKeepTheirOrder) {
             dark += p.r < 60 && p.g < 60 && p.b < 60;
         }
     EXPECT_GT(dark, 100) << "the text drew over the green";
+    int veiled = 0, black = 0;
+    for (int x = static_cast<int>(kW * 0.4f); x < static_cast<int>(kW * 0.6f); ++x)
+        for (int yy = static_cast<int>(kH * 0.85f) - 10; yy < static_cast<int>(kH * 0.85f) + 10; ++yy) {
+            Rgba p = at(x, yy);
+            veiled += p.r > 100 && p.r < 160 && p.g < 30 && p.b < 30;  // black text under the red
+            black += p.r < 60 && p.g < 60 && p.b < 60;
+        }
+    EXPECT_GT(veiled, 50) << "the text shows through the veil";
+    EXPECT_EQ(black, 0) << "no text drew over the veil";
 }
 
 }  // namespace
