@@ -28,7 +28,13 @@ void GameObject::setActive(bool active) {
     if (active == activeSelf_) return;
     bool was = activeInHierarchy();
     activeSelf_ = active;
-    if (scene_) scene_->onActiveChanged(*this, was);
+    if (!scene_) return;
+    scene_->layoutChanged();
+    scene_->onActiveChanged(*this, was);
+}
+
+void GameObject::layoutChanged() {
+    if (scene_) scene_->layoutChanged();
 }
 
 std::string GameObject::path() const {

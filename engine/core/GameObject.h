@@ -69,6 +69,8 @@ public:
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
     Component* componentByTypeName(const std::string& typeName) const;
 
+    // Tells the scene (if any) that something the on-screen layout reads changed here.
+    void layoutChanged();
     // Tells the scene (if any) that a behaviour's enabled flag changed.
     void sceneChanged(Behaviour& behaviour);
     // Attaches a component made elsewhere (the scene loader, instantiation).

@@ -188,6 +188,7 @@ GameObject& Scene::instantiate(const GameObject& original, Transform* parent) {
 
 void Scene::markDestroy(GameObject& object) {
     object.destroyRequested_ = true;
+    layoutChanged();
     for (Transform* child : object.transform().children()) markDestroy(child->gameObject());
 }
 
@@ -299,6 +300,7 @@ void Scene::unloadAllButSurvivors() {
     for (auto& o : objects_)
         if (!o->transform().root().gameObject().surviveLoads_) o->destroyRequested_ = true;
     for (auto& t : templates_) t->destroyRequested_ = true;
+    layoutChanged();
     anyDestroyPending_ = true;
     flushDestroys();
 }

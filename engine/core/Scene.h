@@ -110,6 +110,12 @@ public:
     void adopt(Scene& staging);
     void setLive(bool live) { live_ = live; }
 
+    // Counts changes to what the on-screen controls are laid out from: objects made,
+    // destroyed, shown, hidden or moved in the tree, components added or removed, and a
+    // control's part enabled or disabled. The event system keeps its layout while it holds.
+    std::uint64_t layoutVersion() const { return layoutVersion_; }
+    void layoutChanged() { ++layoutVersion_; }
+
     // Lifecycle hooks for GameObject and Behaviour.
     void onComponentAttached(GameObject& object, Component& component);
     void onActiveChanged(GameObject& object, bool wasActiveInHierarchy);
@@ -128,7 +134,10 @@ private:
     void registerBehaviour(Behaviour& b);
     void compactLists();
     // The set of components changed: the lists by type are made again when next asked for.
-    void componentsChanged() { ++componentsVersion_; }
+    void componentsChanged() {
+        ++componentsVersion_;
+        ++layoutVersion_;
+    }
 
     struct TypeListBase {
         virtual ~TypeListBase() = default;
@@ -153,6 +162,7 @@ private:
     bool anyDestroyPending_ = false;
     bool listsDirty_ = false;
     std::uint64_t componentsVersion_ = 0;
+    std::uint64_t layoutVersion_ = 0;
     mutable std::vector<std::unique_ptr<TypeListBase>> byType_;  // by nextTypeListIndex()
 };
 
