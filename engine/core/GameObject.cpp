@@ -19,9 +19,16 @@ GameObject::~GameObject() {
 Engine& GameObject::engine() const { return scene_->engine(); }
 
 bool GameObject::activeInHierarchy() const {
-    for (const Transform* t = transform_; t; t = t->parent())
-        if (!t->gameObject().activeSelf_) return false;
-    return true;
+    // Asked for every behaviour, body and collider each frame; worked out again only after
+    // an object was shown, hidden or moved in the tree.
+    if (scene_ && activeVersion_ == scene_->hierarchyVersion()) return activeInHierarchy_;
+    bool active = true;
+    for (const Transform* t = transform_; t && active; t = t->parent()) active = t->gameObject().activeSelf_;
+    if (scene_) {
+        activeVersion_ = scene_->hierarchyVersion();
+        activeInHierarchy_ = active;
+    }
+    return active;
 }
 
 void GameObject::setActive(bool active) {
@@ -29,8 +36,12 @@ void GameObject::setActive(bool active) {
     bool was = activeInHierarchy();
     activeSelf_ = active;
     if (!scene_) return;
-    scene_->layoutChanged();
+    scene_->hierarchyChanged();
     scene_->onActiveChanged(*this, was);
+}
+
+void GameObject::hierarchyChanged() {
+    if (scene_) scene_->hierarchyChanged();
 }
 
 void GameObject::layoutChanged() {

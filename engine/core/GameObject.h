@@ -9,6 +9,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Transform.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -69,7 +70,9 @@ public:
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
     Component* componentByTypeName(const std::string& typeName) const;
 
-    // Tells the scene (if any) that something the on-screen layout reads changed here.
+    // Tell the scene (if any) that the object was shown, hidden or moved in the tree, or
+    // that something else the on-screen layout reads changed here.
+    void hierarchyChanged();
     void layoutChanged();
     // Tells the scene (if any) that a behaviour's enabled flag changed.
     void sceneChanged(Behaviour& behaviour);
@@ -86,6 +89,9 @@ private:
     bool surviveLoads_ = false;
     Scene* scene_ = nullptr;
     Transform* transform_ = nullptr;
+    // activeInHierarchy as of the scene's hierarchy version activeVersion_ (0: not known).
+    mutable std::uint64_t activeVersion_ = 0;
+    mutable bool activeInHierarchy_ = false;
     std::vector<std::unique_ptr<Component>> components_;
 };
 

@@ -20,6 +20,11 @@ Scene::~Scene() {
 
 Engine& Scene::engine() const { return *engine_; }
 
+std::uint64_t Scene::nextVersion() {
+    static std::atomic<std::uint64_t> next{1};  // 0 is no version: nothing was worked out yet
+    return next++;
+}
+
 std::size_t Scene::nextTypeListIndex() {
     static std::atomic<std::size_t> next{0};
     return next++;
@@ -47,6 +52,7 @@ GameObject& Scene::createTemplate(const std::string& name, Transform* parent) {
 
 void Scene::registerBehaviour(Behaviour& b) {
     behaviours_.push_back(&b);
+    if (!b.started_) unstarted_.push_back(&b);
     const TypeInfo& info = b.typeInfo();
     if (info.hasUpdate) updaters_.push_back(&b);
     if (info.hasFixedUpdate) fixedUpdaters_.push_back(&b);
@@ -229,6 +235,7 @@ void Scene::destroyNow(GameObject& object) {
     for (auto& c : object.components_) {
         if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
             std::replace(behaviours_.begin(), behaviours_.end(), b, static_cast<Behaviour*>(nullptr));
+            std::replace(unstarted_.begin(), unstarted_.end(), b, static_cast<Behaviour*>(nullptr));
             listsDirty_ = true;
         }
     }
@@ -257,6 +264,7 @@ bool Scene::flushDestroys() {
                 }
                 if (b->awoken_) engine_->guard(*b, "OnDestroy", [&] { b->OnDestroy(); });
                 std::replace(behaviours_.begin(), behaviours_.end(), b, static_cast<Behaviour*>(nullptr));
+                std::replace(unstarted_.begin(), unstarted_.end(), b, static_cast<Behaviour*>(nullptr));
                 listsDirty_ = true;
             }
             c->releaseHandle();
@@ -322,6 +330,7 @@ void Scene::adopt(Scene& staging) {
     staging.behaviours_.clear();
     staging.updaters_.clear();
     staging.fixedUpdaters_.clear();
+    staging.unstarted_.clear();
     for (std::size_t i = first; i < objects_.size(); ++i)
         for (auto& c : objects_[i]->components_)
             if (auto* b = dynamic_cast<Behaviour*>(c.get())) registerBehaviour(*b);
@@ -332,13 +341,21 @@ void Scene::adopt(Scene& staging) {
 }
 
 void Scene::runStarts() {
-    std::size_t n = behaviours_.size();
+    // Those added by a Start wait for the next frame.
+    std::size_t n = unstarted_.size();
+    bool anyGone = false;
     for (std::size_t i = 0; i < n; ++i) {
-        Behaviour* b = behaviours_[i];
-        if (!b || b->started_ || !b->isActiveAndEnabled()) continue;
+        Behaviour* b = unstarted_[i];
+        if (!b || b->started_) {
+            anyGone = true;
+            continue;
+        }
+        if (!b->isActiveAndEnabled()) continue;
         b->started_ = true;
+        anyGone = true;
         engine_->guard(*b, "Start", [&] { b->Start(); });
     }
+    if (anyGone) std::erase_if(unstarted_, [](Behaviour* b) { return !b || b->started_; });
 }
 
 void Scene::runFixedUpdates() {

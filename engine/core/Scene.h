@@ -110,11 +110,19 @@ public:
     void adopt(Scene& staging);
     void setLive(bool live) { live_ = live; }
 
-    // Counts changes to what the on-screen controls are laid out from: objects made,
-    // destroyed, shown, hidden or moved in the tree, components added or removed, and a
-    // control's part enabled or disabled. The event system keeps its layout while it holds.
+    // Versions: each changes with what it names, and no two scenes ever share a value, so
+    // whatever was worked out at one version holds while it stands.
+    // Objects shown, hidden or moved in the tree: each object keeps its activeInHierarchy.
+    std::uint64_t hierarchyVersion() const { return hierarchyVersion_; }
+    void hierarchyChanged() {
+        hierarchyVersion_ = nextVersion();
+        layoutChanged();
+    }
+    // What the on-screen controls are laid out from: the hierarchy, objects made or
+    // destroyed, components added or removed, a control's part enabled or disabled. The
+    // event system keeps its layout while it holds.
     std::uint64_t layoutVersion() const { return layoutVersion_; }
-    void layoutChanged() { ++layoutVersion_; }
+    void layoutChanged() { layoutVersion_ = nextVersion(); }
 
     // Lifecycle hooks for GameObject and Behaviour.
     void onComponentAttached(GameObject& object, Component& component);
@@ -136,8 +144,9 @@ private:
     // The set of components changed: the lists by type are made again when next asked for.
     void componentsChanged() {
         ++componentsVersion_;
-        ++layoutVersion_;
+        layoutChanged();
     }
+    static std::uint64_t nextVersion();
 
     struct TypeListBase {
         virtual ~TypeListBase() = default;
@@ -158,11 +167,15 @@ private:
     std::vector<Behaviour*> behaviours_;  // scene order
     std::vector<Behaviour*> updaters_;
     std::vector<Behaviour*> fixedUpdaters_;
+    // Behaviours not started yet, in scene order: runStarts looks at these only. An entry
+    // goes when its behaviour starts (at the end of runStarts) or is destroyed.
+    std::vector<Behaviour*> unstarted_;
     std::vector<Component*> pendingComponentDestroys_;
     bool anyDestroyPending_ = false;
     bool listsDirty_ = false;
     std::uint64_t componentsVersion_ = 0;
-    std::uint64_t layoutVersion_ = 0;
+    std::uint64_t hierarchyVersion_ = nextVersion();
+    std::uint64_t layoutVersion_ = nextVersion();
     mutable std::vector<std::unique_ptr<TypeListBase>> byType_;  // by nextTypeListIndex()
 };
 

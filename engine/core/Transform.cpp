@@ -152,7 +152,7 @@ void Transform::setParent(Transform* parent, bool worldPositionStays) {
     if (parent_) std::erase(parent_->children_, this);
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
-    if (attached()) gameObject().layoutChanged();
+    if (attached()) gameObject().hierarchyChanged();
     dirty_ = false;
     markDirty();
     if (worldPositionStays) {
