@@ -7,20 +7,18 @@
 namespace engine {
 
 namespace {
-long currentFrame(const Component& c) {
-    if (!c.attached() || !c.scene().hasEngine()) return -2;
-    return c.engine().time().frameCount;
-}
+long currentFrame(const Component& c) { return c.attached() ? BoxCollider::frameOf(c.scene()) : -2; }
 }  // namespace
+
+long BoxCollider::frameOf(const Scene& scene) {
+    return scene.hasEngine() ? scene.engine().time().frameCount : -2;
+}
 
 bool BoxCollider::enabledForQueries() const {
     return snapshotFrame_ == currentFrame(*this) ? queryEnabled_ : enabled();
 }
 
-void BoxCollider::snapshotEnabled() {
-    queryEnabled_ = enabled();
-    snapshotFrame_ = currentFrame(*this);
-}
+void BoxCollider::snapshotEnabled() { snapshotEnabled(currentFrame(*this)); }
 
 glm::vec3 BoxCollider::worldCenter() const { return transform().transformPoint(center); }
 

@@ -25,6 +25,13 @@ public:
     bool enabledForQueries() const;
     // Physics::beginFrame: records the enabled flag for this frame's casts.
     void snapshotEnabled();
+    // The same, told the frame number (what snapshotEnabled reads from its engine).
+    void snapshotEnabled(long frame) {
+        queryEnabled_ = enabled();
+        snapshotFrame_ = frame;
+    }
+    // The frame number snapshotEnabled records for a collider of this scene.
+    static long frameOf(const Scene& scene);
     glm::vec3 worldCenter() const;
 
 private:

@@ -85,7 +85,8 @@ std::optional<RaycastHit> Physics::raycast(const Ray& ray, float maxDistance) co
 
 void Physics::beginFrame(Scene& scene) {
     // Inactive objects too: one activated by a script this frame keeps the flag it had.
-    for (BoxCollider* box : scene.allComponentsOfType<BoxCollider>()) box->snapshotEnabled();
+    const long frame = BoxCollider::frameOf(scene);
+    for (BoxCollider* box : scene.allComponentsOfType<BoxCollider>()) box->snapshotEnabled(frame);
 }
 
 void Physics::step(Scene& scene, float dt) {

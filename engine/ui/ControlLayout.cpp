@@ -1,7 +1,7 @@
 #include "engine/ui/ControlLayout.h"
 
 #include <algorithm>
-#include <cstring>
+#include <bit>
 
 #include "engine/runtime/Engine.h"
 #include "engine/ui/Controls.h"
@@ -11,7 +11,9 @@ namespace engine {
 
 namespace {
 // Bit for bit, so a NaN written into a field reads as unchanged rather than changed each frame.
-bool same(const glm::vec2& a, const glm::vec2& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool same(const glm::vec2& a, const glm::vec2& b) {
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
 glm::vec2 xy(const glm::vec3& v) { return {v.x, v.y}; }
 }  // namespace
 
