@@ -18,30 +18,23 @@ GameObject::~GameObject() {
 
 Engine& GameObject::engine() const { return scene_->engine(); }
 
-bool GameObject::activeInHierarchy() const {
-    // Asked for every behaviour, body and collider each frame; worked out again only after
-    // an object was shown, hidden or moved in the tree.
-    if (scene_ && activeVersion_ == scene_->hierarchyVersion()) return activeInHierarchy_;
-    bool active = true;
-    for (const Transform* t = transform_; t && active; t = t->parent()) active = t->gameObject().activeSelf_;
-    if (scene_) {
-        activeVersion_ = scene_->hierarchyVersion();
-        activeInHierarchy_ = active;
-    }
-    return active;
+bool GameObject::walkActiveInHierarchy() const {
+    for (const Transform* t = transform_; t; t = t->parent())
+        if (!t->gameObject().activeSelf_) return false;
+    return true;
 }
 
 void GameObject::setActive(bool active) {
     if (active == activeSelf_) return;
     bool was = activeInHierarchy();
     activeSelf_ = active;
-    if (!scene_) return;
-    scene_->hierarchyChanged();
-    scene_->onActiveChanged(*this, was);
+    hierarchyChanged();
+    if (scene_) scene_->onActiveChanged(*this, was);
 }
 
 void GameObject::hierarchyChanged() {
-    if (scene_) scene_->hierarchyChanged();
+    hierarchyEpoch_.fetch_add(1, std::memory_order_relaxed);
+    layoutChanged();
 }
 
 void GameObject::layoutChanged() {

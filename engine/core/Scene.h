@@ -110,17 +110,10 @@ public:
     void adopt(Scene& staging);
     void setLive(bool live) { live_ = live; }
 
-    // Versions: each changes with what it names, and no two scenes ever share a value, so
-    // whatever was worked out at one version holds while it stands.
-    // Objects shown, hidden or moved in the tree: each object keeps its activeInHierarchy.
-    std::uint64_t hierarchyVersion() const { return hierarchyVersion_; }
-    void hierarchyChanged() {
-        hierarchyVersion_ = nextVersion();
-        layoutChanged();
-    }
-    // What the on-screen controls are laid out from: the hierarchy, objects made or
-    // destroyed, components added or removed, a control's part enabled or disabled. The
-    // event system keeps its layout while it holds.
+    // Changes with what the on-screen controls are laid out from: objects made, destroyed,
+    // shown, hidden or moved in the tree, components added or removed, a control's part
+    // enabled or disabled, a control moved or scaled. The event system keeps its layout
+    // while it holds. No two scenes ever share a value.
     std::uint64_t layoutVersion() const { return layoutVersion_; }
     void layoutChanged() { layoutVersion_ = nextVersion(); }
 
@@ -174,7 +167,6 @@ private:
     bool anyDestroyPending_ = false;
     bool listsDirty_ = false;
     std::uint64_t componentsVersion_ = 0;
-    std::uint64_t hierarchyVersion_ = nextVersion();
     std::uint64_t layoutVersion_ = nextVersion();
     mutable std::vector<std::unique_ptr<TypeListBase>> byType_;  // by nextTypeListIndex()
 };

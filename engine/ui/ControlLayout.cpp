@@ -14,7 +14,6 @@ namespace {
 bool same(const glm::vec2& a, const glm::vec2& b) {
     return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
 }
-glm::vec2 xy(const glm::vec3& v) { return {v.x, v.y}; }
 }  // namespace
 
 const std::vector<ControlLayout::Control>& ControlLayout::current(Engine& engine) {
@@ -31,9 +30,7 @@ bool ControlLayout::stillHolds(Engine& engine) const {
     for (const RectInput& r : rects_) {
         const RectTransform& rect = *r.rect;
         if (!same(rect.anchorMin, r.anchorMin) || !same(rect.anchorMax, r.anchorMax) ||
-            !same(rect.pivot, r.pivot) || !same(rect.sizeDelta, r.sizeDelta) ||
-            !same(xy(r.transform->localPosition()), r.position) ||
-            !same(xy(r.transform->localScale()), r.scale))
+            !same(rect.pivot, r.pivot) || !same(rect.sizeDelta, r.sizeDelta))
             return false;
     }
     for (const GraphicInput& g : graphics_)
@@ -113,10 +110,9 @@ void ControlLayout::walk(GameObject& object, const glm::vec4& parentRect, float 
         }
     }
     if (rectTransform) {
-        const Transform& t = object.transform();
-        rects_.push_back({rectTransform, &t, rectTransform->anchorMin, rectTransform->anchorMax,
-                          rectTransform->pivot, rectTransform->sizeDelta, xy(t.localPosition()),
-                          xy(t.localScale())});
+        object.transform().reportMovesToLayout();
+        rects_.push_back({rectTransform, rectTransform->anchorMin, rectTransform->anchorMax, rectTransform->pivot,
+                          rectTransform->sizeDelta});
         if (!isCanvas) rect = layout::anchoredRect(parentRect, *rectTransform, scale);
         controls_.push_back({rectTransform, &object, rect, takesPointer});
     }

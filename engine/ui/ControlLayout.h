@@ -4,11 +4,11 @@
 // Laying the controls out walks every object under every canvas, yet most frames change none
 // of it, so the list is made again only when something it was made from has changed:
 // - the scene's layout version (objects made, destroyed, shown, hidden or moved in the tree,
-//   components added or removed, a canvas, graphic, button or slider switched on or off);
+//   components added or removed, a canvas, graphic, button or slider switched on or off, a
+//   control's local position or scale set, by a script or a tween);
 // - the screen size;
 // - a field code may write directly, compared with its value at the last layout: a rect's
-//   anchors, pivot and size, its object's local position and scale (so a tween that moves a
-//   control is seen), a graphic's raycastTarget, a canvas's sort order and reference
+//   anchors, pivot and size, a graphic's raycastTarget, a canvas's sort order and reference
 //   resolution.
 #pragma once
 
@@ -24,7 +24,6 @@ class GameObject;
 class Graphic;
 class RectTransform;
 class Scene;
-class Transform;
 
 class ControlLayout {
 public:
@@ -46,8 +45,7 @@ private:
     // What a layout read that code may change without telling the scene.
     struct RectInput {
         const RectTransform* rect;
-        const Transform* transform;
-        glm::vec2 anchorMin, anchorMax, pivot, sizeDelta, position, scale;
+        glm::vec2 anchorMin, anchorMax, pivot, sizeDelta;
     };
     struct GraphicInput {
         const Graphic* graphic;
