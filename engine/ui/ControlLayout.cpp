@@ -21,6 +21,17 @@ const std::vector<ControlLayout::Control>& ControlLayout::current(Engine& engine
     return controls_;
 }
 
+const ControlLayout::Control* ControlLayout::frontMostAt(Engine& engine, const glm::vec2& point) {
+    const std::vector<Control>& controls = current(engine);
+    if (hitLayout_ == layouts_ && same(hitPoint_, point)) return hit_;
+    hit_ = nullptr;
+    for (auto it = controls.rbegin(); it != controls.rend() && !hit_; ++it)
+        if (it->takesPointer && layout::contains(it->rect, point)) hit_ = &*it;
+    hitLayout_ = layouts_;
+    hitPoint_ = point;
+    return hit_;
+}
+
 bool ControlLayout::stillHolds(Engine& engine) const {
     const Scene& scene = engine.scene();
     // The version first: while it holds, every object and component recorded below is alive.

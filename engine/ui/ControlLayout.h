@@ -36,6 +36,9 @@ public:
 
     // The controls as they stand now, laid out again first if anything they depend on changed.
     const std::vector<Control>& current(Engine& engine);
+    // The front-most control at a screen point that takes the pointer, or nullptr. The last
+    // answer is kept while the layout and the point hold: the pointer mostly rests.
+    const Control* frontMostAt(Engine& engine, const glm::vec2& point);
     // Drops the list, so the next current() lays the controls out whatever it finds.
     void invalidate() { valid_ = false; }
     // How many times the controls were laid out (for tests of the cache).
@@ -72,6 +75,9 @@ private:
     std::vector<GraphicInput> graphics_;
     std::vector<CanvasInput> canvases_;
     std::uint64_t layouts_ = 0;
+    std::uint64_t hitLayout_ = 0;  // the layout (by count) the kept hit was found in
+    glm::vec2 hitPoint_{0};
+    const Control* hit_ = nullptr;
 };
 
 }  // namespace engine

@@ -55,17 +55,8 @@ std::vector<RectTransform*> EventSystem::controlsInDrawOrder() const {
     return out;
 }
 
-namespace {
-template <class Control>
-const Control* frontMostAt(const std::vector<Control>& controls, const glm::vec2& p) {
-    for (auto it = controls.rbegin(); it != controls.rend(); ++it)
-        if (it->takesPointer && layout::contains(it->rect, p)) return &*it;
-    return nullptr;
-}
-}  // namespace
-
 RectTransform* EventSystem::hitTest(const glm::vec2& screenPoint) const {
-    const Control* hit = frontMostAt(layout_.current(engine_), screenPoint);
+    const Control* hit = layout_.frontMostAt(engine_, screenPoint);
     return hit ? hit->rectTransform : nullptr;
 }
 
@@ -93,11 +84,11 @@ void EventSystem::process() {
     auto controlAt = [&](const glm::vec2& point) {
         if (stale) layout_.invalidate();
         stale = false;
-        const Control* hit = frontMostAt(layout_.current(engine_), point);
+        const Control* hit = layout_.frontMostAt(engine_, point);
         return Ref<GameObject>(hit ? hit->object : nullptr);
     };
     // Over a control as the frame's controls stood before any handler ran.
-    input.setPointerOverControl(controlAt(input.mousePosition()).get() != nullptr);
+    input.setPointerOverControl(layout_.frontMostAt(engine_, input.mousePosition()) != nullptr);
     // The frame's presses and releases in the order they came, each where it happened: a
     // release and a new press in one frame end the old press before the new one begins.
     for (const InputEvent& e : input.events()) {
