@@ -83,6 +83,8 @@ public:
     // The object was shown, hidden or moved in the tree: every kept activeInHierarchy is
     // stale, and the scene's layout with it.
     void hierarchyChanged();
+    // Counts every show, hide and move in the tree, in any scene.
+    static std::uint64_t hierarchyEpoch() { return hierarchyEpoch_.load(std::memory_order_relaxed); }
     // Tells the scene (if any) that something the on-screen layout reads changed here.
     void layoutChanged();
     // Tells the scene (if any) that a behaviour's enabled flag changed.
@@ -101,7 +103,6 @@ private:
     Scene* scene_ = nullptr;
     Transform* transform_ = nullptr;
     bool walkActiveInHierarchy() const;
-    // Counts every show, hide and move in the tree, in any scene.
     static inline std::atomic<std::uint64_t> hierarchyEpoch_{1};
     // activeInHierarchy as it was at epoch activeEpoch_ (0: not worked out yet).
     mutable std::uint64_t activeEpoch_ = 0;

@@ -53,6 +53,7 @@ GameObject& Scene::createTemplate(const std::string& name, Transform* parent) {
 void Scene::registerBehaviour(Behaviour& b) {
     behaviours_.push_back(&b);
     if (!b.started_) unstarted_.push_back(&b);
+    startsMayChange_ = true;
     const TypeInfo& info = b.typeInfo();
     if (info.hasUpdate) updaters_.push_back(&b);
     if (info.hasFixedUpdate) fixedUpdaters_.push_back(&b);
@@ -120,6 +121,7 @@ void Scene::onActiveChanged(GameObject& object, bool wasActiveInHierarchy) {
 }
 
 void Scene::onBehaviourEnabledChanged(Behaviour& b) {
+    startsMayChange_ = true;
     if (!live_ || b.gameObject().isTemplate_) return;
     if (b.gameObject().activeInHierarchy()) setEnabledState(b, b.enabled());
 }
@@ -341,6 +343,11 @@ void Scene::adopt(Scene& staging) {
 }
 
 void Scene::runStarts() {
+    const std::uint64_t epoch = GameObject::hierarchyEpoch();
+    if (!startsMayChange_ && epoch == startsEpoch_) return;
+    // What a Start changes is seen on the next frame's pass.
+    startsMayChange_ = false;
+    startsEpoch_ = epoch;
     // Those added by a Start wait for the next frame.
     std::size_t n = unstarted_.size();
     bool anyGone = false;

@@ -163,6 +163,10 @@ private:
     // Behaviours not started yet, in scene order: runStarts looks at these only. An entry
     // goes when its behaviour starts (at the end of runStarts) or is destroyed.
     std::vector<Behaviour*> unstarted_;
+    // A pass that starts nothing needs no repeat until a behaviour is added or enabled or an
+    // object is shown or moved (a new hierarchy epoch).
+    bool startsMayChange_ = true;
+    std::uint64_t startsEpoch_ = 0;
     std::vector<Component*> pendingComponentDestroys_;
     bool anyDestroyPending_ = false;
     bool listsDirty_ = false;
