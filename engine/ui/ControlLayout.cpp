@@ -122,8 +122,8 @@ void ControlLayout::walk(GameObject& object, const glm::vec4& parentRect, float 
     }
     if (rectTransform) {
         object.transform().reportMovesToLayout();
-        rects_.push_back({rectTransform, rectTransform->anchorMin, rectTransform->anchorMax, rectTransform->pivot,
-                          rectTransform->sizeDelta});
+        rects_.push_back({rectTransform, rectTransform->anchorMin, rectTransform->anchorMax,
+                          rectTransform->pivot, rectTransform->sizeDelta});
         if (!isCanvas) rect = layout::anchoredRect(parentRect, *rectTransform, scale);
         controls_.push_back({rectTransform, &object, rect, takesPointer});
     }

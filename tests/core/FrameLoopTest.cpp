@@ -116,7 +116,7 @@ TEST_F(FrameLoop, AfterIdleFramesEachWayToBecomeStartableStartsOnTheNextFrame) {
         change();
         EXPECT_EQ(startsIn(1), std::vector<std::string>{name}) << name;
         EXPECT_EQ(startsIn(3), name == std::string("starter") ? std::vector<std::string>{"enabledByStart"}
-                                                                : std::vector<std::string>{})
+                                                              : std::vector<std::string>{})
             << name;
     }
 }
