@@ -1,11 +1,11 @@
 #include "engine/ui/ControlLayout.h"
 
-#include <algorithm>
-#include <bit>
-
 #include "engine/runtime/Engine.h"
 #include "engine/ui/Controls.h"
 #include "engine/ui/Layout.h"
+
+#include <algorithm>
+#include <bit>
 
 namespace engine {
 

@@ -1,14 +1,12 @@
 // The controls' layout kept between frames: whatever changes what a fresh layout would give,
 // the kept one gives the same; a frame that changes nothing of it lays nothing out.
-#include <gtest/gtest.h>
-
-#include <functional>
-#include <ostream>
-#include <tuple>
-
 #include "engine/tween/Tweens.h"
 #include "engine/ui/ControlLayout.h"
 #include "ui/UiFixture.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <ostream>
 
 using namespace engine;
 using namespace uitest;
