@@ -148,7 +148,8 @@ TEST(ControlLayout, AFrameThatChangesNoControlLaysNothingOut) {
     // The world moves, a behaviour is switched off and on, a tween runs on a world object.
     auto& probe = s.world.addComponent<UiProbe>();
     s.e.tweens().moveTo(s.world.transform(), {5, 5, 5}, 1);
-    const std::uint64_t afterSetUp = (kept.current(s.e), kept.layouts());
+    kept.current(s.e);  // adding the probe changed the scene: one more layout
+    const std::uint64_t afterSetUp = kept.layouts();
     for (int i = 0; i < 10; ++i) {
         s.world.transform().setLocalPosition({static_cast<float>(i), 0, 0});
         probe.setEnabled(i % 2 == 0);
