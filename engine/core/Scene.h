@@ -85,6 +85,9 @@ public:
         return list.items;
     }
 
+    // Changes whenever a component is added to or removed from the scene's objects.
+    std::uint64_t componentsVersion() const { return componentsVersion_; }
+
     // Components of a type on live, active objects, in scene order.
     template <class T>
     std::vector<T*> componentsOfType() const {

@@ -7,18 +7,26 @@
 namespace engine {
 
 namespace {
-long currentFrame(const Component& c) { return c.attached() ? BoxCollider::frameOf(c.scene()) : -2; }
-}  // namespace
-
-long BoxCollider::frameOf(const Scene& scene) {
-    return scene.hasEngine() ? scene.engine().time().frameCount : -2;
+long currentFrame(const Component& c) {
+    if (!c.attached() || !c.scene().hasEngine()) return -2;
+    return c.engine().time().frameCount;
 }
+}  // namespace
 
 bool BoxCollider::enabledForQueries() const {
     return snapshotFrame_ == currentFrame(*this) ? queryEnabled_ : enabled();
 }
 
-void BoxCollider::snapshotEnabled() { snapshotEnabled(currentFrame(*this)); }
+void BoxCollider::setEnabled(bool enabled) {
+    // Until its first change in a frame, a collider's flag is the one it had as the frame
+    // began; that change keeps it.
+    const long frame = currentFrame(*this);
+    if (inScene_ && snapshotFrame_ != frame) {
+        queryEnabled_ = this->enabled();
+        snapshotFrame_ = frame;
+    }
+    Component::setEnabled(enabled);
+}
 
 glm::vec3 BoxCollider::worldCenter() const { return transform().transformPoint(center); }
 
