@@ -73,4 +73,21 @@ void BM_EventSystemIdle(benchmark::State& state) {
 }
 BENCHMARK(BM_EventSystemIdle);
 
+// One control moved every frame, as a tween moves it: the controls are laid out again each
+// frame (the idle frame keeps the layout it made).
+void BM_EventSystemOneControlMoving(benchmark::State& state) {
+    MenuScene s;
+    Input& input = s.e.input();
+    Transform& moving = s.e.scene().find("Canvas/Panel0/Btn1")->transform();
+    float x = 0;
+    for (auto _ : state) {
+        moving.setLocalPosition({x, 0, 0});
+        x = x > 100 ? 0 : x + 1;
+        input.beginFrame();
+        input.movePointer(s.target);
+        s.e.ui().process();
+    }
+}
+BENCHMARK(BM_EventSystemOneControlMoving);
+
 }  // namespace

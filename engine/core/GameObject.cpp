@@ -18,7 +18,7 @@ GameObject::~GameObject() {
 
 Engine& GameObject::engine() const { return scene_->engine(); }
 
-bool GameObject::activeInHierarchy() const {
+bool GameObject::walkActiveInHierarchy() const {
     for (const Transform* t = transform_; t; t = t->parent())
         if (!t->gameObject().activeSelf_) return false;
     return true;
@@ -28,7 +28,17 @@ void GameObject::setActive(bool active) {
     if (active == activeSelf_) return;
     bool was = activeInHierarchy();
     activeSelf_ = active;
+    hierarchyChanged();
     if (scene_) scene_->onActiveChanged(*this, was);
+}
+
+void GameObject::hierarchyChanged() {
+    hierarchyEpoch_.fetch_add(1, std::memory_order_relaxed);
+    layoutChanged();
+}
+
+void GameObject::layoutChanged() {
+    if (scene_) scene_->layoutChanged();
 }
 
 std::string GameObject::path() const {

@@ -9,6 +9,8 @@
 #include "engine/core/Component.h"
 #include "engine/core/Transform.h"
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,7 +33,16 @@ public:
     bool compareTag(const std::string& tag) const { return tag_ == tag; }
 
     bool activeSelf() const { return activeSelf_; }
-    bool activeInHierarchy() const;
+    // Asked for every behaviour, body and collider each frame, so kept: worked out again
+    // only after some object was shown, hidden or moved in the tree.
+    bool activeInHierarchy() const {
+        const std::uint64_t epoch = hierarchyEpoch_.load(std::memory_order_relaxed);
+        if (activeEpoch_ != epoch) {
+            activeInHierarchy_ = walkActiveInHierarchy();
+            activeEpoch_ = epoch;
+        }
+        return activeInHierarchy_;
+    }
     void setActive(bool active);
 
     Transform& transform() const { return *transform_; }
@@ -69,6 +80,13 @@ public:
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
     Component* componentByTypeName(const std::string& typeName) const;
 
+    // The object was shown, hidden or moved in the tree: every kept activeInHierarchy is
+    // stale, and the scene's layout with it.
+    void hierarchyChanged();
+    // Counts every show, hide and move in the tree, in any scene.
+    static std::uint64_t hierarchyEpoch() { return hierarchyEpoch_.load(std::memory_order_relaxed); }
+    // Tells the scene (if any) that something the on-screen layout reads changed here.
+    void layoutChanged();
     // Tells the scene (if any) that a behaviour's enabled flag changed.
     void sceneChanged(Behaviour& behaviour);
     // Attaches a component made elsewhere (the scene loader, instantiation).
@@ -84,6 +102,11 @@ private:
     bool surviveLoads_ = false;
     Scene* scene_ = nullptr;
     Transform* transform_ = nullptr;
+    bool walkActiveInHierarchy() const;
+    static inline std::atomic<std::uint64_t> hierarchyEpoch_{1};
+    // activeInHierarchy as it was at epoch activeEpoch_ (0: not worked out yet).
+    mutable std::uint64_t activeEpoch_ = 0;
+    mutable bool activeInHierarchy_ = false;
     std::vector<std::unique_ptr<Component>> components_;
 };
 

@@ -20,6 +20,11 @@ Scene::~Scene() {
 
 Engine& Scene::engine() const { return *engine_; }
 
+std::uint64_t Scene::nextVersion() {
+    static std::atomic<std::uint64_t> next{1};  // 0 is no version: nothing was worked out yet
+    return next++;
+}
+
 std::size_t Scene::nextTypeListIndex() {
     static std::atomic<std::size_t> next{0};
     return next++;
@@ -47,6 +52,8 @@ GameObject& Scene::createTemplate(const std::string& name, Transform* parent) {
 
 void Scene::registerBehaviour(Behaviour& b) {
     behaviours_.push_back(&b);
+    if (!b.started_) unstarted_.push_back(&b);
+    startsMayChange_ = true;
     const TypeInfo& info = b.typeInfo();
     if (info.hasUpdate) updaters_.push_back(&b);
     if (info.hasFixedUpdate) fixedUpdaters_.push_back(&b);
@@ -114,6 +121,7 @@ void Scene::onActiveChanged(GameObject& object, bool wasActiveInHierarchy) {
 }
 
 void Scene::onBehaviourEnabledChanged(Behaviour& b) {
+    startsMayChange_ = true;
     if (!live_ || b.gameObject().isTemplate_) return;
     if (b.gameObject().activeInHierarchy()) setEnabledState(b, b.enabled());
 }
@@ -188,6 +196,7 @@ GameObject& Scene::instantiate(const GameObject& original, Transform* parent) {
 
 void Scene::markDestroy(GameObject& object) {
     object.destroyRequested_ = true;
+    layoutChanged();
     for (Transform* child : object.transform().children()) markDestroy(child->gameObject());
 }
 
@@ -228,6 +237,7 @@ void Scene::destroyNow(GameObject& object) {
     for (auto& c : object.components_) {
         if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
             std::replace(behaviours_.begin(), behaviours_.end(), b, static_cast<Behaviour*>(nullptr));
+            std::replace(unstarted_.begin(), unstarted_.end(), b, static_cast<Behaviour*>(nullptr));
             listsDirty_ = true;
         }
     }
@@ -256,6 +266,7 @@ bool Scene::flushDestroys() {
                 }
                 if (b->awoken_) engine_->guard(*b, "OnDestroy", [&] { b->OnDestroy(); });
                 std::replace(behaviours_.begin(), behaviours_.end(), b, static_cast<Behaviour*>(nullptr));
+                std::replace(unstarted_.begin(), unstarted_.end(), b, static_cast<Behaviour*>(nullptr));
                 listsDirty_ = true;
             }
             c->releaseHandle();
@@ -299,6 +310,7 @@ void Scene::unloadAllButSurvivors() {
     for (auto& o : objects_)
         if (!o->transform().root().gameObject().surviveLoads_) o->destroyRequested_ = true;
     for (auto& t : templates_) t->destroyRequested_ = true;
+    layoutChanged();
     anyDestroyPending_ = true;
     flushDestroys();
 }
@@ -320,6 +332,7 @@ void Scene::adopt(Scene& staging) {
     staging.behaviours_.clear();
     staging.updaters_.clear();
     staging.fixedUpdaters_.clear();
+    staging.unstarted_.clear();
     for (std::size_t i = first; i < objects_.size(); ++i)
         for (auto& c : objects_[i]->components_)
             if (auto* b = dynamic_cast<Behaviour*>(c.get())) registerBehaviour(*b);
@@ -330,13 +343,26 @@ void Scene::adopt(Scene& staging) {
 }
 
 void Scene::runStarts() {
-    std::size_t n = behaviours_.size();
+    const std::uint64_t epoch = GameObject::hierarchyEpoch();
+    if (!startsMayChange_ && epoch == startsEpoch_) return;
+    // What a Start changes is seen on the next frame's pass.
+    startsMayChange_ = false;
+    startsEpoch_ = epoch;
+    // Those added by a Start wait for the next frame.
+    std::size_t n = unstarted_.size();
+    bool anyGone = false;
     for (std::size_t i = 0; i < n; ++i) {
-        Behaviour* b = behaviours_[i];
-        if (!b || b->started_ || !b->isActiveAndEnabled()) continue;
+        Behaviour* b = unstarted_[i];
+        if (!b || b->started_) {
+            anyGone = true;
+            continue;
+        }
+        if (!b->isActiveAndEnabled()) continue;
         b->started_ = true;
+        anyGone = true;
         engine_->guard(*b, "Start", [&] { b->Start(); });
     }
+    if (anyGone) std::erase_if(unstarted_, [](Behaviour* b) { return !b || b->started_; });
 }
 
 void Scene::runFixedUpdates() {

@@ -85,6 +85,9 @@ public:
         return list.items;
     }
 
+    // Changes whenever a component is added to or removed from the scene's objects.
+    std::uint64_t componentsVersion() const { return componentsVersion_; }
+
     // Components of a type on live, active objects, in scene order.
     template <class T>
     std::vector<T*> componentsOfType() const {
@@ -110,6 +113,13 @@ public:
     void adopt(Scene& staging);
     void setLive(bool live) { live_ = live; }
 
+    // Changes with what the on-screen controls are laid out from: objects made, destroyed,
+    // shown, hidden or moved in the tree, components added or removed, a control's part
+    // enabled or disabled, a control moved or scaled. The event system keeps its layout
+    // while it holds. No two scenes ever share a value.
+    std::uint64_t layoutVersion() const { return layoutVersion_; }
+    void layoutChanged() { layoutVersion_ = nextVersion(); }
+
     // Lifecycle hooks for GameObject and Behaviour.
     void onComponentAttached(GameObject& object, Component& component);
     void onActiveChanged(GameObject& object, bool wasActiveInHierarchy);
@@ -128,7 +138,11 @@ private:
     void registerBehaviour(Behaviour& b);
     void compactLists();
     // The set of components changed: the lists by type are made again when next asked for.
-    void componentsChanged() { ++componentsVersion_; }
+    void componentsChanged() {
+        ++componentsVersion_;
+        layoutChanged();
+    }
+    static std::uint64_t nextVersion();
 
     struct TypeListBase {
         virtual ~TypeListBase() = default;
@@ -149,10 +163,18 @@ private:
     std::vector<Behaviour*> behaviours_;  // scene order
     std::vector<Behaviour*> updaters_;
     std::vector<Behaviour*> fixedUpdaters_;
+    // Behaviours not started yet, in scene order: runStarts looks at these only. An entry
+    // goes when its behaviour starts (at the end of runStarts) or is destroyed.
+    std::vector<Behaviour*> unstarted_;
+    // A pass that starts nothing needs no repeat until a behaviour is added or enabled or an
+    // object is shown or moved (a new hierarchy epoch).
+    bool startsMayChange_ = true;
+    std::uint64_t startsEpoch_ = 0;
     std::vector<Component*> pendingComponentDestroys_;
     bool anyDestroyPending_ = false;
     bool listsDirty_ = false;
     std::uint64_t componentsVersion_ = 0;
+    std::uint64_t layoutVersion_ = nextVersion();
     mutable std::vector<std::unique_ptr<TypeListBase>> byType_;  // by nextTypeListIndex()
 };
 

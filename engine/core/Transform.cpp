@@ -64,6 +64,7 @@ glm::quat lookRotation(const glm::vec3& forward, const glm::vec3& up) {
 void Transform::setLocalPosition(const glm::vec3& p) {
     localPosition_ = p;
     markDirty();
+    if (reportsMovesToLayout_) gameObject().layoutChanged();
 }
 void Transform::setLocalRotation(const glm::quat& q) {
     localRotation_ = glm::normalize(q);
@@ -72,6 +73,7 @@ void Transform::setLocalRotation(const glm::quat& q) {
 void Transform::setLocalScale(const glm::vec3& s) {
     localScale_ = s;
     markDirty();
+    if (reportsMovesToLayout_) gameObject().layoutChanged();
 }
 
 void Transform::markDirty() {
@@ -152,6 +154,7 @@ void Transform::setParent(Transform* parent, bool worldPositionStays) {
     if (parent_) std::erase(parent_->children_, this);
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
+    if (attached()) gameObject().hierarchyChanged();
     dirty_ = false;
     markDirty();
     if (worldPositionStays) {

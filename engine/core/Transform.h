@@ -71,6 +71,10 @@ public:
     void rotate(const glm::vec3& eulerDegrees, Space relativeTo = Space::Self);
     void rotate(const glm::vec3& axis, float degrees, Space relativeTo = Space::Self);
 
+    // From now on, a change of local position or scale tells the scene's layout version (the
+    // event system's layout sets it on every control it places).
+    void reportMovesToLayout() { reportsMovesToLayout_ = true; }
+
     // The tree.
     Transform* parent() const { return parent_; }
     // Re-parents; with worldPositionStays the world pose is kept, else the local one.
@@ -91,6 +95,7 @@ private:
     std::vector<Transform*> children_;
     mutable glm::mat4 world_{1};
     mutable bool dirty_ = true;
+    bool reportsMovesToLayout_ = false;
 };
 
 }  // namespace engine

@@ -17,9 +17,15 @@ bool BoxCollider::enabledForQueries() const {
     return snapshotFrame_ == currentFrame(*this) ? queryEnabled_ : enabled();
 }
 
-void BoxCollider::snapshotEnabled() {
-    queryEnabled_ = enabled();
-    snapshotFrame_ = currentFrame(*this);
+void BoxCollider::setEnabled(bool enabled) {
+    // Until its first change in a frame, a collider's flag is the one it had as the frame
+    // began; that change keeps it.
+    const long frame = currentFrame(*this);
+    if (inScene_ && snapshotFrame_ != frame) {
+        queryEnabled_ = this->enabled();
+        snapshotFrame_ = frame;
+    }
+    Component::setEnabled(enabled);
 }
 
 glm::vec3 BoxCollider::worldCenter() const { return transform().transformPoint(center); }

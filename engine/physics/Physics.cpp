@@ -84,8 +84,13 @@ std::optional<RaycastHit> Physics::raycast(const Ray& ray, float maxDistance) co
 }
 
 void Physics::beginFrame(Scene& scene) {
+    // Each collider keeps its own flag as the frame began (BoxCollider::setEnabled), once it
+    // has been in the scene at a frame's start: only a changed set of components needs a look.
     // Inactive objects too: one activated by a script this frame keeps the flag it had.
-    for (BoxCollider* box : scene.allComponentsOfType<BoxCollider>()) box->snapshotEnabled();
+    if (&scene == markedScene_ && scene.componentsVersion() == markedVersion_) return;
+    for (BoxCollider* box : scene.allComponentsOfType<BoxCollider>()) box->markInScene();
+    markedScene_ = &scene;
+    markedVersion_ = scene.componentsVersion();
 }
 
 void Physics::step(Scene& scene, float dt) {

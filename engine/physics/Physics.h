@@ -4,6 +4,7 @@
 #include "engine/core/Ref.h"
 #include "engine/render/Camera.h"
 
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <optional>
 #include <vector>
@@ -43,6 +44,9 @@ public:
 
 private:
     Engine& engine_;
+    // The scene and its components' version when beginFrame last marked its colliders.
+    const Scene* markedScene_ = nullptr;
+    std::uint64_t markedVersion_ = 0;
 };
 
 }  // namespace engine

@@ -1,7 +1,13 @@
+#include "engine/core/GameObject.h"
 #include "engine/scene/TypeRegistry.h"
 #include "engine/ui/Controls.h"
 
 namespace engine {
+
+void Button::setEnabled(bool enabled) {
+    Component::setEnabled(enabled);
+    if (attached()) gameObject().layoutChanged();
+}
 
 void Button::describe(TypeBuilder<Button>& type) {
     type.field("interactable", &Button::interactable)

@@ -1,3 +1,4 @@
+#include "engine/core/GameObject.h"
 #include "engine/runtime/Engine.h"
 #include "engine/scene/TypeRegistry.h"
 #include "engine/ui/Controls.h"
@@ -9,6 +10,11 @@ float Canvas::scaleFactor() const {
     if (attached() && gameObject().scene().hasEngine()) height = static_cast<float>(engine().screenHeight());
     // A zero or negative reference height would put every control at infinity.
     return referenceResolution.y > 0 ? height / referenceResolution.y : 1.0f;
+}
+
+void Canvas::setEnabled(bool enabled) {
+    Component::setEnabled(enabled);
+    if (attached()) gameObject().layoutChanged();
 }
 
 void Canvas::describe(TypeBuilder<Canvas>& type) {

@@ -5,6 +5,8 @@
 // a rect is anchored to its parent's rect (anchorMin/anchorMax, 0..1), offset from the
 // anchor by the object's local position (x, y) and sized by sizeDelta (plus the anchors'
 // span when they differ). Later siblings draw on top and take the pointer first.
+// Switching a canvas, graphic, button or slider on or off tells the scene, so the event
+// system lays the controls out again (see ControlLayout).
 #pragma once
 
 #include "engine/core/Behaviour.h"
@@ -23,6 +25,7 @@ class Canvas final : public Component {
 public:
     glm::vec2 referenceResolution{1920, 1080};
     int sortOrder = 0;  // canvases draw by sortOrder, higher on top
+    void setEnabled(bool enabled) override;
     // Pixels per canvas unit on the engine's current screen.
     float scaleFactor() const;
 };
@@ -66,6 +69,7 @@ public:
     static const char* staticTypeName() { return "Graphic"; }
     glm::vec4 color{1, 1, 1, 1};
     bool raycastTarget = true;  // whether it takes the pointer (and counts as "over a control")
+    void setEnabled(bool enabled) override;
 };
 
 class Image final : public Graphic {
@@ -96,6 +100,7 @@ public:
     std::vector<Binding> onPointerUp;
     // The code side of onClick, for controls made in code.
     std::vector<std::function<void()>> clickListeners;
+    void setEnabled(bool enabled) override;
 };
 
 // A horizontal slider. Setting the value, from a drag or from code, clamps it and tells
@@ -109,6 +114,7 @@ public:
     bool wholeNumbers = false;
     glm::vec4 fillColor{0.95f, 0.75f, 0.2f, 1};
     glm::vec4 trackColor{0.2f, 0.2f, 0.2f, 0.8f};
+    void setEnabled(bool enabled) override;
 
     float value() const { return value_; }
     void setValue(float value);

@@ -45,96 +45,23 @@ void runAll(const std::vector<Binding>& bindings, Engine& engine) {
     for (auto& b : calls) b.call(engine);
 }
 
-template <class Control>
-void collectTree(GameObject& object, const glm::vec4& parentRect, float scale, std::vector<Control>& out) {
-    if (!object.activeSelf() || object.isDestroyed()) return;
-    glm::vec4 rect = parentRect;
-    RectTransform* rectTransform = nullptr;
-    bool isCanvas = false;
-    bool takesPointer = false;
-    for (auto& c : object.components()) {
-        switch (layout::kindOf(*c)) {
-        case layout::UiKind::Canvas:
-            isCanvas = true;
-            rect = layout::screenRect(object);
-            scale = static_cast<Canvas&>(*c).scaleFactor();
-            break;
-        case layout::UiKind::RectTransform:
-            if (!rectTransform) rectTransform = static_cast<RectTransform*>(c.get());
-            break;
-        case layout::UiKind::Graphic:
-            takesPointer |= c->enabled() && static_cast<Graphic&>(*c).raycastTarget;
-            break;
-        case layout::UiKind::Button:
-        case layout::UiKind::Slider:
-            takesPointer |= c->enabled();
-            break;
-        case layout::UiKind::Other:
-            if (auto* g = dynamic_cast<Graphic*>(c.get())) takesPointer |= g->enabled() && g->raycastTarget;
-            break;
-        case layout::UiKind::Transform:
-            break;
-        }
-    }
-    if (rectTransform) {
-        if (!isCanvas) rect = layout::anchoredRect(parentRect, *rectTransform, scale);
-        out.push_back({rectTransform, &object, rect, takesPointer});
-    }
-    for (Transform* child : object.transform().children()) collectTree(child->gameObject(), rect, scale, out);
-}
-
 }  // namespace
 
-void EventSystem::collectControls(std::vector<Control>& out) const {
-    out.clear();
-    // Root canvases, by sort order; a canvas nested in another draws within it.
-    // One canvas an object: its first enabled one.
-    std::vector<Canvas*> roots;
-    const GameObject* previous = nullptr;
-    for (Canvas* canvas : engine_.scene().allComponentsOfType<Canvas>()) {
-        GameObject& object = canvas->gameObject();
-        if (&object == previous || object.isDestroyed() || !canvas->enabled()) continue;
-        previous = &object;
-        Transform* parent = object.transform().parent();
-        if (object.activeInHierarchy() && !(parent && layout::nearestCanvas(parent->gameObject())))
-            roots.push_back(canvas);
-    }
-    std::stable_sort(roots.begin(), roots.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
-    for (Canvas* canvas : roots) {
-        GameObject& object = canvas->gameObject();
-        collectTree(object, layout::screenRect(object), canvas->scaleFactor(), out);
-    }
-}
-
 std::vector<RectTransform*> EventSystem::controlsInDrawOrder() const {
-    std::vector<Control> controls;
-    collectControls(controls);
+    const auto& controls = layout_.current(engine_);
     std::vector<RectTransform*> out;
     out.reserve(controls.size());
     for (auto& c : controls) out.push_back(c.rectTransform);
     return out;
 }
 
-namespace {
-template <class Control>
-const Control* frontMostAt(const std::vector<Control>& controls, const glm::vec2& p) {
-    for (auto it = controls.rbegin(); it != controls.rend(); ++it)
-        if (it->takesPointer && layout::contains(it->rect, p)) return &*it;
-    return nullptr;
-}
-}  // namespace
-
 RectTransform* EventSystem::hitTest(const glm::vec2& screenPoint) const {
-    std::vector<Control> controls;
-    collectControls(controls);
-    const Control* hit = frontMostAt(controls, screenPoint);
+    const Control* hit = layout_.frontMostAt(engine_, screenPoint);
     return hit ? hit->rectTransform : nullptr;
 }
 
 std::optional<glm::vec2> EventSystem::controlCenter(const std::string& nameOrPath) const {
-    std::vector<Control> controls;
-    collectControls(controls);
+    const auto& controls = layout_.current(engine_);
     const Control* found = nullptr;
     for (auto& c : controls)
         if (c.object->path() == nameOrPath) found = &c;
@@ -151,18 +78,17 @@ std::optional<glm::vec2> EventSystem::controlCenter(const std::string& nameOrPat
 
 void EventSystem::process() {
     Input& input = engine_.input();
-    // Handlers may add or remove objects: hits are kept as handles, and the control list is
-    // collected again after any event that ran one.
-    collectControls(scratch_);
+    // Handlers may add or remove objects: hits are kept as handles, and the controls are
+    // laid out again after any event that ran one.
     bool stale = false;
     auto controlAt = [&](const glm::vec2& point) {
-        if (stale) collectControls(scratch_);
+        if (stale) layout_.invalidate();
         stale = false;
-        const Control* hit = frontMostAt(scratch_, point);
+        const Control* hit = layout_.frontMostAt(engine_, point);
         return Ref<GameObject>(hit ? hit->object : nullptr);
     };
     // Over a control as the frame's controls stood before any handler ran.
-    input.setPointerOverControl(controlAt(input.mousePosition()).get() != nullptr);
+    input.setPointerOverControl(layout_.frontMostAt(engine_, input.mousePosition()) != nullptr);
     // The frame's presses and releases in the order they came, each where it happened: a
     // release and a new press in one frame end the old press before the new one begins.
     for (const InputEvent& e : input.events()) {
@@ -180,7 +106,6 @@ void EventSystem::process() {
             stale = true;
         }
     }
-    scratch_.clear();
     // The raw pointer: a press this system claims is hidden from scripts, not from it.
     if (dragging_ && input.pointerHeld()) dragTo(input.mousePosition());
 }

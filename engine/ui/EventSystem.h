@@ -10,6 +10,7 @@
 #pragma once
 
 #include "engine/core/Ref.h"
+#include "engine/ui/ControlLayout.h"
 
 #include <glm/glm.hpp>
 #include <optional>
@@ -37,14 +38,7 @@ public:
     std::optional<glm::vec2> controlCenter(const std::string& nameOrPath) const;
 
 private:
-    struct Control {
-        RectTransform* rectTransform = nullptr;
-        GameObject* object = nullptr;
-        glm::vec4 rect{0};          // screen pixels (x, y, width, height)
-        bool takesPointer = false;  // a raycast-target graphic, or a button or slider
-    };
-    // Every control of the active canvases with its rect, back to front.
-    void collectControls(std::vector<Control>& out) const;
+    using Control = ControlLayout::Control;
     void press(GameObject* hit);
     void release(GameObject* hit);
     void dragTo(const glm::vec2& pointer);
@@ -53,7 +47,8 @@ private:
     // The control the current press began on: a handle, since the press may outlive it.
     Ref<GameObject> pressed_;
     bool dragging_ = false;
-    std::vector<Control> scratch_;  // reused each frame
+    // The controls' layout, kept between frames; the queries refresh it too.
+    mutable ControlLayout layout_;
 };
 
 }  // namespace engine

@@ -1,3 +1,4 @@
+#include "engine/core/GameObject.h"
 #include "engine/scene/TypeRegistry.h"
 #include "engine/ui/Controls.h"
 
@@ -39,6 +40,11 @@ float Slider::normalizedValue() const {
     float span = maxValue - minValue;
     if (span == 0) return 0;
     return std::clamp((value_ - minValue) / span, 0.0f, 1.0f);
+}
+
+void Slider::setEnabled(bool enabled) {
+    Component::setEnabled(enabled);
+    if (attached()) gameObject().layoutChanged();
 }
 
 void Slider::describe(TypeBuilder<Slider>& type) {

@@ -2,6 +2,7 @@
 #include "support/Recorder.h"
 
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 
 using test::hookLog;
@@ -76,6 +77,48 @@ TEST_F(FrameLoop, ObjectsMadeDuringAFrameStartInTheNext) {
     hookLog().clear();
     engine.frame(0.02);
     EXPECT_EQ(hookLog(), (std::vector<std::string>{"b.Start", "a.FixedUpdate", "b.FixedUpdate", "a.Update", "b.Update"}));
+}
+
+TEST_F(FrameLoop, AfterIdleFramesEachWayToBecomeStartableStartsOnTheNextFrame) {
+    // Frames in which nothing can start are skipped quickly; each change below must still
+    // start its behaviour on the frame after it, and only that one.
+    Recorder& disabled = add("disabled");
+    disabled.setEnabled(false);
+    Recorder& hidden = add("hidden", false);
+    auto& parent = engine.scene().createObject("parent");
+    parent.setActive(false);
+    Recorder& child = add("child");
+    child.gameObject().transform().setParent(&parent.transform());
+    Recorder& moved = add("moved");
+    moved.gameObject().transform().setParent(&parent.transform());
+    Recorder& enabledByStart = add("enabledByStart");
+    enabledByStart.setEnabled(false);
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"disabled", [&] { disabled.setEnabled(true); }},
+        {"hidden", [&] { hidden.gameObject().setActive(true); }},
+        {"moved", [&] { moved.gameObject().transform().setParent(nullptr); }},
+        {"child", [&] { parent.setActive(true); }},
+        {"added", [&] { add("added"); }},
+        {"starter", [&] { add("starter").onStart = [&](Recorder&) { enabledByStart.setEnabled(true); }; }},
+    };
+    auto startsIn = [&](int frames) {
+        std::vector<std::string> started;
+        for (int i = 0; i < frames; ++i) {
+            hookLog().clear();
+            engine.frame(0.01);
+            for (auto& line : hookLog())
+                if (line.ends_with(".Start")) started.push_back(line.substr(0, line.size() - 6));
+        }
+        return started;
+    };
+    EXPECT_EQ(startsIn(3), std::vector<std::string>{});
+    for (auto& [name, change] : changes) {
+        change();
+        EXPECT_EQ(startsIn(1), std::vector<std::string>{name}) << name;
+        EXPECT_EQ(startsIn(3), name == std::string("starter") ? std::vector<std::string>{"enabledByStart"}
+                                                              : std::vector<std::string>{})
+            << name;
+    }
 }
 
 TEST_F(FrameLoop, StartRunsBeforeTheControlsOnABehavioursFirstFrame) {

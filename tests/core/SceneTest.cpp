@@ -154,3 +154,35 @@ TEST(Scene, ComponentsOfTypeFollowAddsDestroysAndActiveStatesInSceneOrder) {
 }
 
 }  // namespace
+
+TEST(Scene, ActiveInHierarchyFollowsEveryShowHideAndMoveOnceRead) {
+    // Each step reads every object first, so an answer kept from before the change would show.
+    engine::Engine e{engine::EngineConfig{}};
+    engine::Scene& s = e.scene();
+    engine::GameObject& root = s.createObject("Root");
+    engine::GameObject& mid = s.createObject("Mid", &root.transform());
+    engine::GameObject& leaf = s.createObject("Leaf", &mid.transform());
+    engine::GameObject& away = s.createObject("Away");
+    auto states = [&] {
+        return std::vector<bool>{root.activeInHierarchy(), mid.activeInHierarchy(), leaf.activeInHierarchy(),
+                                 away.activeInHierarchy()};
+    };
+    using V = std::vector<bool>;
+    EXPECT_EQ(states(), (V{true, true, true, true}));
+    root.setActive(false);
+    EXPECT_EQ(states(), (V{false, false, false, true}));
+    leaf.transform().setParent(&away.transform());
+    EXPECT_EQ(states(), (V{false, false, true, true}));
+    away.setActive(false);
+    EXPECT_EQ(states(), (V{false, false, false, false}));
+    root.setActive(true);
+    leaf.transform().setParent(&mid.transform());
+    EXPECT_EQ(states(), (V{true, true, true, false}));
+    mid.setActive(false);
+    engine::GameObject& copy = s.instantiate(root);  // copies the hidden middle as it is
+    ASSERT_EQ(copy.transform().childCount(), 1);
+    EXPECT_FALSE(copy.transform().child(0)->gameObject().activeInHierarchy());
+    copy.transform().child(0)->gameObject().setActive(true);
+    EXPECT_TRUE(copy.transform().child(0)->child(0)->gameObject().activeInHierarchy());
+    EXPECT_EQ(states(), (V{true, false, false, false}));
+}
