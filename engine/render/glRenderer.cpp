@@ -413,6 +413,7 @@ GlRenderer::GpuMesh* GlRenderer::gpuLevels(const void* key, const Mesh* const* l
 // model that cannot be read is said once and drawn as nothing).
 GlRenderer::GpuMesh* GlRenderer::gpuMeshNamed(Engine& engine, const std::string& name) {
     if (const Mesh* primitive = meshByName(name)) {
+        if (auto kept = meshes_.find(primitive); kept != meshes_.end()) return kept->second.get();
         std::vector<const Mesh*> levels{primitive};
         for (const Mesh& level : primitive->lods) levels.push_back(&level);
         return gpuLevels(primitive, levels.data(), levels.size(), LodRule::ErrorBound, 0);
@@ -427,6 +428,7 @@ GlRenderer::GpuMesh* GlRenderer::gpuMeshNamed(Engine& engine, const std::string&
     }
     const Model* m = it->second;
     if (!m) return nullptr;
+    if (auto kept = meshes_.find(m); kept != meshes_.end()) return kept->second.get();
     std::vector<const Mesh*> levels;
     for (const Mesh& level : m->lods) levels.push_back(&level);
     return gpuLevels(m, levels.data(), levels.size(), LodRule::ModelSizes, glm::length(m->boundsMax - m->boundsMin));
