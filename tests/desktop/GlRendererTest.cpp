@@ -57,6 +57,15 @@ protected:
         engine_ = std::make_unique<Engine>(config);
     }
 
+    // A new engine on this screen reading `assets` (the game's own Assets folder by default).
+    void freshEngine(const std::filesystem::path& assets = SPOTFAKE_SOURCE_ASSETS) {
+        engine::EngineConfig config;
+        config.screenWidth = kW;
+        config.screenHeight = kH;
+        config.assetsDir = assets;
+        engine_ = std::make_unique<Engine>(config);
+    }
+
     // A camera at `position` looking along +Z, over `rect` of the screen.
     engine::Camera& camera(const std::string& name, glm::vec3 position, glm::vec4 rect, glm::vec4 background, float depth = 0) {
         GameObject& go = engine_->scene().createObject(name);
@@ -412,11 +421,7 @@ TEST_F(GlRendererTest, ModelsDrawTheirVertexColoursUnderTheMaterial) {
          {to255(wood[0] * 0.15f), to255(wood[1] * 0.15f), to255(wood[2] * 0.15f), 255}},
     };
     for (const Case& c : cases) {
-        engine::EngineConfig config;
-        config.screenWidth = kW;
-        config.screenHeight = kH;
-        config.assetsDir = SPOTFAKE_SOURCE_ASSETS;
-        engine_ = std::make_unique<Engine>(config);
+        freshEngine();
         camera("Cam", {0, 0.4f, -10}, {0, 0, 1, 1}, {0, 0, 0, 1});
         GameObject& go = engine_->scene().createObject("Chest");
         auto& r = go.addComponent<engine::MeshRenderer>();
@@ -450,11 +455,7 @@ TEST_F(GlRendererTest, AModelsLevelFollowsItsSizeInEachView) {
     };
     for (const Case& c : {Case{40, 0}, Case{33, 0}, Case{31, 1}, Case{13, 1}, Case{11, 2}}) {
         SCOPED_TRACE(std::to_string(c.pixels) + " px");
-        engine::EngineConfig config;
-        config.screenWidth = kW;
-        config.screenHeight = kH;
-        config.assetsDir = SPOTFAKE_SOURCE_ASSETS;
-        engine_ = std::make_unique<Engine>(config);
+        freshEngine();
         // One view at 45 px a unit (size 2 over 180 px); the other shows nothing.
         camera("Near", {0, 0, -10}, {0, 0, 1, 1}, {0, 0, 0, 1});
         camera("Far", {500, 0, -10}, {0, 0, 0.1f, 0.1f}, {0, 0, 0, 1}, 1);
@@ -478,11 +479,7 @@ TEST_F(GlRendererTest, PngImagesDrawInControlsAndSprites) {
         }
     std::string why;
     ASSERT_TRUE(engine::writePng(dir / "Images" / "half.png", side, side, png, why)) << why;
-    engine::EngineConfig config;
-    config.screenWidth = kW;
-    config.screenHeight = kH;
-    config.assetsDir = dir;
-    engine_ = std::make_unique<Engine>(config);
+    freshEngine(dir);
 
     camera("Cam", {0, 0, -10}, {0, 0, 1, 1}, {1, 1, 1, 1});
     GameObject& world = engine_->scene().createObject("Sprite");
