@@ -5,15 +5,14 @@
 #include "engine/ui/Layout.h"
 
 #include <algorithm>
-#include <bit>
+#include <cstring>
 
 namespace engine {
 
 namespace {
 // Bit for bit, so a NaN written into a field reads as unchanged rather than changed each frame.
-bool same(const glm::vec2& a, const glm::vec2& b) {
-    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
-}
+// (memcmp, not std::bit_cast: the web build's library lacks it.)
+bool same(const glm::vec2& a, const glm::vec2& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 }  // namespace
 
 const std::vector<ControlLayout::Control>& ControlLayout::current(Engine& engine) {
