@@ -1,6 +1,7 @@
 // End-to-end runs of the real game files, headless, as a player would play them: the five
 // differences of a stage tapped in the views, the clear, and the advance 7.5 s later.
 #include "engine/platform/Runner.h"
+#include "support/GameRun.h"
 #include "support/Recorder.h"
 
 #include <fstream>
@@ -20,17 +21,10 @@ struct RunResult {
 };
 
 RunResult play(const std::string& scriptText, const std::string& scene, const fs::path& dataDir) {
-    std::string error;
-    auto script = engine::parseRunnerScript(scriptText, error);
-    EXPECT_TRUE(script) << error;
-    engine::RunnerOptions o;
-    o.assetsDir = SPOTFAKE_SOURCE_ASSETS;
-    o.dataDir = dataDir;
-    o.scene = scene;
-    o.logFile = dataDir / "run.log";
+    test::GameRun run = test::runGame(scriptText, dataDir, scene);
     RunResult r;
-    r.status = engine::runScript(*script, o);
-    std::ifstream in(o.logFile);
+    r.status = run.status;
+    std::istringstream in(run.log);
     for (std::string line; std::getline(in, line);) {
         std::istringstream fields(line);
         std::string time, kind, text;
