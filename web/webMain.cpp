@@ -4,31 +4,14 @@
 #include "app/StageOption.h"
 #include "engine/platform/webApp.h"
 
-#include <emscripten/emscripten.h>
-
 #include <cstdio>
-#include <cstdlib>
-
-namespace {
-
-// The stage the page was opened with (see index.html), or "".
-EM_JS(char*, pageStage, (), {
-    const text = Module.spotfakeStage || "";
-    const size = lengthBytesUTF8(text) + 1;
-    const ptr = _malloc(size);
-    stringToUTF8(text, ptr, size);
-    return ptr;
-});
-
-}  // namespace
 
 int main() {
     engine::WebOptions options;
     options.config.assetsDir = "/assets";
     options.config.dataDir = "/data";
-    char* stage = pageStage();
-    std::string wanted = stage ? stage : "";
-    std::free(stage);
+    // The stage the page was opened with (see index.html), or "".
+    const std::string wanted = engine::pageText("spotfakeStage");
     if (!wanted.empty() && !spotfake::applyStage(wanted, options.scene, options.prefsBeforeStart))
         std::fprintf(stderr, "spotfake: #stage= expects forest:N or sea:N with N from 1 to 5; starting as usual\n");
     return engine::runWeb(options);

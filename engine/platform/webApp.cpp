@@ -59,9 +59,9 @@ EM_JS(void, pageWatchLeaving, (), {
     window.addEventListener('pageshow', (e) => { if (e.persisted && left) location.reload(); });
 });
 
-// The settings file served beside the page, fetched before the game starts (web/pre.js).
-EM_JS(char*, pageSettingsText, (), {
-    const text = Module.spotfakeSettings || "";
+// Module[field] as text, "" when the page set none (freed by the caller).
+EM_JS(char*, moduleText, (const char* field), {
+    const text = Module[UTF8ToString(field)] || "";
     const size = lengthBytesUTF8(text) + 1;
     const ptr = _malloc(size);
     stringToUTF8(text, ptr, size);
@@ -75,9 +75,8 @@ double seconds() { return emscripten_get_now() / 1000.0; }
 // The attribution key goes from the settings file to the environment the services read;
 // it is never written to a file or a log.
 void applySettings() {
-    char* text = pageSettingsText();
-    std::string s = text ? text : "";
-    std::free(text);
+    // The settings file served beside the page, fetched before the game starts (web/pre.js).
+    const std::string s = pageText("spotfakeSettings");
     if (s.empty()) return;
     auto j = nlohmann::json::parse(s, nullptr, false);
     if (j.is_discarded() || !j.is_object()) {
@@ -243,6 +242,13 @@ int runWeb(const WebOptions& options) {
     app.last = seconds() - kFramePeriod;
     emscripten_set_main_loop_arg(frame, &app, 0, 0);
     return 0;
+}
+
+std::string pageText(const char* field) {
+    char* text = moduleText(field);
+    std::string s = text ? text : "";
+    std::free(text);
+    return s;
 }
 
 }  // namespace engine

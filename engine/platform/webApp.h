@@ -38,4 +38,7 @@ struct WebOptions {
 // 0, or 2 when there is no WebGL 2 context or start scene (the page then says which).
 int runWeb(const WebOptions& options);
 
+// What the page put in Module[field] before the game started (web/pre.js, index.html), or "".
+std::string pageText(const char* field);
+
 }  // namespace engine

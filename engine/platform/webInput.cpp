@@ -62,35 +62,31 @@ std::optional<Key> WebInput::mapKey(const std::string& code) {
 void WebInput::attach(Input& input, const std::string& canvas) {
     input_ = &input;
     canvas_ = canvas;
-    const char* c = canvas_.c_str();
-    emscripten_set_mousedown_callback(c, this, EM_TRUE, onMouse);
-    emscripten_set_mouseup_callback(c, this, EM_TRUE, onMouse);
-    emscripten_set_mousemove_callback(c, this, EM_TRUE, onMouse);
-    emscripten_set_touchstart_callback(c, this, EM_TRUE, onTouch);
-    emscripten_set_touchmove_callback(c, this, EM_TRUE, onTouch);
-    emscripten_set_touchend_callback(c, this, EM_TRUE, onTouch);
-    emscripten_set_touchcancel_callback(c, this, EM_TRUE, onTouch);
-    emscripten_set_wheel_callback(c, this, EM_TRUE, onWheel);
-    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, onKey);
-    emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, onKey);
-    emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, onBlur);
+    listen(true);
 }
 
 void WebInput::detach() {
     if (!input_) return;
-    const char* c = canvas_.c_str();
-    emscripten_set_mousedown_callback(c, nullptr, EM_TRUE, nullptr);
-    emscripten_set_mouseup_callback(c, nullptr, EM_TRUE, nullptr);
-    emscripten_set_mousemove_callback(c, nullptr, EM_TRUE, nullptr);
-    emscripten_set_touchstart_callback(c, nullptr, EM_TRUE, nullptr);
-    emscripten_set_touchmove_callback(c, nullptr, EM_TRUE, nullptr);
-    emscripten_set_touchend_callback(c, nullptr, EM_TRUE, nullptr);
-    emscripten_set_touchcancel_callback(c, nullptr, EM_TRUE, nullptr);
-    emscripten_set_wheel_callback(c, nullptr, EM_TRUE, nullptr);
-    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
-    emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
-    emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
+    listen(false);
     input_ = nullptr;
+}
+
+// Sets (or clears) every handler: on the canvas for pointers, on the window for keys and focus.
+void WebInput::listen(bool on) {
+    const char* c = canvas_.c_str();
+    void* self = on ? this : nullptr;
+    const char* window = EMSCRIPTEN_EVENT_TARGET_WINDOW;
+    emscripten_set_mousedown_callback(c, self, EM_TRUE, on ? onMouse : nullptr);
+    emscripten_set_mouseup_callback(c, self, EM_TRUE, on ? onMouse : nullptr);
+    emscripten_set_mousemove_callback(c, self, EM_TRUE, on ? onMouse : nullptr);
+    emscripten_set_touchstart_callback(c, self, EM_TRUE, on ? onTouch : nullptr);
+    emscripten_set_touchmove_callback(c, self, EM_TRUE, on ? onTouch : nullptr);
+    emscripten_set_touchend_callback(c, self, EM_TRUE, on ? onTouch : nullptr);
+    emscripten_set_touchcancel_callback(c, self, EM_TRUE, on ? onTouch : nullptr);
+    emscripten_set_wheel_callback(c, self, EM_TRUE, on ? onWheel : nullptr);
+    emscripten_set_keydown_callback(window, self, EM_TRUE, on ? onKey : nullptr);
+    emscripten_set_keyup_callback(window, self, EM_TRUE, on ? onKey : nullptr);
+    emscripten_set_blur_callback(window, self, EM_TRUE, on ? onBlur : nullptr);
 }
 
 glm::vec2 WebInput::toPixels(double cssX, double cssY) const {

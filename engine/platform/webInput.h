@@ -44,6 +44,7 @@ private:
         int engineId = 0;
         glm::vec2 position{0};
     };
+    void listen(bool on);
     glm::vec2 toPixels(double cssX, double cssY) const;
     int freeFingerId() const;
 
