@@ -1037,7 +1037,8 @@ void GlRenderer::flushLayeredQuads() {
         const glm::vec4 r = rectOf(q);
         return r.z > 0 && r.w > 0 && r.x < static_cast<float>(uiWidth_) && r.y < static_cast<float>(uiHeight_);
     };
-    std::vector<std::size_t> order;
+    std::vector<std::size_t>& order = layerOrder_;
+    order.clear();
     for (std::size_t q = 0; q < count; ++q)
         if (opaqueSolid(q) && onScreen(q)) order.push_back(q);
     const std::size_t solids = order.size();

@@ -126,6 +126,7 @@ private:
     std::vector<float> quads_;  // control-layer vertices
     int uiWidth_ = 0, uiHeight_ = 0;  // the on-screen pass's framebuffer
     bool layerDrawn_ = false;  // an on-screen layer has ordered its rects in depth this frame
+    std::vector<std::size_t> layerOrder_;  // quads_'s indices in the order they are drawn
     std::vector<float> ordered_;  // the same, opaque solid rects first, as uploaded
     std::unique_ptr<GlFont> font_;
     std::unique_ptr<GlImages> images_;
