@@ -3,6 +3,7 @@
 #include "engine/audio/OggCheck.h"
 
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 
 // Third-party code: its own warnings are not ours to fix.
@@ -58,6 +59,9 @@ bool decode(const std::vector<std::uint8_t>& bytes, Decoded& out, std::string& w
             why = "more sound than the stream's last page says it holds";
             return false;
         }
+        // A damaged stream can decode to NaN or infinity, which would poison the whole mix.
+        for (int i = 0; i < frames * info.channels; ++i)
+            if (!std::isfinite(chunk[i])) chunk[i] = 0;
         out.samples.insert(out.samples.end(), chunk, chunk + frames * info.channels);
     }
     int bad = stb_vorbis_get_error(v);
