@@ -82,8 +82,8 @@ bool checkOggVorbis(const std::vector<std::uint8_t>& bytes, OggSummary& summary,
     while (pos < bytes.size()) {
         const std::string at = "the page at byte " + std::to_string(pos);
         if (ended) return why = "bytes after the stream's last page, at byte " + std::to_string(pos), false;
-        if (bytes.size() - pos < kPageHeader || std::memcmp(&bytes[pos], "OggS", 4) != 0)
-            return why = at + " is no Ogg page", false;
+        if (bytes.size() - pos < kPageHeader) return why = at + " is cut short", false;
+        if (std::memcmp(&bytes[pos], "OggS", 4) != 0) return why = at + " is no Ogg page", false;
         const std::uint8_t* h = &bytes[pos];
         if (h[4] != 0) return why = at + " has an unknown Ogg version", false;
         const std::uint8_t flags = h[5];

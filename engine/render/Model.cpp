@@ -242,7 +242,7 @@ std::optional<Model> loadModel(const std::filesystem::path& file, std::vector<st
     std::string why;
     std::error_code ec;
     if (!std::filesystem::exists(file, ec)) {
-        errors.push_back(where + ": cannot read the model file (there is none)");
+        errors.push_back(where + ": cannot read the model file");
         return std::nullopt;
     }
     if (!readAssetFile(file, kMaxModelFileBytes, bytes, why)) {

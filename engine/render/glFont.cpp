@@ -51,9 +51,12 @@ bool GlFont::load(const std::filesystem::path& file, std::string& why) {
     // The rasteriser trusts the offsets it reads: the file is bounded and checked first.
     std::vector<unsigned char> data;
     FontSummary summary;
-    if (!readAssetFile(file, kMaxFontFileBytes, data, why)) return false;
+    if (!readAssetFile(file, kMaxFontFileBytes, data, why)) {
+        why = "cannot open font " + why;
+        return false;
+    }
     if (!checkTrueType(data, summary, why)) {
-        why = "not a font that can be drawn: " + file.string() + ": " + why;
+        why = "not a TrueType font that can be drawn: " + file.string() + ": " + why;
         return false;
     }
     const int offset = stbtt_GetFontOffsetForIndex(data.data(), 0);

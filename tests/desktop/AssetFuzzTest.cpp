@@ -71,7 +71,7 @@ std::vector<fs::path> filesOf(const fs::path& dir, const std::string& extension)
     return files;
 }
 
-struct Fuzz : ::testing::Test {
+struct AssetFuzz : ::testing::Test {
     std::mt19937 rng{static_cast<std::uint32_t>(envNumber("SPOTFAKE_ASSET_FUZZ_SEED", 19))};
     test::TempDir dir;
     std::size_t used = 0, refused = 0;
@@ -93,7 +93,7 @@ struct Fuzz : ::testing::Test {
     }
 };
 
-TEST_F(Fuzz, DamagedSoundsDecodeWholeOrAreRefusedNamingTheFile) {
+TEST_F(AssetFuzz, DamagedSoundsDecodeWholeOrAreRefusedNamingTheFile) {
     const auto files = filesOf(kAssets / "Sounds", ".ogg");
     ASSERT_FALSE(files.empty());
     for (std::size_t r = 0; r < rounds(300); ++r) {
@@ -110,7 +110,7 @@ TEST_F(Fuzz, DamagedSoundsDecodeWholeOrAreRefusedNamingTheFile) {
     }
 }
 
-TEST_F(Fuzz, DamagedImagesDecodeWholeOrAreRefused) {
+TEST_F(AssetFuzz, DamagedImagesDecodeWholeOrAreRefused) {
     const auto files = filesOf(kAssets / "Images", ".png");
     ASSERT_FALSE(files.empty());
     for (std::size_t r = 0; r < rounds(300); ++r) {
@@ -131,7 +131,7 @@ TEST_F(Fuzz, DamagedImagesDecodeWholeOrAreRefused) {
     }
 }
 
-TEST_F(Fuzz, DamagedModelsLoadWholeOrAreRefusedNamingTheFile) {
+TEST_F(AssetFuzz, DamagedModelsLoadWholeOrAreRefusedNamingTheFile) {
     const auto files = filesOf(kAssets / "Models", ".glb");
     ASSERT_FALSE(files.empty());
     for (std::size_t r = 0; r < rounds(300); ++r) {
@@ -150,7 +150,7 @@ TEST_F(Fuzz, DamagedModelsLoadWholeOrAreRefusedNamingTheFile) {
 }
 
 // A font that loads draws every character the game may show, at the sizes it shows them.
-TEST_F(Fuzz, DamagedFontsDrawOrAreRefusedNamingTheFile) {
+TEST_F(AssetFuzz, DamagedFontsDrawOrAreRefusedNamingTheFile) {
     const std::vector<fs::path> files = {kAssets / "Fonts" / "ui.ttf"};
     for (std::size_t r = 0; r < rounds(200); ++r) {
         const fs::path file = damagedCopy(files, r, nullptr);
@@ -174,7 +174,7 @@ TEST_F(Fuzz, DamagedFontsDrawOrAreRefusedNamingTheFile) {
 }
 
 // Scenes get the same byte-level damage (SceneFuzz edits their JSON by meaning).
-TEST_F(Fuzz, DamagedScenesLoadWholeOrAreRefusedNamingTheFile) {
+TEST_F(AssetFuzz, DamagedScenesLoadWholeOrAreRefusedNamingTheFile) {
     const auto files = filesOf(kAssets / "Scenes", ".json");
     std::vector<fs::path> scenes;
     for (const auto& f : files)
