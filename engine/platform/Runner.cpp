@@ -389,7 +389,7 @@ int runScript(const RunnerScript& script, const RunnerOptions& options, const Ru
         }
     }
     if (hooks.finished) hooks.finished(engine);
-    if (!engine.prefs().flush()) status = status ? status : 1;
+    if (!engine.prefs().flushAtExit()) status = status ? status : 1;
     return status;
 }
 

@@ -39,7 +39,7 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config
 
 Engine::~Engine() {
     services_->shutdown();
-    prefs_->flush();
+    prefs_->flushAtExit();
     scene_.reset();
 }
 
@@ -232,7 +232,7 @@ void Engine::frame(double dt) {
     applyPendingLoad();
     if (quitting_) {
         services_->shutdown();
-        prefs_->flush();
+        prefs_->flushAtExit();
     } else {
         prefs_->tick(time_.realtimeSinceStartup);
     }
