@@ -276,7 +276,12 @@ std::vector<LoadError> loadSceneFile(const std::filesystem::path& file, Scene& s
     if (!in) return {{fileName, "$", "cannot read the file " + file.string()}};
     std::stringstream buffer;
     buffer << in.rdbuf();
-    std::string text = buffer.str();
+    return loadSceneText(buffer.str(), file, staging, engine);
+}
+
+std::vector<LoadError> loadSceneText(const std::string& text, const std::filesystem::path& file, Scene& staging,
+                                     Engine& engine) {
+    std::string fileName = file.filename().string();
     JsonTextError bad;
     auto doc = parseStrictJson(text, bad);
     if (!doc) {

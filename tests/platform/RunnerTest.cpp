@@ -274,3 +274,32 @@ TEST_F(Runner, WatchReloadsTheSceneWhenItsFileChanges) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each log line reaches the file as it is written (a crash loses none before it), and a log
+// that cannot be written (a full disk) is said on standard error and fails the run.
+TEST_F(Runner, LogLinesAreWrittenAsTheyComeAndAFailedWriteFailsTheRun) {
+    std::string error;
+    auto script = engine::parseRunnerScript("wait 1\n", error);
+    ASSERT_TRUE(script) << error;
+    engine::RunnerOptions o;
+    o.assetsDir = assets.path;
+    o.dataDir = data.path;
+    o.logFile = data.path / "a.log";
+    engine::RunnerHooks hooks;
+    std::string seenBeforeTheEnd;
+    hooks.finished = [&](engine::Engine&) { seenBeforeTheEnd = readAll(data.path / "a.log"); };
+    ASSERT_EQ(engine::runScript(*script, o, hooks), 0);
+    EXPECT_NE(seenBeforeTheEnd.find("\tlog\troll "), std::string::npos) << "lines on disk while the run goes on";
+
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full to stand for a full disk";
+    o.logFile = "/dev/full";
+    testing::internal::CaptureStderr();
+    const int status = engine::runScript(*script, o);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(status, 0);
+    EXPECT_NE(err.find("spotfake: cannot write the log to /dev/full: No space left on device"), std::string::npos) << err;
+}
+
+}  // namespace
