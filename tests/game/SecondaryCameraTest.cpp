@@ -253,6 +253,8 @@ TEST(Newspin, ModesChangeOnTheirKeysAndActFromTheNextFrame) {
         {"Move: Z still moves this frame, then Zoom", {K::Z, K::D}, {0.5f, 0, 0}, 15, 0, "Zoom"},
         {"Zoom: W shrinks the size; D, Z and R do nothing", {K::W, K::D, K::R}, {0, 0, 0}, 4.5f, 0, "Zoom"},
         {"Zoom: X zooms this frame, then Move", {K::W, K::X}, {0, 0, 0}, 4, 0, "Move"},
+        {"Move: Z and R in one frame: Z wins, then Zoom", {K::Z, K::R}, {0, 0, 0}, 4, 0, "Zoom"},
+        {"Zoom: X, then Move", {K::X}, {0, 0, 0}, 4, 0, "Move"},
         {"Move: R, then Rotate", {K::R}, {0, 0, 0}, 4, 0, "Rotate"},
         {"Rotate: L turns; D, Z and R do nothing", {K::L, K::D, K::Z, K::R}, {0, 0, 0}, 4, 5, "Rotate"},
         {"Rotate: X turns this frame, then Move", {K::L, K::X}, {0, 0, 0}, 4, 10, "Move"},

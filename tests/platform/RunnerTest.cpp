@@ -141,6 +141,14 @@ TEST(RunnerScript, FramesTouchesScreenAndQueuedEvents) {
     EXPECT_EQ(c[4].kind, K::TouchMove);
     EXPECT_EQ(c[6].text, "W");
 
+    // The ends of the finger IDs the README gives: 0 and 99.
+    auto ends = engine::parseRunnerScript(
+        "touch-down 0 1 2\ntouch-down 99 3 4\nqueue touch-move 99 5 6\ntouch-up 99 5 6\n", error);
+    ASSERT_TRUE(ends) << error;
+    ASSERT_EQ(ends->commands.size(), 4u);
+    EXPECT_EQ(ends->commands[0].intValue, 0);
+    for (std::size_t i = 1; i < 4; ++i) EXPECT_EQ(ends->commands[i].intValue, 99) << i;
+
     struct Case {
         const char* script;
         const char* error;
