@@ -28,7 +28,10 @@ bool decode(const std::vector<std::uint8_t>& bytes, Decoded& out, std::string& w
     }
     // The decoder trusts the lengths it reads: the file's structure is checked first.
     OggSummary summary;
-    if (!checkOggVorbis(bytes, summary, why)) return false;
+    if (!checkOggVorbis(bytes, summary, why)) {
+        why = "not an Ogg Vorbis stream that can be played (" + why + ")";
+        return false;
+    }
     int error = 0;
     stb_vorbis* v = stb_vorbis_open_memory(bytes.data(), static_cast<int>(bytes.size()), &error, nullptr);
     if (!v) {

@@ -11,7 +11,7 @@ bool readAssetFile(const std::filesystem::path& file, std::size_t maxBytes, std:
     std::error_code ec;
     const fs::file_status status = fs::status(file, ec);
     if (ec || !fs::exists(status)) {
-        why = file.string() + ": no such file";
+        why = file.string() + ": cannot open (no such file)";
         return false;
     }
     if (fs::is_directory(status)) {
