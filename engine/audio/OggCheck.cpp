@@ -151,8 +151,10 @@ bool checkOggVorbis(const std::vector<std::uint8_t>& bytes, OggSummary& summary,
     if (setup.size() < 7 || setup[0] != 5 || std::memcmp(&setup[1], "vorbis", 6) != 0)
         return why = "the third packet is no Vorbis setup header", false;
     if (!ended) return why = "the stream has no last page (the file is cut short)", false;
-    if (static_cast<double>(summary.lastGranule) > kMaxSoundSeconds * rate)
-        return why = "longer than " + std::to_string(static_cast<int>(kMaxSoundSeconds)) + " seconds", false;
+    if (summary.lastGranule > kMaxSoundFrames)
+        return why = "longer than " + std::to_string(kMaxSoundFrames) + " sample frames (" +
+                     std::to_string(summary.lastGranule) + " by its last page)",
+               false;
     return true;
 }
 

@@ -10,8 +10,9 @@
 
 namespace engine::vorbis {
 
-// The longest sound a file may hold, in seconds at its own rate.
-inline constexpr double kMaxSoundSeconds = 600;
+// The longest sound a file may hold, in sample frames: six minutes at 44.1 kHz (64 MB of
+// samples a channel once decoded).
+inline constexpr std::uint64_t kMaxSoundFrames = std::uint64_t{1} << 24;
 
 struct OggSummary {
     int channels = 0;

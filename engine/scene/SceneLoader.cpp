@@ -85,12 +85,6 @@ void readComponent(const nlohmann::json& j, GameObject& object, LoadContext& ctx
         const FieldInfo* field = info->field(key);
         if (field && field->loadable) continue;
         PathScope scope(ctx, key);
-        if (field && field->settingOnly) {
-            // Said, never shown (it may be a key pasted into the file), and left out.
-            ctx.engine().log().error(ctx.file() + ": " + ctx.jsonPath() + ": " + typeName + "." + key +
-                                     " is ignored: it comes from the settings, never from a scene file");
-            continue;
-        }
         ctx.errorMessage("expected a field of " + typeName + ", found \"" + key + "\" (" +
                          (field ? "run-time state, not set in scene files" : "no such field") + ")");
     }

@@ -42,9 +42,6 @@ struct FieldRequirement {
 struct FieldInfo {
     std::string name;
     bool loadable = true;  // false: run-time state shown by the dump only
-    // A value that comes from the settings alone (an SDK key): one given in a scene file is
-    // ignored with one error line that never shows it, and the scene loads.
-    bool settingOnly = false;
     FieldRequirement requirement;
     std::function<FieldTargets(const Component&)> targets;  // for the requirement checks
     std::function<void(Component&, const nlohmann::json&, LoadContext&)> read;
@@ -112,13 +109,6 @@ public:
     TypeBuilder& state(const char* name, F B::*member) {
         static_assert(std::is_base_of_v<B, C>);
         add(name, member, false);
-        return *this;
-    }
-    // Run-time state that comes from the settings (see FieldInfo::settingOnly).
-    template <class F, class B>
-    TypeBuilder& setting(const char* name, F B::*member) {
-        state(name, member);
-        info_.fields.back().settingOnly = true;
         return *this;
     }
     // A field reached through accessors (built-in components keep their state private).

@@ -42,6 +42,12 @@ TEST(OggCheck, DamagedFilesAreRefusedNamingTheFile) {
          "after the stream's last page"},
         {"the identification header's channels at 9", [](auto& b) { b[39] = 9; }, "9 channels"},
         {"junk in front", [](auto& b) { b.insert(b.begin(), 3, 'x'); }, "no Ogg page"},
+        {"the last page claiming 2^40 sample frames",
+         [](auto& b) {
+             const std::string text(b.begin(), b.end());
+             b[text.rfind("OggS") + 6 + 5] = 1;  // the granule position's sixth byte
+         },
+         "longer than 16777216 sample frames"},
     };
     test::TempDir dir;
     for (const auto& c : cases) {

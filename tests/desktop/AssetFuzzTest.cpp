@@ -5,6 +5,7 @@
 // few hundred files run in the suite (also under the sanitizers); SPOTFAKE_SOAK=1 runs many
 // more (scripts/dev.sh soak), SPOTFAKE_ASSET_FUZZ_SEED=S another series.
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/OggCheck.h"
 #include "engine/render/FontCheck.h"
 #include "engine/render/Model.h"
 #include "engine/render/glFont.h"
@@ -105,7 +106,7 @@ TEST_F(AssetFuzz, DamagedSoundsDecodeWholeOrAreRefusedNamingTheFile) {
             EXPECT_NE(why.find(file.filename().string()), std::string::npos) << why;
             continue;
         }
-        EXPECT_LE(clip->length(), 600.0);
+        EXPECT_LE(clip->frames(), engine::vorbis::kMaxSoundFrames + 8192);
         for (float s : clip->samples) ASSERT_TRUE(std::isfinite(s));
     }
 }

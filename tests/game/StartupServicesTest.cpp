@@ -229,8 +229,8 @@ TEST(StartupAttribution, AKeyWrittenInASceneFileIsIgnoredWithOneLineAndNeverEcho
     EXPECT_EQ(s.e.activeSceneName(), "Select(Test)");
     EXPECT_EQ(s.count("attribution connected"), 1);
     EXPECT_EQ(s.errors(), 1);
-    EXPECT_EQ(s.count("KeyInScene.json: $.objects[0].components[0].AttributionSDKKey: AttributionConnector."
-                      "AttributionSDKKey is ignored: it comes from the settings, never from a scene file",
+    EXPECT_EQ(s.count("KeyInScene.json: $.objects[0].components[0].AttributionSDKKey: an SDK key is ignored here: "
+                      "it comes from the settings, never from a scene file",
                       engine::LogKind::Error),
               1);
     for (auto& line : s.e.log().history()) EXPECT_EQ(line.text.find(pasted), std::string::npos) << line.text;
