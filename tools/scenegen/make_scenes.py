@@ -972,8 +972,8 @@ def play_scene(world):
              "initialPosition": vec(start), "radius": RIG_RADIUS, "speed": 10, "height": RIG_HEIGHT,
              "rotationSpeed": 30}], children=[cam["object"]])
 
-    # No pinch-zoom script here: it acts on the main camera alone and clamps it every frame,
-    # which would take the fake view out of step with the true one.
+    # No Zoom script here: it acts on the main camera alone and clamps it every frame, which
+    # would take the fake view out of step with the true one. PinchZoom zooms both rigs.
     main_camera = obj("Main Camera", tag="MainCamera", components=[camera(0), pan(fake_cam, "TapEffect")])
     true_camera = obj("Main Camera(True)", components=[camera(0.5), pan(true_cam, "TapEffect(True)"), true_picker])
 
@@ -983,6 +983,7 @@ def play_scene(world):
     objects = [
         obj("GameManager", components=gm_components),
         obj("FT_lightManager", components=[lm]),
+        obj("Pinch Zoom", components=[{"type": "PinchZoom"}]),
         *sound_objects(),
         obj("Directional Light", position=(0, 20, 0), rotation=light_rotation, components=[
             {"type": "Light", "color": [1, 0.96, 0.9] if forest else [1, 0.98, 0.95],
