@@ -984,6 +984,7 @@ def play_scene(world):
         obj("GameManager", components=gm_components),
         obj("FT_lightManager", components=[lm]),
         obj("Pinch Zoom", components=[{"type": "PinchZoom"}]),
+        obj("Find Feedback", components=[{"type": "FindFeedback"}]),
         *sound_objects(),
         obj("Directional Light", position=(0, 20, 0), rotation=light_rotation, components=[
             {"type": "Light", "color": [1, 0.96, 0.9] if forest else [1, 0.98, 0.95],
