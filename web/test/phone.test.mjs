@@ -261,6 +261,29 @@ async function doubleTapYes(page, cdp) {
   check(scene === 'Select(Test)', `a double tap on Yes stays on the menu (${scene})`);
 }
 
+// A notch and rounded corners (a 19.5:9 phone held sideways): the game keeps to the safe
+// area, so every button lies inside it.
+async function safeArea(page, cdp) {
+  const insets = { left: 47, right: 47, top: 0, bottom: 21 };
+  await cdp.send('Emulation.setSafeAreaInsetsOverride', { insets });
+  const inside = { width: phone.width - insets.left - insets.right, height: phone.height - insets.top - insets.bottom };
+  await waitFor(page, (w) => document.getElementById('canvas').getBoundingClientRect().width === w, inside.width);
+  await waitFrames(page, 3);
+  const box = await hook(page, () => {
+    const r = document.getElementById('canvas').getBoundingClientRect();
+    return { x: r.x, y: r.y, width: r.width, height: r.height };
+  });
+  const outside = [];
+  for (const f of await faces(page)) {
+    const r = await hook(page, (p) => window.spotfake.controlRect(p), f.path);
+    if (r.x < -0.5 || r.y < -0.5 || r.x + r.width > box.width + 0.5 || r.y + r.height > box.height + 0.5) outside.push(f.path);
+  }
+  check(box.x === insets.left && box.y === insets.top && box.height === inside.height && outside.length === 0,
+    `with a notch's insets the game keeps to the safe area (${JSON.stringify(box)}; outside: ${outside.join(', ')})`);
+  await cdp.send('Emulation.setSafeAreaInsetsOverride', { insets: { left: 0, right: 0, top: 0, bottom: 0 } });
+  await waitFor(page, (w) => document.getElementById('canvas').getBoundingClientRect().width === w, phone.width);
+}
+
 // ---------------------------------------------------------------- the test
 async function main() {
   const executablePath = findChromium();
@@ -293,6 +316,7 @@ async function main() {
     await waitFrames(page, 20);
     await shoot(page, 'phone-stage.png');
     await checkFaces(page, 'the stage');
+    await safeArea(page, cdp);
     await tapControl(page, cdp, 'Sound Button');
     await page.waitForTimeout(600);
     await checkFaces(page, 'the volume panel');
