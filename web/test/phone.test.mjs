@@ -6,7 +6,8 @@
 // A two-finger pinch zooms both views by the same size and picks nothing; the phone turned
 // upright shows only the turn card and pauses, and turned back plays on; a double tap on the
 // home dialog's Yes stays on the menu; every button's drawn face (and the volume knob) is at
-// least 44 CSS px; with the network gone a reload opens and plays. Prints the download size
+// least 44 CSS px; with the network gone a reload opens and plays; damaged saved progress is
+// set aside with a notice to the player. Prints the download size
 // and the first-frame times (first visit and offline reload). --shots DIR keeps the phone
 // screens (a stage, the upright card, the menu) there.
 import { chromium } from 'playwright-core';
@@ -347,6 +348,32 @@ async function main() {
     await logHas(page, '\tlog\tStageセレクト');
     check(true, 'with the network gone, a reload opens the game and it plays');
     await context.setOffline(false);
+
+    // Saved progress found damaged: set aside, and the player is told once, on the page.
+    await page.goto(`${base}/icon-192.png`, { timeout });  // the game leaves (and saves) first
+    await hook(page, () => new Promise((resolve, reject) => {
+      const open = indexedDB.open('/data');
+      open.onerror = () => reject(open.error);
+      open.onsuccess = () => {
+        const db = open.result;
+        const tx = db.transaction('FILE_DATA', 'readwrite');
+        const store = tx.objectStore('FILE_DATA');
+        const get = store.get('/data/prefs.json');
+        get.onsuccess = () => {
+          const record = get.result || { mode: 0o100666 };
+          record.contents = new TextEncoder().encode('{"stage[1]": 1');
+          record.timestamp = new Date();
+          store.put(record, '/data/prefs.json');
+        };
+        tx.oncomplete = () => { db.close(); resolve(); };
+        tx.onerror = () => reject(tx.error);
+      };
+    }));
+    await page.goto(`${base}/index.html`, { timeout });
+    await waitFor(page, () => window.spotfake && window.spotfake.frames >= 1);
+    await waitFor(page, () => getComputedStyle(document.getElementById('notice')).display !== 'none');
+    const told = await hook(page, () => [document.getElementById('notice').textContent, window.spotfake.notices.length]);
+    check(/set aside/.test(told[0]) && told[1] === 1, `damaged progress is set aside and the player told once (${told[0]})`);
     check(errors.length === 0, `no page errors (${errors.slice(0, 3).join(' | ')})`);
   } catch (e) {
     check(false, `the run went through: ${e.message.split('\n')[0]}`);
