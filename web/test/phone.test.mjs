@@ -6,7 +6,8 @@
 // A two-finger pinch zooms both views by the same size and picks nothing; the phone turned
 // upright shows only the turn card and pauses, and turned back plays on; a double tap on the
 // home dialog's Yes stays on the menu; every button's drawn face (and the volume knob) is at
-// least 44 CSS px; with the network gone a reload opens and plays; damaged saved progress is
+// least 44 CSS px; a notch's safe-area insets keep every button inside; a stage keeps the
+// screen awake and a find vibrates; with the network gone a reload opens and plays; damaged saved progress is
 // set aside with a notice to the player. Prints the download size
 // and the first-frame times (first visit and offline reload). --shots DIR keeps the phone
 // screens (a stage, the upright card, the menu) there.
@@ -214,6 +215,14 @@ async function pinch(page, cdp) {
   const picks = said.filter((l) => /は(Fake|True)$|エフェクト$/.test(l));
   check(picks.length === 0 && await hook(page, () => window.spotfake.text('Count Text')) === '0/5',
     `a pinch over a difference picks nothing and ripples nothing (${picks.join(' | ')})`);
+
+  // Then a tap finds it, with one short vibration.
+  await page.waitForTimeout(800);  // the lifted fingers' hold-off, as after a button
+  const axe = await hook(page, () => window.spotfake.objectPoint('axe(Fake)'));
+  if (check(axe !== null, 'the axe shows in the zoomed view')) await tapAt(page, cdp, axe);
+  await waitFrames(page, 5);
+  const found = await hook(page, () => [window.spotfake.text('Count Text'), window.spotfake.vibrations || 0]);
+  check(found[0] === '1/5' && found[1] === 1, `a tap after the pinch finds the axe, with one vibration (${found})`);
 }
 
 // Held upright: the card alone, and the game paused; turned back, it plays on.
@@ -316,6 +325,10 @@ async function main() {
     await logHas(page, '\tlog\tスタート');
     await waitFrames(page, 20);
     await shoot(page, 'phone-stage.png');
+    // A stage keeps the screen awake where the browser has a wake lock.
+    if (await hook(page, () => !!navigator.wakeLock))
+      await waitFor(page, () => window.spotfake.awake === true).then(() => check(true, 'a stage keeps the screen awake'),
+        (e) => check(false, `a stage keeps the screen awake (${e.message.split('\n')[0]})`));
     await checkFaces(page, 'the stage');
     await safeArea(page, cdp);
     await tapControl(page, cdp, 'Sound Button');
@@ -328,6 +341,8 @@ async function main() {
     await upright(page);
     await doubleTapYes(page, cdp);
     await checkFaces(page, 'the stage list');
+    if (await hook(page, () => !!navigator.wakeLock))
+      check(await hook(page, () => window.spotfake.awake) === false, 'the menu lets the screen sleep');
     await tapControl(page, cdp, 'Forest Back Button');
     await waitFrames(page, 5);
     await checkFaces(page, 'the world choice');
