@@ -7,10 +7,10 @@
 // upright shows only the turn card and pauses, and turned back plays on; a double tap on the
 // home dialog's Yes stays on the menu; every button's drawn face (and the volume knob) is at
 // least 44 CSS px; a notch's safe-area insets keep every button inside; a stage keeps the
-// screen awake and a find vibrates; with the network gone a reload opens and plays; damaged saved progress is
-// set aside with a notice to the player. Prints the download size
-// and the first-frame times (first visit and offline reload). --shots DIR keeps the phone
-// screens (a stage, the upright card, the menu) there.
+// screen awake and a find vibrates; with the network gone a reload opens and plays; damaged
+// saved progress is set aside with a notice to the player. Prints the download size and the
+// first-frame times (first visit and offline reload). --shots DIR keeps the phone screens (a
+// stage, the upright card, the menu) there.
 import { chromium } from 'playwright-core';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
