@@ -47,8 +47,8 @@ constexpr double kNoticeSeconds = 6.0;
 bool isUpright(int width, int height) { return height > width && width > 0; }
 
 // The one thing drawn while the window is taller than wide.
-void drawTurnCard(GlRenderer& renderer, int width, int height) {
-    renderer.drawCard({"Turn your phone sideways", "to play."}, {0.11f, 0.23f, 0.16f, 1}, {0.94f, 0.93f, 0.87f, 1},
+void drawTurnCard(GlRenderer& renderer, Engine& engine, int width, int height) {
+    renderer.drawCard(engine, {"Turn your phone sideways", "to play."}, {0.11f, 0.23f, 0.16f, 1}, {0.94f, 0.93f, 0.87f, 1},
                       width, height);
 }
 
@@ -190,7 +190,7 @@ int runDesktop(const DesktopOptions& options) {
             double noticeUntil = 0;
             engine.onRender = [&] {
                 if (isUpright(dw, dh)) {
-                    drawTurnCard(*renderer, dw, dh);
+                    drawTurnCard(*renderer, engine, dw, dh);
                     return;
                 }
                 renderer->render(engine, dw, dh);
@@ -270,7 +270,7 @@ int runDesktop(const DesktopOptions& options) {
                 } else if (wantPaused && !quitSent) {
                     // Still paused: no frames; repaint the last one if the window shows again.
                     if (exposed && !minimized) {
-                        if (isUpright(w, h)) drawTurnCard(*renderer, w, h);
+                        if (isUpright(w, h)) drawTurnCard(*renderer, engine, w, h);
                         else renderer->render(engine, dw, dh);
                         SDL_GL_SwapWindow(win.window);
                     }

@@ -159,7 +159,7 @@ void saveNow(WebApp& app) {
 
 // ---------------------------------------------------------------- lifecycle
 void drawTurnCard(WebApp& app) {
-    app.renderer->drawCard({"Turn your phone sideways", "to play."}, {0.11f, 0.23f, 0.16f, 1},
+    app.renderer->drawCard(*app.engine, {"Turn your phone sideways", "to play."}, {0.11f, 0.23f, 0.16f, 1},
                            {0.94f, 0.93f, 0.87f, 1}, app.width, app.height);
 }
 

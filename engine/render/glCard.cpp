@@ -4,6 +4,7 @@
 #include "engine/render/glFont.h"
 #include "engine/render/glFunctions.h"
 #include "engine/render/glRenderer.h"
+#include "engine/runtime/Engine.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,8 +23,8 @@ void pushCardQuad(std::vector<float>& out, float x0, float y0, float x1, float y
 
 }  // namespace
 
-void GlRenderer::drawCard(const std::vector<std::string>& lines, const glm::vec4& background, const glm::vec4& color,
-                          int width, int height) {
+void GlRenderer::drawCard(Engine& engine, const std::vector<std::string>& lines, const glm::vec4& background,
+                          const glm::vec4& color, int width, int height) {
     if (!ready_ || width <= 0 || height <= 0) return;
     gl::Viewport(0, 0, width, height);
     gl::Disable(GL_SCISSOR_TEST);
@@ -32,7 +33,7 @@ void GlRenderer::drawCard(const std::vector<std::string>& lines, const glm::vec4
     if (!fontTried_) {
         fontTried_ = true;
         std::string why;
-        if (!font_->load(GlFont::fontFile({}), why)) std::fprintf(stderr, "spotfake: text not drawn: %s\n", why.c_str());
+        if (!font_->load(GlFont::fontFile(engine.config().assetsDir), why)) std::fprintf(stderr, "spotfake: text not drawn: %s\n", why.c_str());
     }
     if (lines.empty() || !font_->loaded()) return;
     font_->beginFrame();
