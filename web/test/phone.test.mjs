@@ -176,13 +176,13 @@ async function shoot(page, name) {
   await page.screenshot({ path: path.join(shotsDir, name) });
 }
 
-async function launch(executablePath, profile) {
+async function launch(executablePath, profile, viewport = phone) {
   return chromium.launchPersistentContext(profile, {
     executablePath,
     headless: true,
     args: ['--use-gl=angle', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist',
       ...(process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [])],
-    viewport: phone,
+    viewport,
     deviceScaleFactor: 3,
     hasTouch: true,
     isMobile: true,
@@ -225,6 +225,49 @@ async function pinch(page, cdp) {
   check(found[0] === '1/5' && found[1] === 1, `a tap after the pinch finds the axe, with one vibration (${found})`);
 }
 
+// The screen sampled: the card's ground (its top-left pixel, green), its light text and the
+// text's edges blending into it, and anything else.
+async function cardPixels(page) {
+  const png = decodePng(await page.screenshot());
+  const back = [png.pixels[0], png.pixels[1], png.pixels[2]];
+  let other = 0, total = 0, ink = 0;
+  for (let p = 0; p < png.pixels.length; p += png.channels * 7) {
+    total++;
+    const [r, g, b] = [png.pixels[p], png.pixels[p + 1], png.pixels[p + 2]];
+    const ground = Math.abs(r - back[0]) + Math.abs(g - back[1]) + Math.abs(b - back[2]) < 12;
+    const text = r > back[0] && g > back[1] && b > back[2] && Math.abs((r - back[0]) - (b - back[2]) * 0.9) < 60;
+    if (!ground && !text) other++;
+    if (r > 200 && g > 200) ink++;
+  }
+  if (!(back[1] > back[0])) other = total;  // not the card's green at all
+  return { other, total, ink };
+}
+
+// Opened upright: the card, its text in the game's font; turned sideways, the stage starts
+// and its texts show.
+async function openedUpright(executablePath, base) {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'spotfake-phone-upright-'));
+  const context = await launch(executablePath, profile, { width: phone.height, height: phone.width });
+  try {
+    const page = context.pages()[0] || await context.newPage();
+    await page.goto(`${base}/index.html#stage=forest:1`, { timeout });
+    await waitFor(page, () => window.spotfake && window.spotfake.frames >= 1 && window.spotfake.upright === true);
+    await page.waitForTimeout(300);
+    const card = await cardPixels(page);
+    check(card.other / card.total < 0.002 && card.ink > 100, `opened upright, the turn card shows with its text (${card.ink} samples of text)`);
+    await page.setViewportSize(phone);
+    await logHas(page, '\tlog\tスタート');
+    const r = await hook(page, () => window.spotfake.controlRect('Count Text'));
+    const png = decodePng(await page.screenshot({ clip: { x: r.x, y: r.y, width: r.width, height: r.height } }));
+    let white = 0;
+    for (let p = 0; p < png.pixels.length; p += png.channels) if (png.pixels[p] > 230 && png.pixels[p + 2] > 230) white++;
+    check(white > 50, `turned sideways, the stage's counter is drawn (${white} white pixels)`);
+  } finally {
+    await context.close().catch(() => {});
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+}
+
 // Held upright: the card alone, and the game paused; turned back, it plays on.
 async function upright(page) {
   await page.setViewportSize({ width: phone.height, height: phone.width });
@@ -233,18 +276,9 @@ async function upright(page) {
   await page.waitForTimeout(500);
   const t1 = (await hook(page, () => window.spotfake.dump())).time;
   check(t1 === t0, `upright, the game is paused (time ${t0} -> ${t1})`);
-  const png = decodePng(await page.screenshot());
-  const back = [png.pixels[0], png.pixels[1], png.pixels[2]];
-  let other = 0, total = 0;
-  for (let p = 0; p < png.pixels.length; p += png.channels * 7) {
-    total++;
-    const [r, g, b] = [png.pixels[p], png.pixels[p + 1], png.pixels[p + 2]];
-    // The card's ground, or its light text and the text's edges blending into it.
-    const ground = Math.abs(r - back[0]) + Math.abs(g - back[1]) + Math.abs(b - back[2]) < 12;
-    const ink = r > back[0] && g > back[1] && b > back[2] && Math.abs((r - back[0]) - (b - back[2]) * 0.9) < 60;
-    if (!ground && !ink) other++;
-  }
-  check(other / total < 0.002 && back[1] > back[0], `upright, the turn card fills the screen alone (${other} of ${total} samples are neither card nor text)`);
+  const card = await cardPixels(page);
+  check(card.other / card.total < 0.002 && card.ink > 100,
+    `upright, the turn card fills the screen alone (${card.other} of ${card.total} samples are neither card nor text; ${card.ink} of text)`);
   await shoot(page, 'phone-upright.png');
   await page.setViewportSize(phone);
   await waitFor(page, () => window.spotfake.paused === false);
@@ -390,6 +424,7 @@ async function main() {
     const told = await hook(page, () => [document.getElementById('notice').textContent, window.spotfake.notices.length]);
     check(/set aside/.test(told[0]) && told[1] === 1, `damaged progress is set aside and the player told once (${told[0]})`);
     check(errors.length === 0, `no page errors (${errors.slice(0, 3).join(' | ')})`);
+    await openedUpright(executablePath, base);
   } catch (e) {
     check(false, `the run went through: ${e.message.split('\n')[0]}`);
   } finally {
