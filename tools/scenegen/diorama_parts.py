@@ -12,9 +12,9 @@ from pathlib import Path
 ROOT = Path(__file__).resolve().parents[2]
 MODEL_INDEX = json.loads((ROOT / "Assets" / "Models" / "models.json").read_text(encoding="utf-8"))
 
-SPREAD = 1.6  # stage plans to the island
+SPREAD = 1.8  # stage plans to the island
 MODEL_SCALE = SPREAD  # models and primitives are sized on the plan and grow with it
-ISLAND_RADIUS = 17.5  # about four fifths of a view's width at the opening size
+ISLAND_RADIUS = 19.5  # about four fifths of a view's width at the opening size on 16:9
 MAX_REACH = ISLAND_RADIUS - 1.0  # every stage object's foot stays this close to its centre
 
 
@@ -33,15 +33,33 @@ def model(name, mesh, scale=1.0, rotation=(0, 0, 0), children=(), material="mode
             "rotation": list(rotation), "children": list(children), "model": True}
 
 
+# Small things (a bucket, a jar, a flower) are drawn a size up, as the keyword objects are, so
+# that on a phone neither stands out from the other by size.
+SMALL_PROP = 1.6  # model units: the longest side below which a prop counts as small
+SMALL_PROP_SCALE = 1.4
+
+
 def prop(name, mesh, x, z, scale=1.0, turn=0, y=0.0, collider=True, shadow=True):
     """A neutral model, the same in both views, standing on the ground at (x, z)."""
     if mesh not in MODEL_INDEX:
         raise SystemExit(f"make_scenes: {name}: no model \"{mesh}\" in Assets/Models (run tools/models/make_models.py)")
+    b = MODEL_INDEX[mesh]
+    if max(hi - lo for lo, hi in zip(b["min"], b["max"])) < SMALL_PROP:
+        scale *= SMALL_PROP_SCALE
     scale *= MODEL_SCALE
     d = deco(name, mesh, "model", (x, y, z), (scale, scale, scale), (0, turn, 0), collider)
     d["model"] = True
     d["shadow"] = shadow
     return d
+
+
+def props(label, mesh, spots, scale=1.0, **extras):
+    """Several of one neutral model: "label 1", "label 2", ... at spots (x, z) or (x, z, turn)."""
+    out = []
+    for k, spot in enumerate(spots, 1):
+        x, z, turn = (tuple(spot) + (0,))[:3]
+        out.append(prop(f"{label} {k}" if len(spots) > 1 else label, mesh, x, z, scale, turn, **extras))
+    return out
 
 
 def deco(name, mesh, material, position, scale, rotation=(0, 0, 0), collider=True):

@@ -25,6 +25,8 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 
 from diorama_parts import (ISLAND_RADIUS, MAX_REACH, MODEL_INDEX, MODEL_SCALE, SPREAD,  # noqa: E402,F401
                            on_ground, spread)
+from diorama_checks import check_busy, check_filler_names, check_keyword_size  # noqa: E402
+from scene_geometry import apply, drawn_outline, euler_matrix, inverse, world_boxes  # noqa: E402
 from forest_dioramas import FOREST_EFFECT_TARGETS, FOREST_STAGES  # noqa: E402
 from sea_dioramas import SEA_EFFECT_TARGETS, SEA_STAGES  # noqa: E402
 
@@ -965,61 +967,6 @@ def check_references(scene, errors):
 # Geometry: world transforms, to keep stage objects near their centre and every
 # difference tappable from its camera's starting place.
 
-def euler_matrix(e):
-    x, y, z = (math.radians(a) for a in e)
-    rx = [[1, 0, 0], [0, math.cos(x), -math.sin(x)], [0, math.sin(x), math.cos(x)]]
-    ry = [[math.cos(y), 0, math.sin(y)], [0, 1, 0], [-math.sin(y), 0, math.cos(y)]]
-    rz = [[math.cos(z), -math.sin(z), 0], [math.sin(z), math.cos(z), 0], [0, 0, 1]]
-    return matmul(ry, matmul(rx, rz))
-
-
-def matmul(a, b):
-    return [[sum(a[i][k] * b[k][j] for k in range(3)) for j in range(3)] for i in range(3)]
-
-
-def apply(m, v):
-    return [sum(m[i][k] * v[k] for k in range(3)) for i in range(3)]
-
-
-def world_boxes(o, parent=(None, None)):
-    """(object, linear 3x3, translation) of every object, composed down the tree."""
-    pm, pt = parent
-    if pm is None:
-        pm, pt = [[1, 0, 0], [0, 1, 0], [0, 0, 1]], [0, 0, 0]
-    r = euler_matrix(o.get("rotation", [0, 0, 0]))
-    s = o.get("scale", [1, 1, 1])
-    local = [[r[i][j] * s[j] for j in range(3)] for i in range(3)]
-    pos = o.get("position", [0, 0, 0])
-    t = [a + b for a, b in zip(apply(pm, pos), pt)]
-    m = matmul(pm, local)
-    yield o, m, t
-    for c in o.get("children", []):
-        yield from world_boxes(c, (m, t))
-
-
-def inverse(m):
-    a, b, c = m
-    det = (a[0] * (b[1] * c[2] - b[2] * c[1]) - a[1] * (b[0] * c[2] - b[2] * c[0]) + a[2] * (b[0] * c[1] - b[1] * c[0]))
-    cof = [[(b[1] * c[2] - b[2] * c[1]), -(a[1] * c[2] - a[2] * c[1]), (a[1] * b[2] - a[2] * b[1])],
-           [-(b[0] * c[2] - b[2] * c[0]), (a[0] * c[2] - a[2] * c[0]), -(a[0] * b[2] - a[2] * b[0])],
-           [(b[0] * c[1] - b[1] * c[0]), -(a[0] * c[1] - a[1] * c[0]), (a[0] * b[1] - a[1] * b[0])]]
-    return [[cof[i][j] / det for j in range(3)] for i in range(3)]
-
-
-def drawn_outline(o):
-    """Local points bounding what an object's mesh draws: a model's box corners, a round
-    primitive's rims, a box's corners."""
-    r = next((c for c in o.get("components", []) if c["type"] in ("MeshRenderer", "SkinnedMeshRenderer")), None)
-    if r is None:
-        return None
-    if r["mesh"] in ("cylinder", "cone", "sphere", "disc"):
-        heights = (0,) if r["mesh"] == "disc" else (-0.5, 0.5)
-        return [[0.5 * math.cos(a * math.pi / 8), y, 0.5 * math.sin(a * math.pi / 8)] for a in range(16) for y in heights]
-    lo, hi = ((MODEL_INDEX[r["mesh"]]["min"], MODEL_INDEX[r["mesh"]]["max"]) if r["mesh"] in MODEL_INDEX
-              else ([-0.5] * 3, [0.5] * 3))
-    return [[(lo, hi)[i >> k & 1][k] for k in range(3)] for i in range(8)]
-
-
 def collider_of(o):
     return next((c for c in o.get("components", []) if c["type"] == "BoxCollider"), None)
 
@@ -1173,6 +1120,9 @@ def check_scene(scene, world):
         check_picks(scene, world, errors)
         check_geometry(scene, world, errors)
         check_counterparts(scene, world, errors)
+        check_keyword_size(scene, errors)
+        check_busy(scene, errors)
+        check_filler_names(scene, [FOREST_FAKE_KEYS, FOREST_TRUE_KEYS, SEA_FAKE_KEYS, SEA_TRUE_KEYS], errors)
     if errors:
         raise SceneError("\n".join(errors))
 
