@@ -26,7 +26,7 @@ FOREST_STAGES = [
             prop("Oak A", "tree_round", -8.2, -2.5, 1.2), prop("Oak B", "tree_round", -7.6, 4.6, 1.1, 40),
             prop("Pine A", "tree_pine", -8.6, 1.2, 1.3), prop("Pine B", "tree_pine", -5.8, -6.3, 1.1),
             prop("Pine C", "tree_pine", -4.6, 7.5, 1.0, 20), prop("Oak C", "tree_round", -7.8, -4.9, 0.9),
-            *props("Hedge", "bush", [(-6.4, -4.4), (-6.4, 2.8, 70), (-3.2, -8.8, 30)], 1.0),
+            *props("Hedge", "bush", [(-6.4, -4.4), (-1.0, 3.4, 70), (-3.2, -8.8, 30)], 1.0),
             # the woodcutter's corner
             prop("Chopping Block", "stump", -2.2, -7.6, 1.1), prop("Woodpile", "woodpile", -4.2, -5.4, 1.2),
             prop("Sawn Logs", "woodpile", 0.8, -7.4, 0.9, 90), prop("Water Barrel", "barrel", -3.8, -3.2, 1.0),
@@ -42,7 +42,7 @@ FOREST_STAGES = [
             # the vegetable patch
             *props("Cabbage", "cabbage", [(-3.2, 4.6), (-3.2, 6.2, 40), (-3.2, 7.8, 80), (-4.6, 4.6, 120),
                                           (-4.6, 6.2, 160), (-4.6, 7.8, 200)], 1.0),
-            prop("Garden Fence", "fence_short", -6.2, 6.2, 1.2), prop("Scarecrow", "scarecrow", -5.6, 3.2, 1.0),
+            prop("Garden Fence", "fence_short", -6.2, 6.2, 1.2), prop("Scarecrow", "scarecrow", -6.2, 3.8, 1.0),
             prop("Wheelbarrow", "wheelbarrow", 0.8, 8.2, 1.0, 30), prop("Garden Bucket", "bucket", 0.6, 5.6, 1.1),
             # the bird table by the path
             prop("Birdhouse", "birdhouse", 4.4, 6.2, 1.0), prop("Path Pebbles", "pebbles", 5.2, 3.2, 1.2),
@@ -95,7 +95,7 @@ FOREST_STAGES = [
         "differences": [
             ((2.2, None, -6.4), model("bolt(Fake)", "bolt", 1.5), model("gear(True)", "gear", 1.3)),
             ((-0.6, None, -2.6), model("penguin(Fake)", "penguin", 1.65), model("hen(True)", "hen", 1.4)),
-            ((3.2, None, 1.4), model("helloween(Fake)", "jack_o_lantern", 1.7), model("pumkin(True)", "pumpkin", 1.7)),
+            ((3.2, None, 1.4), model("helloween(Fake)", "jack_o_lantern", 1.8), model("pumkin(True)", "pumpkin", 1.8)),
             ((-6, None, 4.6), model("fox-tail(Fake)", "fox_tail", 1.55), model("windmill(True)", "windmill", 1.0)),
             ((-4, 6.0, 6.6), model("Moon(Fake)", "moon", 1.35, material="sky_glow"), model("sun(True)", "sun", 0.95, material="sky_glow")),
         ],
@@ -166,7 +166,7 @@ FOREST_STAGES = [
         "differences": [
             ((2.2, None, -6.4), model("Cactus(Fake)", "cactus_flower", 1), model("Cactus(True)", "cactus", 1.1)),
             ((-5.0, None, -2.2), model("Face-stone(Fake)", "stone_face", 1.1), model("noface-stone(True)", "stone_plain", 1.1)),
-            ((1.0, None, 1.2), model("elephant(Fake)", "elephant_trunk_up", 0.75), model("elephant(True)", "elephant", 0.75)),
+            ((1.0, None, 1.2), model("elephant(Fake)", "elephant_trunk_up", 1.0), model("elephant(True)", "elephant", 1.0)),
             ((4.4, 0.04, 5.2), model("lotus(Fake)", "lotus_open", 1.55), model("lotus(True)", "lotus_bud", 1.55)),
             ((-2.2, None, 7.0), model("bread(Fake)", "bread", 1.3), model("skull(True)", "skull", 1.9)),
         ],

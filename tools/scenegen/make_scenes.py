@@ -28,6 +28,7 @@ from diorama_parts import (ISLAND_RADIUS, MAX_REACH, MODEL_INDEX, MODEL_SCALE, S
 from diorama_checks import check_busy, check_filler_names, check_keyword_size  # noqa: E402
 from scene_geometry import apply, drawn_outline, euler_matrix, inverse, world_boxes  # noqa: E402
 from forest_dioramas import FOREST_EFFECT_TARGETS, FOREST_STAGES  # noqa: E402
+from hint_parts import hint_control, hint_objects  # noqa: E402
 from sea_dioramas import SEA_EFFECT_TARGETS, SEA_STAGES  # noqa: E402
 
 ROOT = Path(__file__).resolve().parents[2]
@@ -181,11 +182,12 @@ def collider_for(p):
     return model_collider(p["mesh"]) if p.get("model") else box_collider()
 
 
-def contact_shadow(name, mesh, position, scale):
-    """A soft dark disc under a model, a little wider than its foot print."""
+def contact_shadow(name, mesh, position, scale, layer=0):
+    """A soft dark disc under a model, a little wider than its foot print. Discs that overlap
+    stand on layers a little apart, so neither view's depth test picks between them by chance."""
     b = MODEL_INDEX[mesh]
     width = max(b["max"][0] - b["min"][0], b["max"][2] - b["min"][2]) * scale * 1.15
-    return obj(name, position=(position[0], 0.017, position[2]), scale=(width, 1, width),
+    return obj(name, position=(position[0], 0.017 + 0.004 * (layer % 6), position[2]), scale=(width, 1, width),
                components=[mesh_renderer("disc", ["shadow"])])
 
 
@@ -486,7 +488,9 @@ def canvas(world):
         placeholder("Panel Clear Position", PANEL_ANCHOR, PANEL_CLEAR, PANEL_SIZE),
     ]
     root = obj("Canvas", components=[{"type": "Canvas"}], children=[
-        *bars, counter, markers(world), reset, speed, hud, sound, panel_out, panel_hidden, panel, *slots,
+        *bars, counter, markers(world), reset, speed, hud, sound,
+        hint_control(icon_button, call, (12 + 2 * (ICON_SIZE + 16), top)),
+        panel_out, panel_hidden, panel, *slots,
         home, volume, slider, start_fade, whiteout])
     p = "Canvas/Control Panel/"
     wiring = {
@@ -557,7 +561,8 @@ def stage_root(world, number, stage, view, effects, ft_image):
         decorations.append(obj(f"{dec['name']} ({number}{suffix})", position=position, rotation=dec["rotation"],
                                scale=size, components=collider + [mesh_renderer(dec["mesh"], [dec["material"]])]))
         if dec.get("model") and dec.get("shadow"):
-            shadows.append(contact_shadow(f"{dec['name']} Shadow ({number}{suffix})", dec["mesh"], position, dec["scale"][0]))
+            shadows.append(contact_shadow(f"{dec['name']} Shadow ({number}{suffix})", dec["mesh"], position, dec["scale"][0],
+                                          len(shadows)))
     differences = []
     for i, (spot, fake, true) in enumerate(stage["differences"]):
         p = fake if view == "Fake" else true
@@ -570,7 +575,7 @@ def stage_root(world, number, stage, view, effects, ft_image):
                                            MODEL_INDEX[q["mesh"]]["max"][2] - MODEL_INDEX[q["mesh"]]["min"][2]) * q["scale"][0])
             at = spread(spot)
             shadows.append(contact_shadow(f"Spot {i + 1} Shadow ({number}{suffix})", widest["mesh"],
-                                          at, widest["scale"][0] * (0.6 if (at[1] or 0) > 1 else 1)))
+                                          at, widest["scale"][0] * (0.6 if (at[1] or 0) > 1 else 1), len(shadows)))
     extras = []
     for slot, entry in effects.items():
         if isinstance(entry, tuple) and entry[0] == number and entry[1] == view:
@@ -732,6 +737,7 @@ def play_scene(world):
         rig("Camerabox(True)right", TRUE_CENTRE,
             {"name": "Main Camera(True)", "centre": "Center(True)", "object": true_camera}),
         ui,
+        *hint_objects(obj, world, stages),
     ]
     colours = FOREST_MATERIALS if forest else SEA_MATERIALS
     return {"name": name, "materials": material_table(colours), "objects": objects, "templates": templates()}
