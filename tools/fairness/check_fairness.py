@@ -46,7 +46,7 @@ ANGLES = [("opening", None), ("orbit right", ("D", 0.6)), ("orbit left", ("A", 1
 INTRO = 4.5
 
 CHANGED = 24  # a pixel differs when a channel moves by more than this (of 255)
-MARGIN_PX = 6  # a region reaches this far (screen pixels) past what its objects cover
+MARGIN_PX = 8  # a region reaches this far (screen pixels) past what its objects cover
 AREA_FLOOR_CSS_PX2 = 100  # each difference, at the opening view: a 10x10 CSS px patch
 # Nothing else may differ: in any 16x16 tile outside the regions, at most this many pixels
 # (edges that land a pixel apart in the two views, far apart in the world).

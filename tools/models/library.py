@@ -408,7 +408,7 @@ def _pumpkin(face):
         eye = extrude([(-0.2, 0.0), (0.2, 0.0), (0.0, 0.3)], 0.06, C["face_glow"])
         mouth = extrude([(-0.5, 0.08), (-0.25, -0.04), (0.0, 0.06), (0.25, -0.04), (0.5, 0.08), (0.25, -0.2),
                          (0.0, -0.12), (-0.25, -0.2)], 0.06, C["face_glow"])
-        parts += [eye.moved(0.7, 0.48, 0.26), eye.moved(0.7, 0.48, -0.26), mouth.moved(0.7, 0.3, 0)]
+        parts += [eye.moved(0.74, 0.5, 0.26), eye.moved(0.74, 0.5, -0.26), mouth.moved(0.76, 0.3, 0)]
     return on_ground(group(*parts))
 
 

@@ -24,9 +24,9 @@ FOREST_STAGES = [
         "decorations": [
             # the wood behind
             prop("Oak A", "tree_round", -8.2, -2.5, 1.2), prop("Oak B", "tree_round", -7.6, 4.6, 1.1, 40),
-            prop("Pine A", "tree_pine", -8.6, 1.2, 1.3), prop("Pine B", "tree_pine", -5.8, -6.3, 1.1),
-            prop("Pine C", "tree_pine", -4.6, 7.5, 1.0, 20), prop("Oak C", "tree_round", -7.8, -4.9, 0.9),
-            *props("Hedge", "bush", [(-6.4, -4.4), (-1.0, 3.4, 70), (-3.2, -8.8, 30)], 1.0),
+            prop("Pine A", "tree_pine", -8.6, 1.2, 1.3), prop("Pine B", "tree_pine", -6.8, -5.4, 1.1),
+            prop("Pine C", "tree_pine", -4.6, 7.5, 1.0, 20),
+            *props("Hedge", "bush", [(-1.0, 3.4, 70), (-3.2, -8.8, 30)], 1.0),
             # the woodcutter's corner
             prop("Chopping Block", "stump", -2.2, -7.6, 1.1), prop("Woodpile", "woodpile", -4.2, -5.4, 1.2),
             prop("Sawn Logs", "woodpile", 0.8, -7.4, 0.9, 90), prop("Water Barrel", "barrel", -3.8, -3.2, 1.0),
@@ -41,8 +41,8 @@ FOREST_STAGES = [
             prop("Beehive", "beehive", -4.6, -1.4, 1.0),
             # the vegetable patch
             *props("Cabbage", "cabbage", [(-3.2, 4.6), (-3.2, 6.2, 40), (-3.2, 7.8, 80), (-4.6, 4.6, 120),
-                                          (-4.6, 6.2, 160), (-4.6, 7.8, 200)], 1.0),
-            prop("Garden Fence", "fence_short", -6.2, 6.2, 1.2), prop("Scarecrow", "scarecrow", -6.2, 3.8, 1.0),
+                                          (-4.6, 7.8, 200)], 1.0),
+            prop("Garden Fence", "fence_short", -6.2, 6.2, 1.2), prop("Scarecrow", "scarecrow", -4.6, 6.2, 0.9),
             prop("Wheelbarrow", "wheelbarrow", 0.8, 8.2, 1.0, 30), prop("Garden Bucket", "bucket", 0.6, 5.6, 1.1),
             # the bird table by the path
             prop("Birdhouse", "birdhouse", 4.4, 6.2, 1.0), prop("Path Pebbles", "pebbles", 5.2, 3.2, 1.2),
@@ -109,7 +109,7 @@ FOREST_STAGES = [
             prop("Workbench", "table", -3.8, -7.2, 1.1, 90), prop("Oil Barrel", "barrel", 0.6, -8.2, 1.0),
             prop("Tool Bucket", "bucket", 0.4, -6.0, 1.1), prop("Cart Wheel Post", "post", 3.8, -8.0, 1.0),
             # the pumpkin field
-            *props("Field Pumpkin", "pumpkin", [(4.8, 0.0), (4.8, 3.0, 60), (1.8, 3.4, 120), (6.2, 1.6, 200)], 1.2),
+            *props("Field Pumpkin", "pumpkin", [(1.6, 3.8), (1.8, -1.0, 60), (4.8, 4.4, 120), (5.0, -1.6, 200)], 1.2),
             prop("Harvest Cart", "wheelbarrow", 6.6, -2.4, 1.1, -20),
             # the hay and the grain
             *props("Hay Bale", "hay_bale", [(5.6, -6.0), (7.2, -4.6, 30), (4.2, -4.2, 60)], 1.2),
@@ -165,7 +165,7 @@ FOREST_STAGES = [
         "side": "stone",
         "differences": [
             ((2.2, None, -6.4), model("Cactus(Fake)", "cactus_flower", 1), model("Cactus(True)", "cactus", 1.1)),
-            ((-5.0, None, -2.2), model("Face-stone(Fake)", "stone_face", 1.1), model("noface-stone(True)", "stone_plain", 1.1)),
+            ((-5.0, None, -2.2), model("Face-stone(Fake)", "stone_face", 1.15), model("noface-stone(True)", "stone_plain", 1.15)),
             ((1.0, None, 1.2), model("elephant(Fake)", "elephant_trunk_up", 1.0), model("elephant(True)", "elephant", 1.0)),
             ((4.4, 0.04, 5.2), model("lotus(Fake)", "lotus_open", 1.55), model("lotus(True)", "lotus_bud", 1.55)),
             ((-2.2, None, 7.0), model("bread(Fake)", "bread", 1.3), model("skull(True)", "skull", 1.9)),

@@ -38,7 +38,7 @@ SEA_STAGES = [
             prop("Camp Torch B", "tiki_torch", -5.4, -4.0, 1.0),
             # the lagoon's edge
             *props("Lagoon Rock", "rock", [(6.6, -3.4), (2.0, -4.8, 60)], 0.8),
-            *props("Lagoon Weed", "seaweed", [(5.8, -0.4), (5.2, -6.6, 90)], 1.0),
+            *props("Lagoon Weed", "seaweed", [(5.8, -0.4), (1.4, -9.0, 90)], 1.0),
             prop("Lagoon Crab", "crab", 1.6, 0.2, 1.0, 30),
             # the rock pools by the beach
             *props("Pool Rock", "rock", [(4.4, 3.2), (5.8, 6.4, 80), (1.0, 7.8, 160)], 0.9),
