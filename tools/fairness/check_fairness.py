@@ -139,7 +139,11 @@ def difference_parts(scene, world, n):
         for child in root["children"]:
             if child["name"] in names:
                 i = names.index(child["name"])
-            elif child["name"].startswith(("Spot ", "Ground", "Island Side", "Sea (")) or child.get("tag"):
+            elif child["name"].startswith("Spot "):
+                # The contact shadow under difference i: what of it shows depends on what
+                # stands on it, so it is the difference's too.
+                i = int(child["name"].split()[1]) - 1
+            elif child["name"].startswith(("Ground", "Island Side", "Sea (")) or child.get("tag"):
                 continue
             elif any(c["type"] == "SpriteRenderer" for c in child.get("components", [])):
                 # An effect of the game's that belongs to the difference it stands on.
@@ -280,6 +284,23 @@ def main():
         table += ["", "Stray: " + "; ".join(strays) + ".", ""]
         print("\n".join(table))
         report += table
+    # The difficulty curve: each stage's middle difference by area and by contrast.
+    curve = ["## The curve within each world", "",
+             "The median difference of each stage at the opening view: area in CSS px², then contrast.", "",
+             "| World | " + " | ".join(f"Stage {n}" for n in range(1, 6)) + " |", "|---|" + "---|" * 5]
+    for world in ("forest", "sea"):
+        cells = []
+        for n in range(1, 6):
+            if (world, n, "opening") not in results:
+                cells.append("")
+                continue
+            rows = results[(world, n, "opening")][0]
+            area = sorted(r["area_px"] / PIXEL_RATIO ** 2 for r in rows)[2]
+            contrast = sorted(r["contrast"] for r in rows)[2]
+            cells.append(f"{area:.0f} / {contrast:.2f}")
+        curve.append(f"| {world} | " + " | ".join(cells) + " |")
+    print("\n".join(curve))
+    report += curve
     if args.out:
         Path(args.out).write_text("\n".join(report) + "\n", encoding="utf-8")
     for f in failures:

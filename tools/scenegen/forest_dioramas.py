@@ -15,11 +15,11 @@ FOREST_STAGES = [
     {  # 1: the woodcutter's clearing: his chopping corner, a picnic, a flower meadow and a vegetable patch
         "ground": "meadow",
         "differences": [
-            ((-2, None, -6), model("axe(Fake)", "axe_double", 1.45), model("axe(True)", "axe", 1.45)),
+            ((-2, None, -6), model("axe(Fake)", "axe_double", 1.8), model("axe(True)", "axe", 1.8)),
             ((2.2, None, -1.6), model("banana(Fake)", "banana", 1.45), model("mushroom(True)", "mushroom", 1.5)),
             ((-3.6, 2.6, 1.6), model("butterfly(Fake)", "butterfly_pink", 1.15), model("butterfly(True)", "butterfly_blue", 1.4)),
-            ((3.2, None, 4.2), model("pigeon(Fake)", "pigeon_pecking", 1.35), model("pigeon(True)", "pigeon_standing", 1.6)),
-            ((-1.2, None, 6.6), model("shovel(Fake)", "shovel_pointed", 1.45), model("shovel(True)", "spade_square", 1.4)),
+            ((3.2, None, 4.2), model("pigeon(Fake)", "pigeon_pecking", 1.65), model("pigeon(True)", "pigeon_standing", 1.9)),
+            ((-1.2, None, 6.6), model("shovel(Fake)", "shovel_pointed", 1.75), model("shovel(True)", "spade_square", 1.7)),
         ],
         "decorations": [
             # the wood behind
@@ -42,7 +42,7 @@ FOREST_STAGES = [
             # the vegetable patch
             *props("Cabbage", "cabbage", [(-3.2, 4.6), (-3.2, 6.2, 40), (-3.2, 7.8, 80), (-4.6, 4.6, 120),
                                           (-4.6, 7.8, 200)], 1.0),
-            prop("Garden Fence", "fence_short", -6.2, 6.2, 1.2), prop("Scarecrow", "scarecrow", -4.6, 6.2, 0.9),
+            prop("Garden Fence", "fence_short", -6.2, 6.2, 1.2), prop("Scarecrow", "scarecrow", -1.8, 9.2, 0.9),
             prop("Wheelbarrow", "wheelbarrow", 0.8, 8.2, 1.0, 30), prop("Garden Bucket", "bucket", 0.6, 5.6, 1.1),
             # the bird table by the path
             prop("Birdhouse", "birdhouse", 4.4, 6.2, 1.0), prop("Path Pebbles", "pebbles", 5.2, 3.2, 1.2),
@@ -56,11 +56,11 @@ FOREST_STAGES = [
     {  # 2: the cottage garden: the house, the washing-day yard, the orchard and the market stall
         "ground": "meadow",
         "differences": [
-            ((-4.95, None, 1.6), model("door-open(Fake)", "door_open", 1.1), model("door-closed(True)", "door_closed", 1.3)),
+            ((-4.95, None, 1.6), model("door-open(Fake)", "door_open", 0.95), model("door-closed(True)", "door_closed", 1.1)),
             ((0.4, None, -4.6), model("broom(Fake)", "broom_up", 1.3), model("broom(True)", "broom", 1.3)),
-            ((-4.95, 0.9, -1.6), model("window(Fake)", "window_flowers", 1.9), model("window(True)", "window_plain", 1.9)),
+            ((-4.95, 0.9, -1.6), model("window(Fake)", "window_flowers", 1.6), model("window(True)", "window_plain", 1.6)),
             ((-1.4, None, 6.4), model("wheat-sheaf(Fake)", "wheat_sheaf", 1.5), model("Sunflower(True)", "sunflower", 1.45)),
-            ((3.4, None, 1.8), model("eaten-core(Fake)", "apple_core", 3), model("apple(True)", "apple", 2.95)),
+            ((3.4, None, 1.8), model("eaten-core(Fake)", "apple_core", 2.5), model("apple(True)", "apple", 2.5)),
         ],
         "decorations": [
             prop("Cottage", "cottage", -7.25, 0, 1.15, collider=False, shadow=False),
@@ -93,8 +93,8 @@ FOREST_STAGES = [
     {  # 3: the farmyard at harvest, under the moon (fake) or the sun (true)
         "ground": "meadow",
         "differences": [
-            ((2.2, None, -6.4), model("bolt(Fake)", "bolt", 1.5), model("gear(True)", "gear", 1.3)),
-            ((-0.6, None, -2.6), model("penguin(Fake)", "penguin", 1.65), model("hen(True)", "hen", 1.4)),
+            ((2.2, None, -6.4), model("bolt(Fake)", "bolt", 1.3), model("gear(True)", "gear", 1.15)),
+            ((-0.6, None, -2.6), model("penguin(Fake)", "penguin", 1.45), model("hen(True)", "hen", 1.25)),
             ((3.2, None, 1.4), model("helloween(Fake)", "jack_o_lantern", 1.8), model("pumkin(True)", "pumpkin", 1.8)),
             ((-6, None, 4.6), model("fox-tail(Fake)", "fox_tail", 1.55), model("windmill(True)", "windmill", 1.0)),
             ((-4, 6.0, 6.6), model("Moon(Fake)", "moon", 1.35, material="sky_glow"), model("sun(True)", "sun", 0.95, material="sky_glow")),
@@ -109,11 +109,11 @@ FOREST_STAGES = [
             prop("Workbench", "table", -3.8, -7.2, 1.1, 90), prop("Oil Barrel", "barrel", 0.6, -8.2, 1.0),
             prop("Tool Bucket", "bucket", 0.4, -6.0, 1.1), prop("Cart Wheel Post", "post", 3.8, -8.0, 1.0),
             # the pumpkin field
-            *props("Field Pumpkin", "pumpkin", [(1.6, 3.8), (1.8, -1.0, 60), (4.8, 4.4, 120), (5.0, -1.6, 200)], 1.2),
+            *props("Field Pumpkin", "pumpkin", [(1.6, 3.8), (4.8, 4.4, 120), (5.0, -1.6, 200)], 1.2),
             prop("Harvest Cart", "wheelbarrow", 6.6, -2.4, 1.1, -20),
             # the hay and the grain
             *props("Hay Bale", "hay_bale", [(5.6, -6.0), (7.2, -4.6, 30), (4.2, -4.2, 60)], 1.2),
-            *props("Grain Sack", "sack", [(2.0, -3.6), (3.0, -2.6, 40)], 1.0),
+            prop("Grain Sack", "sack", 2.0, -3.6, 1.0),
             # the cornfield with its scarecrow
             *props("Corn Sheaf", "wheat_sheaf", [(-2.6, 3.6), (-1.2, 4.8, 40), (-2.6, 6.0, 80), (-1.2, 7.2, 120),
                                                    (0.2, 6.0, 160)], 1.2),

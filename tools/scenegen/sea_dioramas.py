@@ -11,7 +11,7 @@ of diorama_checks.py on a phone, with less to spare as the stages go on.
 from diorama_parts import deco, model, prop, props
 
 # The anchor signs' size: each sign's emblem panel is placed and sized with it.
-ANCHOR_SIGN = 1.45
+ANCHOR_SIGN = 1.2
 
 SEA_STAGES = [
     {  # 1: the treasure island: a pirates' camp, the lagoon, rock pools and the buried chest
@@ -19,12 +19,12 @@ SEA_STAGES = [
         "differences": [
             ((-5, 6.4, -5), model("cloud(Fake)", "rain_cloud", 1.1, material="sky_glow"),
              model("cloud(True)", "cloud", 1.1, material="sky_glow")),
-            ((4, 0.3, -2), model("swarm(Fake)", "fish_school_5", 1.8), model("swarm(True)", "fish_school_3", 1.8)),
-            ((-2, 4.4, 2.4), model("seagull(Fake)", "gull_gliding", 1.2, (0, 90, 0)),
-             model("seagull(True)", "gull_wings_up", 1.2, (0, 90, 0))),
-            ((2.4, None, 5.2), model("sea-star(Fake)", "starfish_6", 1.9), model("sea-star(True)", "starfish_5", 1.9)),
-            ((-3.6, None, 7.0), model("Treasure-chest(Fake)", "chest_banded", 1.5, children=[{"slot": 5, "name": "Chest Lid(Fake)"}]),
-             model("Treasure-chest(True)", "chest_plain", 1.5, children=[{"slot": 6, "name": "Chest Lid(True)"}])),
+            ((4, 0.3, -2), model("swarm(Fake)", "fish_school_5", 2), model("swarm(True)", "fish_school_3", 2)),
+            ((-2, 4.4, 2.4), model("seagull(Fake)", "gull_gliding", 1.5, (0, 90, 0)),
+             model("seagull(True)", "gull_wings_up", 1.5, (0, 90, 0))),
+            ((2.4, None, 5.2), model("sea-star(Fake)", "starfish_6", 2.1), model("sea-star(True)", "starfish_5", 2.1)),
+            ((-3.6, None, 7.0), model("Treasure-chest(Fake)", "chest_banded", 1.7, children=[{"slot": 5, "name": "Chest Lid(Fake)"}]),
+             model("Treasure-chest(True)", "chest_plain", 1.7, children=[{"slot": 6, "name": "Chest Lid(True)"}])),
         ],
         "decorations": [
             deco("Lagoon", "cylinder", "shallows", (4, 0.02, -2), (4.0, 0.03, 4.0), collider=False),
@@ -59,9 +59,9 @@ SEA_STAGES = [
         "ground": "sea_sand", "side": "island_side", "sea": "sea_deep",
         "differences": [
             ((5.2, 0.02, -6.2), model("buoy(Fake)", "buoy_ball", 1.7), model("buoy(True)", "buoy_cone", 1.7)),
-            ((0, None, -2.6), model("lounger(Fake)", "lounger_flat", 1.1), model("lounger(True)", "lounger_raised", 1.1)),
-            ((-5, None, 1.2), model("surfingBoard(Fake)", "surfboard_pointed", 1.1),
-             model("surfingBoard(True)", "surfboard_round", 1.1)),
+            ((0, None, -2.6), model("lounger(Fake)", "lounger_flat", 1.4), model("lounger(True)", "lounger_raised", 1.4)),
+            ((-5, None, 1.2), model("surfingBoard(Fake)", "surfboard_pointed", 1.45),
+             model("surfingBoard(True)", "surfboard_round", 1.45)),
             ((2.2, None, 3.6), model("man-beach(Fake)", "man_sunglasses", 1.5), model("man-beach(True)", "man", 1.5)),
             ((-1, None, 7.2), model("cap-baseball(Fake)", "cap_forward", 2.9), model("cap-baseball(True)", "cap_backward", 2.9)),
         ],
@@ -95,12 +95,12 @@ SEA_STAGES = [
         "ground": "sea_sand", "side": "island_side", "sea": "sea_deep",
         "differences": [
             ((3, 0.56, -6), model("crate-box(Fake)", "crate", 1.4), model("box-traingle(True)", "triangle_box", 1.4)),
-            ((-2, 0.56, -2.6), model("drink-coconut(Fake)", "coconut_drink", 2.2),
-             model("drink-coconut(True)", "coconut_drink_umbrella", 2.2)),
+            ((-2, 0.56, -2.6), model("drink-coconut(Fake)", "coconut_drink", 2.3),
+             model("drink-coconut(True)", "coconut_drink_umbrella", 2.3)),
             ((1, 0.56, 1.2), model("guitar(Fake)", "guitar_electric", 1.25), model("guitar(True)", "guitar_acoustic", 1.25)),
-            ((-5.6, None, 4.2), model("lifeBuoy(Fake)", "life_ring_banded", 1.45), model("lifeBuoy(True)", "life_ring_rope", 1.45)),
-            ((2.2, 0.56, 6.2), model("package-box(Fake)", "package_open", 1.9, children=[{"slot": 4, "name": "Package Surprise(Fake)"}]),
-             model("package-box(True)", "package_taped", 1.9)),
+            ((-5.6, None, 4.2), model("lifeBuoy(Fake)", "life_ring_banded", 1.6), model("lifeBuoy(True)", "life_ring_rope", 1.6)),
+            ((2.2, 0.56, 6.2), model("package-box(Fake)", "package_open", 2, children=[{"slot": 4, "name": "Package Surprise(Fake)"}]),
+             model("package-box(True)", "package_taped", 2)),
         ],
         "decorations": [
             prop("Pier Deck", "pier", -0.5, 0, 1.0, collider=False, shadow=False),
@@ -133,13 +133,13 @@ SEA_STAGES = [
     {  # 4: the cove: a family's beach camp in the palm grove, tide pools, the rocks
         "ground": "sea_sand", "side": "island_side", "sea": "sea_deep",
         "differences": [
-            ((-1, None, -5.2), model("boy-beach_Rig(Fake)", "boy_bucket", 2.2, children=[{"slot": 2, "name": "Boy Head(Fake)"}]),
-             model("boy-beach_Rig(True)", "boy", 2.2, children=[{"slot": 3, "name": "Boy Head(True)"}])),
+            ((-1, None, -5.2), model("boy-beach_Rig(Fake)", "boy_bucket", 1.95, children=[{"slot": 2, "name": "Boy Head(Fake)"}]),
+             model("boy-beach_Rig(True)", "boy", 1.95, children=[{"slot": 3, "name": "Boy Head(True)"}])),
             ((3, None, -1.5), model("icon_anchor(Fake)", "sign_anchor_round", ANCHOR_SIGN),
              model("icon_anchor(true)", "sign_anchor_square", ANCHOR_SIGN)),
-            ((-4, None, 2.2), model("gems_Pink(Fake)", "gem_single", 2.05), model("gems_Pink(True)", "gem_cluster", 2.05)),
-            ((1.2, None, 4.6), model("ball-beach(Fake)", "beach_ball", 2.05), model("ball-beach(True)", "beach_ball_flat", 2.05)),
-            ((-4.3, 2.1, 6.5), model("fish_intree(Fake)", "fish_hanging", 2.4), model("fish_intree(True)", "fish_lying", 2.4)),
+            ((-4, None, 2.2), model("gems_Pink(Fake)", "gem_single", 1.8), model("gems_Pink(True)", "gem_cluster", 1.8)),
+            ((1.2, None, 4.6), model("ball-beach(Fake)", "beach_ball", 1.8), model("ball-beach(True)", "beach_ball_flat", 1.8)),
+            ((-4.3, 2.1, 6.5), model("fish_intree(Fake)", "fish_hanging", 2.3), model("fish_intree(True)", "fish_lying", 2.3)),
         ],
         "decorations": [
             deco("Tide Pool", "cylinder", "shallows", (5.2, 0.02, 6.0), (3.6, 0.03, 3.6), collider=False),
@@ -170,11 +170,11 @@ SEA_STAGES = [
     {  # 5: the wreck: the broken ship, its cargo strewn on the sand, a salvage camp
         "ground": "sea_sand", "side": "island_side", "sea": "sea_deep",
         "differences": [
-            ((3, 0.25, -6), model("Bluefish(Fake)", "fish_round", 2.25), model("Bluefish(True)", "fish_long", 1.7)),
-            ((-1, None, -2.6), model("goblet(Fake)", "goblet_tall", 1.9), model("goblet(True)", "goblet_short", 1.9)),
+            ((3, 0.25, -6), model("Bluefish(Fake)", "fish_round", 2.05), model("Bluefish(True)", "fish_long", 1.55)),
+            ((-1, None, -2.6), model("goblet(Fake)", "goblet_tall", 1.8), model("goblet(True)", "goblet_short", 1.8)),
             ((2, None, 1), model("khopesh(Fake)", "khopesh", 0.95), model("dagger(True)", "dagger", 1.65)),
             ((-5, None, 4.2), model("electric(Fake)", "power_pole", 0.85), model("guidepost(True)", "signpost", 1.1)),
-            ((0, None, 7), model("Wheel(Fake)", "tyre", 1.35), model("wheel-wood(True)", "cart_wheel", 1.45)),
+            ((0, None, 7), model("Wheel(Fake)", "tyre", 1.2), model("wheel-wood(True)", "cart_wheel", 1.25)),
         ],
         "decorations": [
             prop("Wreck Hull", "wreck", -7.4, -2.0, 1.0, shadow=False),
