@@ -52,6 +52,7 @@ td.n, th.n { text-align: right; font-variant-numeric: tabular-nums; }
 // no text a client sent ends up inside a script).
 const char* kScript = R"js(
 const colours = { 'プレイシーン開始': '#2f7d9a', 'FT_forest発見': '#4f9d4f', 'リセットボタン': '#d0873a' };
+const glosses = { 'プレイシーン開始': 'play-scene start', 'FT_forest発見': 'find', 'リセットボタン': 'reset' };
 fetch('report.json').then(r => r.json()).then(d => {
   if (typeof Chart === 'undefined') return;
   Chart.defaults.font.family = '"DejaVu Sans", sans-serif';
@@ -59,7 +60,7 @@ fetch('report.json').then(r => r.json()).then(d => {
   const days = [...new Set(d.per_day.map(x => x.day))].sort();
   const names = Object.keys(colours);
   new Chart(document.getElementById('perDay'), { type: 'bar',
-    data: { labels: days, datasets: names.map(n => ({ label: n, backgroundColor: colours[n],
+    data: { labels: days, datasets: names.map(n => ({ label: `${n} (${glosses[n]})`, backgroundColor: colours[n],
       data: days.map(day => (d.per_day.find(x => x.day === day && x.name === n) || { count: 0 }).count) })) },
     options: { maintainAspectRatio: false, scales: { y: { beginAtZero: true, ticks: { precision: 0 } } } } });
   new Chart(document.getElementById('perPlatform'), { type: 'bar',
@@ -114,11 +115,13 @@ std::string reportPage(const ReportData& d) {
 
     // Per day: one row a day, a column per event.
     const char* names[] = {kPlaySceneStart, kForestFind, kResetButton};
+    const char* glosses[] = {"play-scene starts", "finds", "resets"};
     std::map<std::string, std::map<std::string, std::int64_t>> days;
     for (auto& x : d.perDay) days[x.day][x.name] = x.count;
     h += "<section id=\"per-day\"><h2>Play-scene starts, finds and resets per day</h2>"
          "<div class=\"chart\"><canvas id=\"perDay\"></canvas></div><table><tr><th>day</th>";
-    for (auto* n : names) h += std::string("<th class=\"n\">") + n + "</th>";
+    for (int i = 0; i < 3; ++i)
+        h += std::string("<th class=\"n\">") + names[i] + "<br><small>" + glosses[i] + "</small></th>";
     h += "</tr>";
     for (auto& [day, counts] : days) {
         h += "<tr><td>" + escapeHtml(day) + "</td>";
