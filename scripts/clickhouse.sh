@@ -4,7 +4,7 @@
 #   scripts/clickhouse.sh start DIR [HTTP_PORT [TCP_PORT]]   start it; waits until it answers
 #   scripts/clickhouse.sh stop DIR                           stop it by the PID it left in DIR
 # Ports default to 8123 and 9000; 0 picks a free one. The HTTP port is printed and kept in
-# DIR/http_port.
+# DIR/http_port (the TCP port in DIR/tcp_port).
 set -euo pipefail
 
 usage() { echo "usage: scripts/clickhouse.sh start DIR [HTTP_PORT [TCP_PORT]] | stop DIR" >&2; exit 2; }
@@ -72,6 +72,7 @@ XML
   "$server" --config-file="$dir/config.xml" >"$dir/log/stdout.log" 2>&1 &
   echo $! > "$dir/pid"
   echo "$http" > "$dir/http_port"
+  echo "$tcp" > "$dir/tcp_port"
   # Bounded wait: it answers "Ok." within a few seconds.
   for _ in $(seq 1 150); do
     if curl -sf --max-time 1 "http://127.0.0.1:$http/" 2>/dev/null | grep -q Ok; then
