@@ -28,6 +28,8 @@ packages=(
   libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
   fonts-ipafont-gothic xvfb xauth
   libtinygltf-dev libmeshoptimizer-dev python3
+  # the analytics client's HTTP(S) uploads
+  libcpp-httplib-dev
   vorbis-tools librsvg2-bin fonts-dejavu-core
   # the web build and its browser test (fonttools also cuts the fonts)
   emscripten node-acorn fonttools nodejs chromium
