@@ -1,7 +1,7 @@
 // The collector over ClickHouse: one server of our own on loopback ports for the whole
 // program (scripts/clickhouse.sh), a database per test. The program fails, never skips, when
 // the server cannot start.
-#include "../CollectorTestSupport.h"
+#include "../GameRunSupport.h"
 #include "collector/BatchParser.h"
 #include "collector/ClickHouseStore.h"
 #include "collector/ReportPage.h"
@@ -172,6 +172,41 @@ TEST(ClickHouseCollector, StoresOnceThroughKillsAndAnOutageOfClickHouse) {
     std::ifstream err(logs.path / "stderr.txt");
     std::string text((std::istreambuf_iterator<char>(err)), {});
     EXPECT_EQ(text.find(kToken), std::string::npos);
+}
+
+TEST(ClickHouseCollector, EveryRecordOfTheGamesPlayArrivesOnceAndTheReportShowsIt) {
+    test::TempDir logs, game;
+    std::ofstream(logs.path / "token") << kToken;
+    test::CollectorProcess collectorProcess(
+        {"--clickhouse", url("game"), "--port", "0", "--token-file", (logs.path / "token").string()});
+    int port = collectorProcess.start((logs.path / "stderr.txt").string());
+    ASSERT_GT(port, 0);
+    test::pointGameAt(game.path, port, kToken);
+    std::string log = test::runGame(game.path, test::forestPlay());
+    // Played again from a fresh menu: the same install, a second session.
+    fs::remove(game.path / "prefs.json");
+    log += test::runGame(game.path, test::forestPlay());
+    auto records = test::exportLines("--clickhouse " + url("game"));
+    ASSERT_EQ(records.size(), 18u) << log;
+    ASSERT_EQ(test::recordsMade(game.path), 18u);
+    std::set<std::int64_t> seqs;
+    std::set<std::string> sessions;
+    for (auto& r : records) {
+        seqs.insert(r["seq"].get<std::int64_t>());
+        sessions.insert(r["session_id"].get<std::string>());
+        EXPECT_EQ(r["platform"], "desktop");
+    }
+    EXPECT_EQ(seqs.size(), 18u);
+    EXPECT_EQ(sessions.size(), 2u);
+    auto report = json::parse(test::get(port, "/report.json").body);
+    std::map<std::string, int> perName;
+    for (auto& d : report["per_day"]) perName[d["name"]] += d["count"].get<int>();
+    EXPECT_EQ(perName["プレイシーン開始"], 4);
+    EXPECT_EQ(perName["FT_forest発見"], 10);
+    EXPECT_EQ(perName["リセットボタン"], 2);
+    EXPECT_EQ(report["per_platform"][0]["sessions"], 2);
+    EXPECT_EQ(report["find_share"][0]["starts_with_find"], 2);
+    collectorProcess.kill(SIGTERM);
 }
 
 }  // namespace
