@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <filesystem>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -21,7 +22,8 @@ const char* kCollectUsage =
     "  spotfake collect --data DIR [--port N] [--host ADDR] [--clickhouse URL] [--rate-limit R[:BURST]]\n"
     "                   (--token-file FILE | --token T | $SPOTFAKE_COLLECT_TOKEN)\n"
     "      the analytics collector: POST /v1/batch, GET /healthz, the report on GET /\n"
-    "      (SQLite in DIR unless --clickhouse http://HOST:PORT; port 8787, host 127.0.0.1;\n"
+    "      (SQLite in DIR, or ClickHouse with --clickhouse http://HOST:PORT[/DATABASE], which needs no DIR;\n"
+    "      port 8787, host 127.0.0.1;\n"
     "      rate limit: batches per second per install, default 10:60)\n"
     "  spotfake collect --data DIR --export | --clickhouse URL --export\n"
     "      prints every stored record as one JSON line\n";
@@ -97,6 +99,11 @@ int runCollectCommand(int argc, char** argv, int first) {
     }
     if (!o.count("data") && !o.count("clickhouse")) return usage("--data DIR is needed (or --clickhouse URL)");
 
+    // An export reads what is there: a folder with no store is a mistyped path, not an empty store.
+    if (exportMode && !o.count("clickhouse") && !std::filesystem::exists(std::filesystem::path(o["data"]) / "events.sqlite")) {
+        logLine("error: no store in " + o["data"] + " (events.sqlite is missing)");
+        return 1;
+    }
     std::unique_ptr<EventStore> store;
     try {
         if (o.count("clickhouse")) {

@@ -77,6 +77,26 @@ private:
     sqlite3_stmt* stmt_ = nullptr;
 };
 
+void run(sqlite3* db, const char* sql) {
+    char* error = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+        std::string why = error ? error : sqlite3_errmsg(db);
+        sqlite3_free(error);
+        throw StoreError("sqlite: " + why);
+    }
+}
+
+sqlite3* open(const std::filesystem::path& file, int flags) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+        std::string why = db ? sqlite3_errmsg(db) : "out of memory";
+        sqlite3_close(db);
+        throw StoreError("cannot open " + file.string() + ": " + why);
+    }
+    sqlite3_busy_timeout(db, 5000);
+    return db;
+}
+
 std::string nowUtc() {
     std::time_t t = std::time(nullptr);
     std::tm tm{};
@@ -91,20 +111,14 @@ std::string nowUtc() {
 SqliteStore::SqliteStore(const std::filesystem::path& dir) : file_(dir / "events.sqlite") {
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
-    if (sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                        nullptr) != SQLITE_OK) {
-        std::string why = db_ ? sqlite3_errmsg(db_) : "out of memory";
-        sqlite3_close(db_);
-        db_ = nullptr;
-        throw StoreError("cannot open " + file_.string() + ": " + why);
-    }
-    sqlite3_busy_timeout(db_, 5000);
+    db_ = open(file_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     try {
         // WAL lets the report read while batches are written; FULL syncs the log at every
         // commit, so an answered batch outlives a power cut as well as a kill.
-        exec("PRAGMA journal_mode=WAL");
-        exec("PRAGMA synchronous=FULL");
-        exec(kSchema);
+        run(db_, "PRAGMA journal_mode=WAL");
+        run(db_, "PRAGMA synchronous=FULL");
+        run(db_, kSchema);
+        readDb_ = open(file_, SQLITE_OPEN_READONLY);
     } catch (...) {
         sqlite3_close(db_);
         db_ = nullptr;
@@ -112,23 +126,17 @@ SqliteStore::SqliteStore(const std::filesystem::path& dir) : file_(dir / "events
     }
 }
 
-SqliteStore::~SqliteStore() { sqlite3_close(db_); }
+SqliteStore::~SqliteStore() {
+    sqlite3_close(readDb_);
+    sqlite3_close(db_);
+}
 
 std::string SqliteStore::describe() const { return "sqlite " + file_.string(); }
-
-void SqliteStore::exec(const char* sql) {
-    char* error = nullptr;
-    if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-        std::string why = error ? error : sqlite3_errmsg(db_);
-        sqlite3_free(error);
-        throw StoreError("sqlite: " + why);
-    }
-}
 
 std::vector<StoreOutcome> SqliteStore::store(const std::vector<const Batch*>& batches) {
     std::lock_guard<std::mutex> lock(mutex_);
     std::vector<StoreOutcome> outcomes(batches.size());
-    exec("BEGIN IMMEDIATE");
+    run(db_, "BEGIN IMMEDIATE");
     try {
         Statement addBatch(db_, "INSERT OR IGNORE INTO batches (batch_id, received, records) VALUES (?, ?, ?)");
         Statement addRecord(db_, std::string("INSERT OR IGNORE INTO records (") + kRecordColumns +
@@ -169,7 +177,7 @@ std::vector<StoreOutcome> SqliteStore::store(const std::vector<const Batch*>& ba
                 outcomes[i].stored += std::size_t(sqlite3_changes(db_));
             }
         }
-        exec("COMMIT");
+        run(db_, "COMMIT");
     } catch (...) {
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
@@ -178,8 +186,8 @@ std::vector<StoreOutcome> SqliteStore::store(const std::vector<const Batch*>& ba
 }
 
 void SqliteStore::forEachRecord(const std::function<void(const Record&)>& visit) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    Statement q(db_, std::string("SELECT ") + kRecordColumns + " FROM records ORDER BY time, install_id, seq");
+    std::lock_guard<std::mutex> lock(readMutex_);
+    Statement q(readDb_, std::string("SELECT ") + kRecordColumns + " FROM records ORDER BY time, install_id, seq");
     while (q.step()) {
         Record r;
         std::string type = q.text(0);
@@ -207,13 +215,13 @@ void SqliteStore::forEachRecord(const std::function<void(const Record&)>& visit)
 }
 
 ReportData SqliteStore::report() {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(readMutex_);
     ReportData d;
     // One read transaction: every figure comes from the same moment.
-    exec("BEGIN");
+    run(readDb_, "BEGIN");
     try {
         {
-            Statement q(db_,
+            Statement q(readDb_,
                         "SELECT substr(time, 1, 10) AS day, name, count(*) FROM records WHERE type = 'event' "
                         "AND name IN (?, ?, ?) GROUP BY day, name ORDER BY day, name");
             q.bind(1, std::string(kPlaySceneStart));
@@ -222,19 +230,19 @@ ReportData SqliteStore::report() {
             while (q.step()) d.perDay.push_back({q.text(0), q.text(1), q.integer(2)});
         }
         {
-            Statement q(db_,
+            Statement q(readDb_,
                         "SELECT platform, count(DISTINCT install_id || session_id), count(DISTINCT install_id) "
                         "FROM records GROUP BY platform ORDER BY platform");
             while (q.step()) d.perPlatform.push_back({q.text(0), q.integer(1), q.integer(2)});
         }
         {
-            Statement q(db_,
+            Statement q(readDb_,
                         "SELECT utm_campaign, count(DISTINCT install_id) FROM records WHERE type = 'attribution' "
                         "GROUP BY utm_campaign ORDER BY 2 DESC, 1");
             while (q.step()) d.perCampaign.push_back({q.text(0), q.integer(1)});
         }
         {
-            Statement q(db_,
+            Statement q(readDb_,
                         "SELECT install_id, session_id, name, scene, seq FROM records WHERE type = 'event' "
                         "AND name IN (?, ?) ORDER BY install_id, session_id, seq");
             q.bind(1, std::string(kPlaySceneStart));
@@ -244,15 +252,15 @@ ReportData SqliteStore::report() {
             d.findShare = countFindShare(steps);
         }
         {
-            Statement q(db_, "SELECT (SELECT count(*) FROM records), (SELECT count(*) FROM batches)");
+            Statement q(readDb_, "SELECT (SELECT count(*) FROM records), (SELECT count(*) FROM batches)");
             if (q.step()) {
                 d.records = q.integer(0);
                 d.batches = q.integer(1);
             }
         }
-        exec("COMMIT");
+        run(readDb_, "COMMIT");
     } catch (...) {
-        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_exec(readDb_, "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
     }
     return d;

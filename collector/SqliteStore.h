@@ -27,10 +27,13 @@ public:
     ReportData report() override;
 
 private:
-    void exec(const char* sql);
-    std::filesystem::path file_;
+    // Writes go through one connection, reads (the report, the export) through another, so a
+    // long report never holds up the batches: WAL lets a reader see the last commit while the
+    // writer goes on.
     sqlite3* db_ = nullptr;
-    std::mutex mutex_;
+    sqlite3* readDb_ = nullptr;
+    std::filesystem::path file_;
+    std::mutex mutex_, readMutex_;
 };
 
 }  // namespace collector

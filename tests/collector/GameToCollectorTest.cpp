@@ -94,6 +94,30 @@ TEST(GameToCollector, EveryRecordOfAPlayArrivesOnceWithItsProperties) {
     EXPECT_NE(page.body.find("F_Stage1(Test)"), std::string::npos);
 }
 
+// `spotfake sim` on a script in the background (its output dropped); its process id.
+pid_t spawnGame(const fs::path& gameDir, const std::string& script) {
+    std::ofstream(gameDir / "script.txt") << script;
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setenv("SPOTFAKE_ATTRIBUTION_KEY", test::kAttributionKey.c_str(), 1);
+        int devnull = ::open("/dev/null", O_WRONLY);
+        ::dup2(devnull, 1);
+        ::dup2(devnull, 2);
+        std::string dir = gameDir.string(), file = (gameDir / "script.txt").string();
+        ::execl(SPOTFAKE_BINARY, SPOTFAKE_BINARY, "sim", file.c_str(), "--data-dir", dir.c_str(), (char*)nullptr);
+        ::_exit(127);
+    }
+    return pid;
+}
+
+template <class Done>
+bool waitFor(Done done, int seconds) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!done() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return done();
+}
+
 TEST(GameToCollector, FaultsLoseNothingAndStoreNothingTwice) {
     Collector c;
     test::TempDir game;
@@ -101,60 +125,48 @@ TEST(GameToCollector, FaultsLoseNothingAndStoreNothingTwice) {
     test::pointGameAt(game.path, port, kToken);
     // Each run plays from the same menu: the saved progress of the last one is put away.
     auto freshMenu = [&] { fs::remove(game.path / "prefs.json"); };
-    auto waitFor = [](auto done, int seconds) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (!done() && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        return done();
-    };
+    // A long run: the play, then most of a day of game time (half a minute or so of wall time).
+    const std::string longRun = test::forestPlay(120) + "wait 80000\n";
 
     // 1. The endpoint down for a whole run: its 69 records wait in the game's queue.
     test::runGame(game.path, test::forestPlay(60));
     ASSERT_EQ(test::recordsMade(game.path), 69u);
 
-    // 2. The collector comes up; a long run (the play, then most of a day of game time, half
-    // a minute or so of wall time) uploads as it goes, and the collector is killed under it
-    // and started again on the same address.
+    // 2. The game killed between queueing and upload: the endpoint still down, a run's 129
+    // records made, then SIGKILL in its long wait.
+    freshMenu();
+    pid_t gamePid = spawnGame(game.path, longRun);
+    EXPECT_TRUE(waitFor([&] { return test::recordsMade(game.path) >= 198; }, 60)) << test::recordsMade(game.path);
+    ::kill(gamePid, SIGKILL);
+    ::waitpid(gamePid, nullptr, 0);
+
+    // 3. The collector comes up; the next long run uploads as it goes, and the collector is
+    // killed under it and started again on the same address; then that run is killed too.
     ASSERT_EQ(c.start(port), port);
     freshMenu();
-    std::ofstream(game.path / "script.txt") << test::forestPlay(120) + "wait 80000\n";
-    pid_t gamePid = ::fork();
-    if (gamePid == 0) {
-        ::setenv("SPOTFAKE_ATTRIBUTION_KEY", test::kAttributionKey.c_str(), 1);
-        int devnull = ::open("/dev/null", O_WRONLY);
-        ::dup2(devnull, 1);
-        ::dup2(devnull, 2);
-        std::string dir = game.path.string(), script = (game.path / "script.txt").string();
-        ::execl(SPOTFAKE_BINARY, SPOTFAKE_BINARY, "sim", script.c_str(), "--data-dir", dir.c_str(), (char*)nullptr);
-        ::_exit(127);
-    }
+    gamePid = spawnGame(game.path, longRun);
     EXPECT_TRUE(waitFor([&] { return !c.exported().empty(); }, 60)) << "the first upload of the run";
     c.process->kill(SIGKILL);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     ASSERT_EQ(c.start(port), port);
-
-    // 3. The run's records all made (69 + 129), the game is killed in its long wait:
-    // what it queued since its last upload is still in its queue.
-    EXPECT_TRUE(waitFor([&] { return test::recordsMade(game.path) >= 198; }, 60)) << test::recordsMade(game.path);
+    EXPECT_TRUE(waitFor([&] { return test::recordsMade(game.path) >= 327; }, 60)) << test::recordsMade(game.path);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ::kill(gamePid, SIGKILL);
     ::waitpid(gamePid, nullptr, 0);
-    std::size_t storedBeforeRestart = c.exported().size();
-    EXPECT_LT(storedBeforeRestart, 198u) << "some records were still queued when the game was killed";
 
     // 4. The next start of the game sends what was left.
     freshMenu();
     test::runGame(game.path, "wait 0.5\n");
     std::size_t made = test::recordsMade(game.path);
-    EXPECT_EQ(made, 199u);
+    EXPECT_EQ(made, 328u);
     auto records = c.exported();
     std::set<std::int64_t> seqs;
     for (auto& r : records) seqs.insert(r["seq"].get<std::int64_t>());
-    EXPECT_EQ(records.size(), made) << "0 lost (" << storedBeforeRestart << " stored before the last run)";
+    EXPECT_EQ(records.size(), made) << "0 lost";
     EXPECT_EQ(seqs.size(), records.size()) << "0 stored twice";
     std::size_t resets = 0;
     for (auto& r : records) resets += r.value("name", "") == "リセットボタン";
-    EXPECT_EQ(resets, 2u + 60 + 120);
+    EXPECT_EQ(resets, 3u + 60 + 120 + 120);
 }
 
 }  // namespace
