@@ -16,7 +16,7 @@ namespace collector {
 
 class BatchWriter {
 public:
-    explicit BatchWriter(EventStore& store, std::size_t maxBatchesPerWrite = 64);
+    explicit BatchWriter(EventStore& store, std::size_t maxBatchesPerWrite = 256);
     ~BatchWriter();
     BatchWriter(const BatchWriter&) = delete;
     BatchWriter& operator=(const BatchWriter&) = delete;
