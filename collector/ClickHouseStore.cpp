@@ -235,8 +235,12 @@ ReportData ClickHouseStore::report() {
                      " ORDER BY install_id, session_id, seq FORMAT JSONEachRow"),
                [&](const Json& j) { steps.push_back({j["install_id"], j["session_id"], j["name"], j["scene"], whole(j["seq"])}); });
     d.findShare = countFindShare(steps);
-    forEachRow(query("SELECT count() AS n FROM " + records + " FORMAT JSONEachRow"),
-               [&](const Json& j) { d.records = whole(j["n"]); });
+    forEachRow(query("SELECT count() AS n, sum(if(type = 'dropped', count, 0)) AS dropped FROM " + records +
+                     " FORMAT JSONEachRow"),
+               [&](const Json& j) {
+                   d.records = whole(j["n"]);
+                   d.dropped = whole(j["dropped"]);
+               });
     forEachRow(query("SELECT uniqExact(batch_id) AS n FROM " + table("batches") + " FORMAT JSONEachRow"),
                [&](const Json& j) { d.batches = whole(j["n"]); });
     return d;

@@ -42,6 +42,7 @@ struct ReportData {
     std::vector<CampaignCount> perCampaign;
     std::vector<SceneShare> findShare;
     std::int64_t records = 0, batches = 0;
+    std::int64_t dropped = 0;  // events devices' full queues dropped, by their counter records
 };
 
 // One event of a play, in the order a session logged it: what the find share is counted from.

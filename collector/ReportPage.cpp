@@ -89,6 +89,7 @@ std::string reportJson(const ReportData& d) {
     nlohmann::ordered_json j;
     j["records"] = d.records;
     j["batches"] = d.batches;
+    j["dropped"] = d.dropped;
     j["per_day"] = nlohmann::json::array();
     for (auto& x : d.perDay) j["per_day"].push_back({{"day", x.day}, {"name", x.name}, {"count", x.count}});
     j["per_platform"] = nlohmann::json::array();
@@ -111,7 +112,9 @@ std::string reportPage(const ReportData& d) {
     h += kStyle;
     h += "</style><script src=\"chart.js\"></script></head><body>\n";
     h += "<header><h1>Spot the Fake: players</h1><p>" + std::to_string(d.records) + " records in " +
-         std::to_string(d.batches) + " batches; days are UTC</p></header>\n<main>\n";
+         std::to_string(d.batches) + " batches; days are UTC" +
+         (d.dropped ? "; " + std::to_string(d.dropped) + " events dropped by devices whose queue was full" : "") +
+         "</p></header>\n<main>\n";
 
     // Per day: one row a day, a column per event.
     const char* names[] = {kPlaySceneStart, kForestFind, kResetButton};

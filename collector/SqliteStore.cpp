@@ -252,10 +252,13 @@ ReportData SqliteStore::report() {
             d.findShare = countFindShare(steps);
         }
         {
-            Statement q(readDb_, "SELECT (SELECT count(*) FROM records), (SELECT count(*) FROM batches)");
+            Statement q(readDb_,
+                        "SELECT (SELECT count(*) FROM records), (SELECT count(*) FROM batches), "
+                        "(SELECT coalesce(sum(count), 0) FROM records WHERE type = 'dropped')");
             if (q.step()) {
                 d.records = q.integer(0);
                 d.batches = q.integer(1);
+                d.dropped = q.integer(2);
             }
         }
         run(readDb_, "COMMIT");

@@ -86,11 +86,19 @@ TEST(SqliteStore, TheReportCountsDaysPlatformsCampaignsAndFinds) {
         web.event("FT_forest発見", "F_Stage1(Test)", "2026-12-25T11:01:10.000Z"),
         web2.attribution("winter"),
         web2.attribution(""),
+        [&] {
+            auto r = web2.event("x");
+            r.erase("name");
+            r["type"] = "dropped";
+            r["count"] = 120;
+            return r;
+        }(),
     };
     Batch a = parsed(test::batchOf(d)), b = parsed(test::batchOf(w));
     store.store({&a, &b});
     auto r = store.report();
-    EXPECT_EQ(r.records, 11);
+    EXPECT_EQ(r.records, 12);
+    EXPECT_EQ(r.dropped, 120);
     EXPECT_EQ(r.batches, 2);
     std::map<std::pair<std::string, std::string>, std::int64_t> perDay;
     for (auto& x : r.perDay) perDay[{x.day, x.name}] = x.count;

@@ -108,13 +108,22 @@ TEST(ClickHouseStore, TheReportCountsWhatSqliteCounts) {
             if ((i + s) % 2) records.push_back(install.event("FT_forest発見", scene, day + "T10:00:05.000Z"));
             if (s == 1) records.push_back(install.event("リセットボタン", scene, day + "T10:00:09.000Z"));
         }
+        if (i == 4) {
+            auto dropped = install.event("x");
+            dropped.erase("name");
+            dropped["type"] = "dropped";
+            dropped["count"] = 37;
+            records.push_back(dropped);
+        }
         batches.push_back(parsed(test::batchOf(records)));
     }
     std::vector<const collector::Batch*> all;
     for (auto& b : batches) all.push_back(&b);
     ch.store(all);
     sqlite.store(all);
-    EXPECT_EQ(json::parse(collector::reportJson(ch.report())), json::parse(collector::reportJson(sqlite.report())));
+    auto report = ch.report();
+    EXPECT_EQ(report.dropped, 37);
+    EXPECT_EQ(json::parse(collector::reportJson(report)), json::parse(collector::reportJson(sqlite.report())));
     std::vector<std::string> a, b;
     ch.forEachRecord([&](const collector::Record& r) { a.push_back(collector::recordToJson(r)); });
     sqlite.forEachRecord([&](const collector::Record& r) { b.push_back(collector::recordToJson(r)); });
