@@ -16,9 +16,11 @@
 namespace servicestest {
 
 struct Reply {
-    int status = 200;
-    std::string body;        // empty: {"stored": N} for a 2xx
-    int retryAfter = -1;     // a Retry-After header when >= 0
+    Reply(int status = 200, std::string body = "", int retryAfter = -1)
+        : status(status), body(std::move(body)), retryAfter(retryAfter) {}
+    int status;
+    std::string body;  // empty: {"stored": N} for a 2xx
+    int retryAfter;    // a Retry-After header when >= 0
 };
 
 struct Received {
@@ -56,7 +58,7 @@ public:
         });
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
-        server_.wait_until_ready();
+        while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ~TestCollector() {
         server_.stop();
