@@ -50,10 +50,13 @@ void Outbox::attribution(const std::string& keyTag, const std::string& store, co
 
 void Outbox::flush() {
     if (finished_) return;
-    if (worker_)
+    if (worker_) {
         worker_->wake(true);
-    else
+    } else {
+        // A hidden page gets no more frames: the batch goes now.
         uploader_->requestFlush();
+        uploader_->pump();
+    }
 }
 
 void Outbox::poll() {
