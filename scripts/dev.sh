@@ -107,6 +107,8 @@ case "$command" in
     build_web
     setup_browser_test
     node web/test/browser.test.mjs build-web/site
+    # The page's analytics client: uploads on hide and close, the first visit's campaign.
+    node web/test/upload.test.mjs build-web/site
     # The same suite with AddressSanitizer and UndefinedBehaviorSanitizer: a weak-handle
     # engine must show it never touches freed memory.
     build build-asan -DSPOTFAKE_SANITIZE=ON -DSPOTFAKE_BENCH=OFF

@@ -61,7 +61,7 @@ InstallIdentity::InstallIdentity(std::filesystem::path dataDir, const Campaign& 
         campaign_ = firstVisit;
     }
     auto now = std::chrono::system_clock::now().time_since_epoch();
-    auto floor = std::chrono::duration_cast<std::chrono::milliseconds>(now).count();
+    auto floor = std::chrono::duration_cast<std::chrono::microseconds>(now).count();
     if (floor > 0) next_ = std::max<std::uint64_t>(next_, static_cast<std::uint64_t>(floor));
     reserved_ = next_;
     save(next_ + kSeqBlock, firstOpenSent_);
