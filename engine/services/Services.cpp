@@ -121,7 +121,8 @@ void Services::appPaused(bool paused) {
 void Services::shutdown() {
     analytics_->waitForWorkers();
     analytics_->flushPending();
-    if (outbox_) {
+    if (outbox_ && !outboxFinished_) {
+        outboxFinished_ = true;
         std::size_t left = outbox_->finish();
         engine_.log().drainQueued();
         if (left > 0)

@@ -73,6 +73,7 @@ private:
     std::unique_ptr<Campaign> firstVisit_;
     std::unique_ptr<Outbox> outbox_;
     bool outboxTried_ = false;
+    bool outboxFinished_ = false;
     std::function<void()> afterQueued_;
 };
 

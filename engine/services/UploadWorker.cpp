@@ -32,7 +32,6 @@ void UploadWorker::run() {
 
 void UploadWorker::finish(std::chrono::milliseconds wait) {
     if (!thread_.joinable()) return;
-    uploader_.setLeaving(true);
     wake(true);
     auto deadline = std::chrono::steady_clock::now() + wait;
     {

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -46,6 +47,10 @@ public:
                     script_.pop_front();
                 }
             }
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                released_.wait(lock, [this] { return !holding_; });
+            }
             std::string body = reply.body;
             if (body.empty() && reply.status / 100 == 2) {
                 auto j = nlohmann::json::parse(req.body, nullptr, false);
@@ -61,6 +66,7 @@ public:
         while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ~TestCollector() {
+        holdAnswers(false);
         server_.stop();
         thread_.join();
     }
@@ -72,6 +78,14 @@ public:
     void script(std::vector<Reply> replies) {
         std::lock_guard<std::mutex> guard(mutex_);
         script_.assign(replies.begin(), replies.end());
+    }
+    // While held, requests are taken in (and kept) but not answered.
+    void holdAnswers(bool hold) {
+        {
+            std::lock_guard<std::mutex> guard(mutex_);
+            holding_ = hold;
+        }
+        released_.notify_all();
     }
     std::vector<Received> received() const {
         std::lock_guard<std::mutex> guard(mutex_);
@@ -101,6 +115,8 @@ private:
     std::thread thread_;
     mutable std::mutex mutex_;
     std::deque<Reply> script_;
+    std::condition_variable released_;
+    bool holding_ = false;
     std::vector<Received> received_;
 };
 
