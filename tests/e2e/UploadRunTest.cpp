@@ -6,10 +6,10 @@
 
 #include <array>
 #include <chrono>
+#include <cctype>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <regex>
 #include <set>
 
 namespace fs = std::filesystem;
@@ -57,8 +57,19 @@ const char* const kStageScript =
     "tap-object banana(Fake)\n"
     "wait 0.5\n";
 
-bool isHex32(const nlohmann::json& v) {
-    return v.is_string() && std::regex_match(v.get<std::string>(), std::regex("[0-9a-f]{32}"));
+bool isHex(const nlohmann::json& v, std::size_t digits) {
+    if (!v.is_string()) return false;
+    auto s = v.get<std::string>();
+    return s.size() == digits && s.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
+// 2026-12-25T22:35:38.123Z: digits where the pattern has 9, the rest as it is.
+bool isUtcMillis(const std::string& t) {
+    const std::string pattern = "9999-99-99T99:99:99.999Z";
+    if (t.size() != pattern.size()) return false;
+    for (std::size_t i = 0; i < t.size(); ++i)
+        if (pattern[i] == '9' ? !std::isdigit(static_cast<unsigned char>(t[i])) : t[i] != pattern[i]) return false;
+    return true;
 }
 
 }  // namespace
@@ -90,11 +101,10 @@ TEST(UploadRun, AHeadlessRunUploadsWhatItQueuedBeforeItExits) {
         if (r["type"] == "attribution")
             expected.insert({"key_tag", "store", "first_open", "utm_source", "utm_medium", "utm_campaign"});
         EXPECT_EQ(keys, expected);
-        EXPECT_TRUE(std::regex_match(r["time"].get<std::string>(),
-                                     std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z)")));
+        EXPECT_TRUE(isUtcMillis(r["time"].get<std::string>()));
         EXPECT_EQ(r["install_id"], records[0]["install_id"]);
-        EXPECT_TRUE(isHex32(r["install_id"]));
-        EXPECT_TRUE(isHex32(r["session_id"]));
+        EXPECT_TRUE(isHex(r["install_id"], 32));
+        EXPECT_TRUE(isHex(r["session_id"], 32));
         sessions.insert(r["session_id"].get<std::string>());
         EXPECT_EQ(r["platform"], "desktop");
         EXPECT_FALSE(r["version"].get<std::string>().empty());
@@ -112,7 +122,7 @@ TEST(UploadRun, AHeadlessRunUploadsWhatItQueuedBeforeItExits) {
     EXPECT_EQ(records[0]["first_open"], true);
     EXPECT_EQ(records[0]["store"], "GooglePlay");
     EXPECT_EQ(records[0]["utm_source"], "");
-    EXPECT_TRUE(std::regex_match(records[0]["key_tag"].get<std::string>(), std::regex("[0-9a-f]{8}")));
+    EXPECT_TRUE(isHex(records[0]["key_tag"], 8));
     std::vector<std::string> names;
     for (std::size_t i = 1; i <= 3; ++i) {
         EXPECT_EQ(records[i]["type"], "event");
