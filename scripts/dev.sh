@@ -35,8 +35,8 @@ packages=(
   emscripten node-acorn fonttools nodejs chromium
   # benchmarks and profiles
   linux-perf time bc
-  # the analytics collector: its HTTP server, its stores, the report's charts
-  libcpp-httplib-dev libsqlite3-dev sqlite3 clickhouse-server libjs-chart.js curl
+  # the analytics collector (its HTTP server is the httplib above): its stores, the report's charts
+  libsqlite3-dev sqlite3 clickhouse-server libjs-chart.js curl
 )
 
 setup() {
@@ -114,6 +114,8 @@ case "$command" in
     build_web
     setup_browser_test
     node web/test/browser.test.mjs build-web/site
+    # The page's analytics client: uploads on hide and close, the first visit's campaign.
+    node web/test/upload.test.mjs build-web/site
     # The collector's report page in the same browser.
     node web/test/report.test.mjs build/spotfake
     # The same suite with AddressSanitizer and UndefinedBehaviorSanitizer: a weak-handle

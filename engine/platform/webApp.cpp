@@ -7,6 +7,8 @@
 #include "engine/platform/webInput.h"
 #include "engine/platform/webStorage.h"
 #include "engine/render/glRenderer.h"
+#include "engine/services/InstallIdentity.h"
+#include "engine/services/Services.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Controls.h"
 #include "engine/ui/EventSystem.h"
@@ -214,6 +216,10 @@ int runWeb(const WebOptions& options) {
 
     app.engine = std::make_unique<Engine>(options.config);
     Engine& engine = *app.engine;
+    // The services read the settings served beside the page; a new install keeps the
+    // campaign of the address it was first opened with.
+    engine.services().setSettingsText(pageText("spotfakeSettings"));
+    engine.services().setFirstVisit(campaignFromJson(pageText("spotfakeCampaign")));
     engine.log().setKeepHistory(false);
     engine.log().addSink([](const LogLine& line) {
         std::string text = formatLogLine(line);
@@ -221,6 +227,7 @@ int runWeb(const WebOptions& options) {
         pageLogLine(text.c_str());
     });
     app.storage = std::make_unique<WebStorage>(options.config.dataDir);
+    engine.services().setAfterQueued([] { gApp->storage->syncNow(); });
     followCanvasSize(app);
 
     for (const auto& [key, value] : options.prefsBeforeStart) engine.prefs().setInt(key, value);

@@ -4,6 +4,8 @@
 #include "engine/services/LineFile.h"
 #include "engine/services/RandomId.h"
 
+#include <algorithm>
+#include <chrono>
 #include <ctime>
 #include <fstream>
 #include <iterator>
@@ -23,6 +25,12 @@ std::string text(const nlohmann::json& j, const char* key) {
 }
 
 }  // namespace
+
+Campaign campaignFromJson(const std::string& json) {
+    nlohmann::json j = nlohmann::json::parse(json, nullptr, false);
+    if (!j.is_object()) return {};
+    return {text(j, "utm_source"), text(j, "utm_medium"), text(j, "utm_campaign")};
+}
 
 InstallIdentity::InstallIdentity(std::filesystem::path dataDir, const Campaign& firstVisit, ErrorSink error)
     : file_(dataDir / "install.json"), dataDir_(std::move(dataDir)), error_(std::move(error)) {
@@ -52,6 +60,9 @@ InstallIdentity::InstallIdentity(std::filesystem::path dataDir, const Campaign& 
         installId_ = randomId();
         campaign_ = firstVisit;
     }
+    auto now = std::chrono::system_clock::now().time_since_epoch();
+    auto floor = std::chrono::duration_cast<std::chrono::microseconds>(now).count();
+    if (floor > 0) next_ = std::max<std::uint64_t>(next_, static_cast<std::uint64_t>(floor));
     reserved_ = next_;
     save(next_ + kSeqBlock, firstOpenSent_);
 }

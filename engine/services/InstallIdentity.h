@@ -6,7 +6,10 @@
 // The install id is random, made at the first run with uploads on; it is never derived
 // from the machine or the player. Record numbers (seq) count up per install and are never
 // handed out twice: a run reserves a block of them in the file before using any, so a
-// crash leaves a gap, never a repeat. The campaign is the one the install was first
+// crash leaves a gap, never a repeat; and a run starts no lower than the clock's
+// microseconds since 1970 (below 2^53 until the year 2255, so any JSON reader holds it), so
+// even a reservation the disk never kept (a page closed before the browser stored it)
+// cannot make a later run repeat a number. The campaign is the one the install was first
 // opened with (on the page, the address's utm_ parameters), captured then and kept.
 #pragma once
 
@@ -21,6 +24,10 @@ namespace engine {
 struct Campaign {
     std::string source, medium, campaign;  // utm_source, utm_medium, utm_campaign
 };
+
+// {"utm_source": "...", "utm_medium": "...", "utm_campaign": "..."} (the page's address, read
+// by web/pre.js); a missing or odd field reads as "".
+Campaign campaignFromJson(const std::string& text);
 
 class InstallIdentity {
 public:

@@ -7,8 +7,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 namespace engine {
 
@@ -114,8 +112,17 @@ bool replaceFileAtomically(const std::filesystem::path& file, const std::string&
 
 std::vector<std::string> readWholeLines(const std::filesystem::path& file, bool* tornTail) {
     if (tornTail) *tornTail = false;
-    std::ifstream in(file, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text;
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        char buffer[65536];
+        for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) != 0;) {
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) break;  // a folder, a read error: what was read is all there is
+            text.append(buffer, static_cast<std::size_t>(n));
+        }
+        ::close(fd);
+    }
     std::vector<std::string> lines;
     std::size_t begin = 0;
     for (std::size_t nl; (nl = text.find('\n', begin)) != std::string::npos; begin = nl + 1)

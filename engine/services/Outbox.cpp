@@ -31,18 +31,17 @@ Outbox::Outbox(OutboxConfig config, LogSink error, LogSink workerError) {
 Outbox::~Outbox() { finish(std::chrono::milliseconds(0)); }
 
 void Outbox::queued() {
-    if (worker_) worker_->wake();
+    if (worker_ && !finished_) worker_->wake();
 }
 
+// After finish() records are still queued, for the next run to send.
 void Outbox::event(const std::string& name, const std::string& scene, double sceneTime) {
-    if (finished_) return;
     queue_->push(maker_->event(name, scene, sceneTime));
     queued();
 }
 
 void Outbox::attribution(const std::string& keyTag, const std::string& store, const std::string& scene,
                          double sceneTime) {
-    if (finished_) return;
     bool first = install_->takeFirstOpen();
     queue_->push(maker_->attribution(keyTag, store, first, scene, sceneTime));
     queued();
@@ -50,10 +49,13 @@ void Outbox::attribution(const std::string& keyTag, const std::string& store, co
 
 void Outbox::flush() {
     if (finished_) return;
-    if (worker_)
+    if (worker_) {
         worker_->wake(true);
-    else
+    } else {
+        // A hidden page gets no more frames: the batch goes now.
         uploader_->requestFlush();
+        uploader_->pump();
+    }
 }
 
 void Outbox::poll() {
@@ -74,8 +76,7 @@ std::size_t Outbox::finish(std::chrono::milliseconds wait) {
         worker_->finish(wait);
         worker_.reset();
     } else {
-        // A browser's exit cannot wait: the batch goes out with the page's leaving (keepalive).
-        uploader_->setLeaving(true);
+        // A page's exit cannot wait: the batch goes out as a keepalive request that outlives it.
         uploader_->requestFlush();
         uploader_->pump();
     }

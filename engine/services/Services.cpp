@@ -92,11 +92,17 @@ Outbox* Services::outbox() {
 }
 
 void Services::recordEvent(const std::string& name) {
-    if (Outbox* o = outbox()) o->event(name, engine_.activeSceneName(), engine_.time().timeSinceLevelLoad);
+    Outbox* o = outbox();
+    if (!o) return;
+    o->event(name, engine_.activeSceneName(), engine_.time().timeSinceLevelLoad);
+    if (afterQueued_) afterQueued_();
 }
 
 void Services::recordAttribution(const std::string& keyTag, const std::string& store) {
-    if (Outbox* o = outbox()) o->attribution(keyTag, store, engine_.activeSceneName(), engine_.time().timeSinceLevelLoad);
+    Outbox* o = outbox();
+    if (!o) return;
+    o->attribution(keyTag, store, engine_.activeSceneName(), engine_.time().timeSinceLevelLoad);
+    if (afterQueued_) afterQueued_();
 }
 
 void Services::poll() {
@@ -104,7 +110,8 @@ void Services::poll() {
         analytics_->waitForWorkers();
     else
         analytics_->joinFinishedWorkers();
-    if (outbox_) outbox_->poll();
+    // Made at the first frame, so what an earlier run left goes without waiting for a record.
+    if (Outbox* o = outboxTried_ ? outbox_.get() : outbox()) o->poll();
 }
 
 void Services::appPaused(bool paused) {
@@ -114,7 +121,8 @@ void Services::appPaused(bool paused) {
 void Services::shutdown() {
     analytics_->waitForWorkers();
     analytics_->flushPending();
-    if (outbox_) {
+    if (outbox_ && !outboxFinished_) {
+        outboxFinished_ = true;
         std::size_t left = outbox_->finish();
         engine_.log().drainQueued();
         if (left > 0)

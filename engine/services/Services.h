@@ -9,6 +9,7 @@
 
 #include "engine/services/ServiceSettings.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,6 +47,9 @@ public:
     void recordAttribution(const std::string& keyTag, const std::string& store);
     // The way to the collector, or nullptr when uploads are off (made on first use).
     Outbox* outbox();
+    // Runs after a record went into the queue (the page copies the data folder to the
+    // browser's storage at once, so a kill right after loses nothing).
+    void setAfterQueued(std::function<void()> then) { afterQueued_ = std::move(then); }
 
     // Main-thread work each frame: hands worker completions' log lines to the log. When
     // `waitForWorkers` (headless runs), first waits for running checks to finish, so a
@@ -69,6 +73,8 @@ private:
     std::unique_ptr<Campaign> firstVisit_;
     std::unique_ptr<Outbox> outbox_;
     bool outboxTried_ = false;
+    bool outboxFinished_ = false;
+    std::function<void()> afterQueued_;
 };
 
 }  // namespace engine

@@ -11,7 +11,6 @@ struct UploadRequest {
     std::string url;    // http(s)://HOST[:PORT]/PATH
     std::string token;  // sent as "Authorization: Bearer TOKEN" when not empty
     std::string body;   // application/json
-    bool leaving = false;  // the app is going away: the page sends it so that it outlives the page
 };
 
 struct UploadResponse {

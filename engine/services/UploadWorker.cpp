@@ -30,9 +30,8 @@ void UploadWorker::run() {
     }
 }
 
-bool UploadWorker::finish(std::chrono::milliseconds wait) {
-    if (!thread_.joinable()) return uploader_.settled() && !uploader_.inFlight();
-    uploader_.setLeaving(true);
+void UploadWorker::finish(std::chrono::milliseconds wait) {
+    if (!thread_.joinable()) return;
     wake(true);
     auto deadline = std::chrono::steady_clock::now() + wait;
     {
@@ -43,7 +42,6 @@ bool UploadWorker::finish(std::chrono::milliseconds wait) {
     cv_.notify_all();
     uploader_.transport().cancel();
     thread_.join();
-    return uploader_.settled();
 }
 
 }  // namespace engine

@@ -21,9 +21,9 @@ public:
 
     // Records were queued, or the app wants everything sent (flush).
     void wake(bool flush = false);
-    // Sends what is queued and stops, waiting at most `wait`; a request still out then is
-    // cut off (its records stay queued for the next run). Returns true when nothing is left.
-    bool finish(std::chrono::milliseconds wait);
+    // Sends what is queued and stops, waiting at most `wait` and no longer than one failed
+    // try; a request still out then is cut off (its records stay queued for the next run).
+    void finish(std::chrono::milliseconds wait);
 
 private:
     void run();

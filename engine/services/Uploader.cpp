@@ -74,7 +74,6 @@ void Uploader::pump() {
     request.url = target_.url;
     request.token = target_.token;
     request.body = batch_->body;
-    request.leaving = leaving_;
     sending_ = true;
     transport_->post(request, [this](const UploadResponse& r) { complete(r); });
 }

@@ -72,7 +72,6 @@ public:
         std::size_t batchesSent = 0, recordsStored = 0, recordsRefused = 0, failures = 0;
     };
     Counts counts() const;
-    void setLeaving(bool leaving) { leaving_ = leaving; }
 
 private:
     struct Batch {
@@ -95,7 +94,6 @@ private:
     std::atomic<bool> sending_{false};
     std::atomic<bool> flushWanted_{false};
     std::atomic<bool> waiting_{false};  // the last try failed
-    std::atomic<bool> leaving_{false};
     double lastUpload_ = 0;
     double retryAt_ = 0;
     int failures_ = 0;  // in a row
