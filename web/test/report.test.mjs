@@ -1,13 +1,16 @@
 // The collector's report page in Debian's chromium, headless, driven by playwright-core.
 //
-//   node web/test/report.test.mjs SPOTFAKE_BINARY [SHOT.png]
+//   node web/test/report.test.mjs SPOTFAKE_BINARY [--site SITE_DIR] [--shot SHOT.png]
 //
 // Starts `spotfake collect` on a fresh SQLite folder, posts a few days of play from several
 // installs (desktop and web, three campaigns) the way the game's client does, then opens the
 // report: every table holds the figures posted, every chart is drawn by Chart.js (its canvas
-// is not blank), and a page of another origin can post a batch (the web game's case). Writes
-// the screenshot to SHOT.png when given (docs/collector-report.png). Fails, never skips,
-// where no browser can be had.
+// is not blank), and a page of another origin can post a batch. With --site (the web build,
+// build-web/site), the game's own page, served on another origin with a settings.json naming
+// the collector, is opened from a campaign's address and plays a stage: its install record
+// and its events reach the collector once, with their properties, and show in the report.
+// Writes the screenshot to SHOT.png when given (docs/collector-report.png). Fails, never
+// skips, where no browser can be had.
 import { chromium } from 'playwright-core';
 import { execFileSync, spawn } from 'node:child_process';
 import crypto from 'node:crypto';
@@ -17,7 +20,9 @@ import os from 'node:os';
 import path from 'node:path';
 
 const binary = process.argv[2];
-const shot = process.argv[3];
+const option = (name) => { const i = process.argv.indexOf(name); return i > 2 ? process.argv[i + 1] : undefined; };
+const shot = option('--shot');
+const siteDir = option('--site') && path.resolve(option('--site'));
 const token = crypto.randomBytes(12).toString('hex');
 const timeout = 60_000;
 
@@ -104,12 +109,95 @@ async function post(port, records) {
   return { status: res.status, body: await res.json() };
 }
 
-// ---------------------------------------------------------------- the page
+// ---------------------------------------------------------------- the game's page
+const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.json': 'application/json',
+  '.data': 'application/octet-stream', '.png': 'image/png', '.webmanifest': 'application/manifest+json' };
+
+// The web build on an origin of its own, its settings.json naming the collector on another.
+function serveSite(dir, collectorPort) {
+  const server = http.createServer((req, res) => {
+    const name = decodeURIComponent(new URL(req.url, 'http://x').pathname);
+    if (name === '/settings.json') {
+      res.writeHead(200, { 'Content-Type': 'application/json', 'Cache-Control': 'no-store' }).end(JSON.stringify({
+        attribution_key: 'sk-report-test-77c1', analytics_url: `http://127.0.0.1:${collectorPort}/v1/batch`,
+        analytics_token: token }));
+      return;
+    }
+    const file = path.join(dir, path.normalize(name === '/' ? '/index.html' : name));
+    if (!file.startsWith(dir + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+      res.writeHead(404).end();
+      return;
+    }
+    res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-store' });
+    fs.createReadStream(file).pipe(res);
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+function exported() {
+  const dataDir = startedDataDir;
+  return execFileSync(binary, ['collect', '--data', dataDir, '--export']).toString().split('\n').filter(Boolean).map(JSON.parse);
+}
+
+async function until(condition, ms = timeout) {
+  const end = Date.now() + ms;
+  while (Date.now() < end) {
+    if (await condition()) return true;
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  return false;
+}
+
+// A first visit from a campaign's address, hidden (the install record goes), then a stage
+// played to its first find and the page closed (its events go with fetch keepalive).
+async function playThePage(browser, collectorPort) {
+  if (!check(fs.existsSync(path.join(siteDir, 'spotfake.wasm')), `a web build in ${siteDir}`)) return;
+  const site = await serveSite(siteDir, collectorPort);
+  const base = `http://127.0.0.1:${site.address().port}`;
+  const context = await browser.newContext({ viewport: { width: 960, height: 540 } });
+  try {
+    const page = await context.newPage();
+    const errors = [];
+    page.on('pageerror', (e) => errors.push(String(e)));
+    const logged = (line) => page.waitForFunction((l) => window.spotfake && window.spotfake.log.some((x) => x.endsWith(l)),
+      line, { timeout, polling: 50 });
+    const webRecords = () => exported().filter((r) => r.platform === 'web' && r.version !== 'report-test');
+    await page.goto(`${base}/index.html?utm_source=flyer&utm_medium=print&utm_campaign=page_e2e`, { timeout });
+    await logged('\tlog\tattribution connected');
+    await page.evaluate(() => {
+      Object.defineProperty(document, 'hidden', { value: true, configurable: true });
+      Object.defineProperty(document, 'visibilityState', { value: 'hidden', configurable: true });
+      document.dispatchEvent(new Event('visibilitychange'));
+    });
+    check(await until(() => webRecords().some((r) => r.type === 'attribution')), 'the page\'s install record reaches the collector');
+    await page.goto(`${base}/index.html#stage=forest:1`, { timeout });
+    await logged('\tevent\tプレイシーン開始');
+    await page.goto('about:blank');
+    check(await until(() => webRecords().some((r) => r.name === 'プレイシーン開始')), 'the stage\'s start reaches it as the page closes');
+    const records = webRecords();
+    const install = records.find((r) => r.type === 'attribution') || {};
+    check(install.utm_campaign === 'page_e2e' && install.first_open === true && /^[0-9a-f]{8}$/.test(install.key_tag),
+      `the install record carries the address's campaign and the key's tag (${JSON.stringify(install)})`);
+    const seqs = records.map((r) => r.seq);
+    check(records.every((r) => r.install_id === install.install_id) && new Set(seqs).size === seqs.length,
+      `every record of the page once, from one install (${records.length} records)`);
+    const report = await (await fetch(`http://127.0.0.1:${collectorPort}/report.json`)).json();
+    check(report.per_campaign.some((c) => c.campaign === 'page_e2e' && c.installs === 1), 'the report counts the page\'s campaign');
+    check(errors.length === 0, `no page error (${errors.join('; ')})`);
+  } finally {
+    await context.close().catch(() => {});
+    site.close();
+  }
+}
+
+// ---------------------------------------------------------------- the report
+let startedDataDir = '';
 async function main() {
   const executablePath = findChromium();
   if (!check(executablePath !== '', 'a Chromium to run the report in (Debian\'s chromium)')) return;
   if (!check(binary && fs.existsSync(binary), `the game binary (${binary})`)) return;
   const dataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'spotfake-report-'));
+  startedDataDir = dataDir;
   const { child, port } = await startCollector(dataDir);
   let browser;
   try {
@@ -182,6 +270,7 @@ async function main() {
     }, { port, token, records: [inst.attribution('2026-12-25T12:00:00.000Z', true)], id: hex(32) });
     check(fromPage.status === 200 && fromPage.body.stored === 1, `a page of another origin posts a batch (${JSON.stringify(fromPage)})`);
     other.close();
+    if (siteDir) await playThePage(browser, port);
   } finally {
     if (browser) await browser.close();
     child.kill('SIGTERM');
