@@ -54,7 +54,8 @@ TEST(GameToCollector, EveryRecordOfAPlayArrivesOnceWithItsProperties) {
     std::vector<std::string> names;
     for (std::size_t i = 0; i < records.size(); ++i) {
         auto& r = records[i];
-        EXPECT_EQ(r["seq"], i);
+        // One run hands out consecutive numbers, in the order it made the records.
+        EXPECT_EQ(r["seq"].get<std::int64_t>(), records[0]["seq"].get<std::int64_t>() + std::int64_t(i));
         EXPECT_EQ(r["install_id"], install["install_id"]);
         EXPECT_EQ(r["platform"], "desktop");
         EXPECT_FALSE(r["version"].get<std::string>().empty());
