@@ -87,7 +87,10 @@ int runCollectCommand(int argc, char** argv, int first) {
     bool exportMode = false;
     for (int i = first; i < argc; ++i) {
         std::string arg = argv[i];
-        if (arg == "--export") {
+        if (arg == "--help" || arg == "-h") {
+            std::printf("usage:\n%s", kCollectUsage);
+            return 0;
+        } else if (arg == "--export") {
             exportMode = true;
         } else if (arg.rfind("--", 0) == 0 && valued.count(arg.substr(2))) {
             if (i + 1 >= argc) return usage(arg + " needs a value");

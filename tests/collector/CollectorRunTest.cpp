@@ -158,6 +158,11 @@ TEST(CollectorRun, TheTokenComesFromAFileOrTheEnvironmentAndIsNeverEchoed) {
     std::string help = test::capture(binary + " help 2>&1", &status);
     EXPECT_EQ(status, 0);
     EXPECT_NE(help.find("spotfake collect"), std::string::npos);
+    std::string collectHelp =
+        test::capture("SPOTFAKE_COLLECT_TOKEN=" + kToken + " " + binary + " collect --help 2>&1", &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(collectHelp.find("--token-file"), std::string::npos);
+    EXPECT_EQ(collectHelp.find(kToken), std::string::npos);
     // A token where an option should be, or no token at all: refused, and not repeated.
     std::string wrong = test::capture(binary + " collect --data " + data.path.string() + " " + kToken + " 2>&1", &status);
     EXPECT_EQ(status, 2);
