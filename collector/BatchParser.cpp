@@ -26,13 +26,18 @@ Json parseStrict(std::string_view body) {
     auto callback = [&](int depth, Json::parse_event_t event, Json& parsed) {
         if (depth > kMaxDepth) throw Refused("nested deeper than the batch format");
         switch (event) {
-            case Json::parse_event_t::object_start: keys.emplace_back(); break;
-            case Json::parse_event_t::object_end: keys.pop_back(); break;
+            case Json::parse_event_t::object_start:
+                keys.emplace_back();
+                break;
+            case Json::parse_event_t::object_end:
+                keys.pop_back();
+                break;
             case Json::parse_event_t::key:
                 if (!keys.back().insert(parsed.get<std::string>()).second)
                     throw Refused("the key \"" + parsed.get<std::string>() + "\" is given twice");
                 break;
-            default: break;
+            default:
+                break;
         }
         return true;
     };
@@ -81,7 +86,8 @@ public:
     std::int64_t whole(const char* key, std::int64_t least) {
         const Json& j = need(key);
         constexpr std::int64_t most = std::int64_t(1) << 53;
-        bool ok = j.is_number_integer() && !(j.is_number_unsigned() && j.get<std::uint64_t>() > std::uint64_t(most));
+        bool ok = j.is_number_integer() &&
+                  !(j.is_number_unsigned() && j.get<std::uint64_t>() > std::uint64_t(most));
         if (ok) {
             std::int64_t v = j.get<std::int64_t>();
             if (v >= least && v <= most) return v;
@@ -119,12 +125,17 @@ Record readRecord(const Json& j, const std::string& where) {
     Fields f(j, where);
     Record r;
     std::string type = f.text("type", kMaxTextBytes);
-    if (type == "event") r.type = RecordType::Event;
-    else if (type == "attribution") r.type = RecordType::Attribution;
-    else if (type == "dropped") r.type = RecordType::Dropped;
-    else f.fail("type", "expected \"event\", \"attribution\" or \"dropped\"");
+    if (type == "event")
+        r.type = RecordType::Event;
+    else if (type == "attribution")
+        r.type = RecordType::Attribution;
+    else if (type == "dropped")
+        r.type = RecordType::Dropped;
+    else
+        f.fail("type", "expected \"event\", \"attribution\" or \"dropped\"");
     r.time = f.text("time", kMaxTextBytes);
-    if (!isUtcMillisTime(r.time)) f.fail("time", "expected UTC time with milliseconds, e.g. 2026-12-25T22:35:38.123Z");
+    if (!isUtcMillisTime(r.time))
+        f.fail("time", "expected UTC time with milliseconds, e.g. 2026-12-25T22:35:38.123Z");
     r.seq = f.whole("seq", 0);
     r.install_id = f.hex("install_id", 32);
     r.session_id = f.hex("session_id", 32);
@@ -146,7 +157,9 @@ Record readRecord(const Json& j, const std::string& where) {
             r.utm_medium = f.text("utm_medium", kMaxTextBytes, false);
             r.utm_campaign = f.text("utm_campaign", kMaxTextBytes, false);
             break;
-        case RecordType::Dropped: r.count = f.whole("count", 1); break;
+        case RecordType::Dropped:
+            r.count = f.whole("count", 1);
+            break;
     }
     f.noneLeft();
     return r;
@@ -197,7 +210,8 @@ std::optional<Batch> parseBatch(std::string_view body, std::string& reason) {
         b.game = f.text("game", kMaxTextBytes);
         if (b.game != kGameName) f.fail("game", std::string("expected \"") + kGameName + "\"");
         const Json& records = f.need("records");
-        if (!records.is_array()) f.fail("records", std::string("expected an array, found ") + kindOf(records));
+        if (!records.is_array())
+            f.fail("records", std::string("expected an array, found ") + kindOf(records));
         if (records.empty()) f.fail("records", "empty");
         if (records.size() > kMaxBatchRecords)
             f.fail("records", "more than " + std::to_string(kMaxBatchRecords) + " records");

@@ -3,12 +3,12 @@
 // act on ("records[3].seq: expected a whole number from 0 to 2^53").
 #pragma once
 
-#include "collector/Record.h"
-
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "collector/Record.h"
 
 namespace collector {
 

@@ -4,13 +4,13 @@
 // is written at once.
 #pragma once
 
-#include "collector/EventStore.h"
-
 #include <condition_variable>
 #include <deque>
 #include <future>
 #include <mutex>
 #include <thread>
+
+#include "collector/EventStore.h"
 
 namespace collector {
 

@@ -1,7 +1,8 @@
 #include "collector/ClickHouseStore.h"
 
-#include <ctime>
 #include <httplib.h>
+
+#include <ctime>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -100,7 +101,8 @@ ClickHouseStore::ClickHouseStore(ClickHouseEndpoint endpoint) : endpoint_(std::m
 }
 
 std::string ClickHouseStore::describe() const {
-    return "clickhouse http://" + endpoint_.host + ":" + std::to_string(endpoint_.port) + "/" + endpoint_.database;
+    return "clickhouse http://" + endpoint_.host + ":" + std::to_string(endpoint_.port) + "/" +
+           endpoint_.database;
 }
 
 std::string ClickHouseStore::table(const char* name) const { return endpoint_.database + "." + name; }
@@ -147,10 +149,13 @@ std::vector<StoreOutcome> ClickHouseStore::store(const std::vector<const Batch*>
         std::string where;
         for (auto& [install, range] : ranges)
             where += (where.empty() ? "" : " OR ") + std::string("(install_id = ") + quote(install) +
-                     " AND seq BETWEEN " + std::to_string(range.first) + " AND " + std::to_string(range.second) + ")";
+                     " AND seq BETWEEN " + std::to_string(range.first) + " AND " +
+                     std::to_string(range.second) + ")";
         forEachRow(query("SELECT install_id, seq FROM " + table("records") + " WHERE " + where +
                          " GROUP BY install_id, seq FORMAT JSONEachRow"),
-                   [&](const Json& row) { stored.insert({row["install_id"].get<std::string>(), whole(row["seq"])}); });
+                   [&](const Json& row) {
+                       stored.insert({row["install_id"].get<std::string>(), whole(row["seq"])});
+                   });
     }
 
     std::string recordRows, batchRows;
@@ -173,7 +178,9 @@ std::vector<StoreOutcome> ClickHouseStore::store(const std::vector<const Batch*>
             recordRows += row.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
             ++outcomes[i].stored;
         }
-        batchRows += Json{{"batch_id", b.batch_id}, {"received", received}, {"records", b.records.size()}}.dump() + "\n";
+        batchRows +=
+            Json{{"batch_id", b.batch_id}, {"received", received}, {"records", b.records.size()}}.dump() +
+            "\n";
     }
     // Records first: a crash between the two inserts leaves the batch unanswered, and its
     // retry finds the records stored and stores nothing twice.
@@ -184,7 +191,8 @@ std::vector<StoreOutcome> ClickHouseStore::store(const std::vector<const Batch*>
 
 void ClickHouseStore::forEachRecord(const std::function<void(const Record&)>& visit) {
     std::string body = query(
-        "SELECT type, name, time, seq, install_id, session_id, platform, version, scene, scene_time, key_tag, store,"
+        "SELECT type, name, time, seq, install_id, session_id, platform, version, scene, scene_time, "
+        "key_tag, store,"
         " first_open, utm_source, utm_medium, utm_campaign, count FROM " +
         table("records") + " FINAL ORDER BY time, install_id, seq FORMAT JSONEachRow");
     forEachRow(body, [&](const Json& j) {
@@ -220,20 +228,31 @@ ReportData ClickHouseStore::report() {
         "(" + quote(kPlaySceneStart) + ", " + quote(kForestFind) + ", " + quote(kResetButton) + ")";
     const std::string names2 = "(" + quote(kPlaySceneStart) + ", " + quote(kForestFind) + ")";
     forEachRow(query("SELECT toString(toDate(t)) AS day, name, count() AS n FROM " + records +
-                     " WHERE type = 'event' AND name IN " + names3 + " GROUP BY day, name ORDER BY day, name FORMAT JSONEachRow"),
-               [&](const Json& j) { d.perDay.push_back({j["day"], j["name"], whole(j["n"])}); });
-    forEachRow(query("SELECT platform, uniqExact(session_id) AS sessions, uniqExact(install_id) AS installs FROM " +
-                     records + " GROUP BY platform ORDER BY platform FORMAT JSONEachRow"),
-               [&](const Json& j) { d.perPlatform.push_back({j["platform"], whole(j["sessions"]), whole(j["installs"])}); });
+                     " WHERE type = 'event' AND name IN " + names3 +
+                     " GROUP BY day, name ORDER BY day, name FORMAT JSONEachRow"),
+               [&](const Json& j) {
+                   d.perDay.push_back({j["day"], j["name"], whole(j["n"])});
+               });
+    forEachRow(
+        query("SELECT platform, uniqExact(session_id) AS sessions, uniqExact(install_id) AS installs FROM " +
+              records + " GROUP BY platform ORDER BY platform FORMAT JSONEachRow"),
+        [&](const Json& j) {
+            d.perPlatform.push_back({j["platform"], whole(j["sessions"]), whole(j["installs"])});
+        });
     forEachRow(query("SELECT utm_campaign, uniqExact(install_id) AS installs FROM " + records +
                      " WHERE type = 'attribution' GROUP BY utm_campaign ORDER BY installs DESC, utm_campaign"
                      " FORMAT JSONEachRow"),
-               [&](const Json& j) { d.perCampaign.push_back({j["utm_campaign"], whole(j["installs"])}); });
+               [&](const Json& j) {
+                   d.perCampaign.push_back({j["utm_campaign"], whole(j["installs"])});
+               });
     std::vector<PlayStep> steps;
-    forEachRow(query("SELECT install_id, session_id, name, scene, seq FROM " + records +
-                     " WHERE type = 'event' AND name IN " + names2 +
-                     " ORDER BY install_id, session_id, seq FORMAT JSONEachRow"),
-               [&](const Json& j) { steps.push_back({j["install_id"], j["session_id"], j["name"], j["scene"], whole(j["seq"])}); });
+    forEachRow(
+        query("SELECT install_id, session_id, name, scene, seq FROM " + records +
+              " WHERE type = 'event' AND name IN " + names2 +
+              " ORDER BY install_id, session_id, seq FORMAT JSONEachRow"),
+        [&](const Json& j) {
+            steps.push_back({j["install_id"], j["session_id"], j["name"], j["scene"], whole(j["seq"])});
+        });
     d.findShare = countFindShare(steps);
     forEachRow(query("SELECT count() AS n, sum(if(type = 'dropped', count, 0)) AS dropped FROM " + records +
                      " FORMAT JSONEachRow"),

@@ -6,9 +6,9 @@
 // ClickHouse once its part is on disk.
 #pragma once
 
-#include "collector/EventStore.h"
-
 #include <string>
+
+#include "collector/EventStore.h"
 
 namespace collector {
 

@@ -1,20 +1,21 @@
 #include "collector/CollectCommand.h"
 
-#include "collector/ClickHouseStore.h"
-#include "collector/CollectorServer.h"
-#include "collector/SqliteStore.h"
+#include <pthread.h>
 
 #include <atomic>
 #include <csignal>
-#include <filesystem>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
-#include <pthread.h>
 #include <set>
 #include <sstream>
 #include <thread>
+
+#include "collector/ClickHouseStore.h"
+#include "collector/CollectorServer.h"
+#include "collector/SqliteStore.h"
 
 namespace collector {
 
@@ -82,7 +83,8 @@ int exportRecords(EventStore& store) {
 }  // namespace
 
 int runCollectCommand(int argc, char** argv, int first) {
-    const std::set<std::string> valued = {"data", "port", "host", "token", "token-file", "clickhouse", "rate-limit"};
+    const std::set<std::string> valued = {"data",       "port",       "host",      "token",
+                                          "token-file", "clickhouse", "rate-limit"};
     std::map<std::string, std::string> o;
     bool exportMode = false;
     for (int i = first; i < argc; ++i) {
@@ -97,13 +99,16 @@ int runCollectCommand(int argc, char** argv, int first) {
             o[arg.substr(2)] = argv[++i];
         } else {
             // Never echo an argument back: it may be the token put in the wrong place.
-            return usage(arg.rfind("--", 0) == 0 ? "unknown option " + arg.substr(0, arg.find('=')) : "unexpected argument");
+            return usage(arg.rfind("--", 0) == 0 ? "unknown option " + arg.substr(0, arg.find('='))
+                                                 : "unexpected argument");
         }
     }
-    if (!o.count("data") && !o.count("clickhouse")) return usage("--data DIR is needed (or --clickhouse URL)");
+    if (!o.count("data") && !o.count("clickhouse"))
+        return usage("--data DIR is needed (or --clickhouse URL)");
 
     // An export reads what is there: a folder with no store is a mistyped path, not an empty store.
-    if (exportMode && !o.count("clickhouse") && !std::filesystem::exists(std::filesystem::path(o["data"]) / "events.sqlite")) {
+    if (exportMode && !o.count("clickhouse") &&
+        !std::filesystem::exists(std::filesystem::path(o["data"]) / "events.sqlite")) {
         logLine("error: no store in " + o["data"] + " (events.sqlite is missing)");
         return 1;
     }
@@ -142,7 +147,8 @@ int runCollectCommand(int argc, char** argv, int first) {
         options.port = std::stoi(p);
     }
     if (o.count("rate-limit") && !parseRateLimit(o["rate-limit"], options.rateLimit))
-        return usage("--rate-limit expects batches per second per install, with an optional burst: 10 or 10:60");
+        return usage(
+            "--rate-limit expects batches per second per install, with an optional burst: 10 or 10:60");
 
     // SIGINT and SIGTERM stop the server from a thread of their own: requests in flight are
     // answered, stored batches stay stored.
@@ -159,7 +165,8 @@ int runCollectCommand(int argc, char** argv, int first) {
         logLine("error: " + error);
         return 1;
     }
-    std::printf("collector listening on http://%s:%d/ (%s)\n", options.host.c_str(), port, store->describe().c_str());
+    std::printf("collector listening on http://%s:%d/ (%s)\n", options.host.c_str(), port,
+                store->describe().c_str());
     std::fflush(stdout);
     std::atomic<bool> stopping = false;
     std::thread stopper([&] {

@@ -1,14 +1,15 @@
 #include "collector/CollectorServer.h"
 
-#include "collector/BatchParser.h"
-#include "collector/ReportPage.h"
+#include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <fstream>
-#include <httplib.h>
 #include <nlohmann/json.hpp>
-#include <netinet/in.h>
 #include <set>
-#include <sys/socket.h>
+
+#include "collector/BatchParser.h"
+#include "collector/ReportPage.h"
 
 namespace collector {
 
@@ -39,10 +40,12 @@ bool isJsonContentType(const std::string& type) {
 
 bool bearerMatches(const std::string& header, const std::string& token) {
     const std::string prefix = "Bearer ";
-    if (token.empty() || header.size() != prefix.size() + token.size() || header.compare(0, prefix.size(), prefix))
+    if (token.empty() || header.size() != prefix.size() + token.size() ||
+        header.compare(0, prefix.size(), prefix))
         return false;
     unsigned char diff = 0;
-    for (std::size_t i = 0; i < token.size(); ++i) diff |= static_cast<unsigned char>(header[prefix.size() + i] ^ token[i]);
+    for (std::size_t i = 0; i < token.size(); ++i)
+        diff |= static_cast<unsigned char>(header[prefix.size() + i] ^ token[i]);
     return diff == 0;
 }
 
@@ -89,7 +92,8 @@ void CollectorServer::routes() {
         res.set_content(errorBody("internal error"), "application/json");
     });
 
-    s.Get("/healthz", [](const httplib::Request&, httplib::Response& res) { res.set_content("ok", "text/plain"); });
+    s.Get("/healthz",
+          [](const httplib::Request&, httplib::Response& res) { res.set_content("ok", "text/plain"); });
 
     s.Options("/v1/batch", [](const httplib::Request&, httplib::Response& res) {
         allowCrossOrigin(res);

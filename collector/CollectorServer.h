@@ -3,14 +3,14 @@
 // Every request is answered on its own; a bad one never stops the server.
 #pragma once
 
-#include "collector/BatchWriter.h"
-#include "collector/EventStore.h"
-#include "collector/RateLimiter.h"
-
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+
+#include "collector/BatchWriter.h"
+#include "collector/EventStore.h"
+#include "collector/RateLimiter.h"
 
 namespace httplib {
 class Server;

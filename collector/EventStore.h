@@ -3,13 +3,13 @@
 // batch id once (a replayed batch stores nothing) and a record once per (install_id, seq).
 #pragma once
 
-#include "collector/Record.h"
-
 #include <cstdint>
 #include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "collector/Record.h"
 
 namespace collector {
 

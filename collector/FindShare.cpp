@@ -1,8 +1,8 @@
 // The share of play-scene starts that end in a find, counted from the starts and finds of
 // each session in the order they were logged.
-#include "collector/EventStore.h"
-
 #include <map>
+
+#include "collector/EventStore.h"
 
 namespace collector {
 

@@ -6,9 +6,12 @@ namespace collector {
 
 const char* recordTypeName(RecordType type) {
     switch (type) {
-        case RecordType::Event: return "event";
-        case RecordType::Attribution: return "attribution";
-        case RecordType::Dropped: return "dropped";
+        case RecordType::Event:
+            return "event";
+        case RecordType::Attribution:
+            return "attribution";
+        case RecordType::Dropped:
+            return "dropped";
     }
     return "event";
 }

@@ -13,12 +13,23 @@ std::string escapeHtml(const std::string& s) {
     std::string out;
     for (char c : s) {
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&#39;"; break;
-            default: out += c;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&#39;";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -94,9 +105,11 @@ std::string reportJson(const ReportData& d) {
     for (auto& x : d.perDay) j["per_day"].push_back({{"day", x.day}, {"name", x.name}, {"count", x.count}});
     j["per_platform"] = nlohmann::json::array();
     for (auto& x : d.perPlatform)
-        j["per_platform"].push_back({{"platform", x.platform}, {"sessions", x.sessions}, {"installs", x.installs}});
+        j["per_platform"].push_back(
+            {{"platform", x.platform}, {"sessions", x.sessions}, {"installs", x.installs}});
     j["per_campaign"] = nlohmann::json::array();
-    for (auto& x : d.perCampaign) j["per_campaign"].push_back({{"campaign", x.campaign}, {"installs", x.installs}});
+    for (auto& x : d.perCampaign)
+        j["per_campaign"].push_back({{"campaign", x.campaign}, {"installs", x.installs}});
     j["find_share"] = nlohmann::json::array();
     for (auto& x : d.findShare)
         j["find_share"].push_back(
@@ -113,7 +126,8 @@ std::string reportPage(const ReportData& d) {
     h += "</style><script src=\"chart.js\"></script></head><body>\n";
     h += "<header><h1>Spot the Fake: players</h1><p>" + std::to_string(d.records) + " records in " +
          std::to_string(d.batches) + " batches; days are UTC" +
-         (d.dropped ? "; " + std::to_string(d.dropped) + " events dropped by devices whose queue was full" : "") +
+         (d.dropped ? "; " + std::to_string(d.dropped) + " events dropped by devices whose queue was full"
+                    : "") +
          "</p></header>\n<main>\n";
 
     // Per day: one row a day, a column per event.
@@ -128,7 +142,8 @@ std::string reportPage(const ReportData& d) {
     h += "</tr>";
     for (auto& [day, counts] : days) {
         h += "<tr><td>" + escapeHtml(day) + "</td>";
-        for (auto* n : names) h += "<td class=\"n\">" + std::to_string(counts.count(n) ? counts.at(n) : 0) + "</td>";
+        for (auto* n : names)
+            h += "<td class=\"n\">" + std::to_string(counts.count(n) ? counts.at(n) : 0) + "</td>";
         h += "</tr>";
     }
     if (days.empty()) h += "<tr><td class=\"empty\" colspan=\"4\">no events yet</td></tr>";
@@ -149,7 +164,8 @@ std::string reportPage(const ReportData& d) {
     for (auto& x : d.perCampaign)
         h += "<tr><td>" + escapeHtml(campaignLabel(x.campaign)) + "</td><td class=\"n\">" +
              std::to_string(x.installs) + "</td></tr>";
-    if (d.perCampaign.empty()) h += "<tr><td class=\"empty\" colspan=\"2\">no attribution records yet</td></tr>";
+    if (d.perCampaign.empty())
+        h += "<tr><td class=\"empty\" colspan=\"2\">no attribution records yet</td></tr>";
     h += "</table></section>\n";
 
     h += "<section id=\"find-share\"><h2>Play-scene starts that end in a find, by scene</h2>"

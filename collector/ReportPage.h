@@ -4,9 +4,9 @@
 // charts with Chart.js from /report.json.
 #pragma once
 
-#include "collector/EventStore.h"
-
 #include <string>
+
+#include "collector/EventStore.h"
 
 namespace collector {
 

@@ -51,7 +51,9 @@ public:
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
-    void bind(int i, const std::string& s) { sqlite3_bind_text(stmt_, i, s.data(), int(s.size()), SQLITE_TRANSIENT); }
+    void bind(int i, const std::string& s) {
+        sqlite3_bind_text(stmt_, i, s.data(), int(s.size()), SQLITE_TRANSIENT);
+    }
     void bind(int i, std::int64_t v) { sqlite3_bind_int64(stmt_, i, v); }
     void bind(int i, double v) { sqlite3_bind_double(stmt_, i, v); }
     // True while there is a row; throws on an error.
@@ -138,9 +140,11 @@ std::vector<StoreOutcome> SqliteStore::store(const std::vector<const Batch*>& ba
     std::vector<StoreOutcome> outcomes(batches.size());
     run(db_, "BEGIN IMMEDIATE");
     try {
-        Statement addBatch(db_, "INSERT OR IGNORE INTO batches (batch_id, received, records) VALUES (?, ?, ?)");
-        Statement addRecord(db_, std::string("INSERT OR IGNORE INTO records (") + kRecordColumns +
-                                     ", batch_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        Statement addBatch(db_,
+                           "INSERT OR IGNORE INTO batches (batch_id, received, records) VALUES (?, ?, ?)");
+        Statement addRecord(db_,
+                            std::string("INSERT OR IGNORE INTO records (") + kRecordColumns +
+                                ", batch_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         std::string received = nowUtc();
         for (std::size_t i = 0; i < batches.size(); ++i) {
             const Batch& b = *batches[i];
@@ -187,7 +191,8 @@ std::vector<StoreOutcome> SqliteStore::store(const std::vector<const Batch*>& ba
 
 void SqliteStore::forEachRecord(const std::function<void(const Record&)>& visit) {
     std::lock_guard<std::mutex> lock(readMutex_);
-    Statement q(readDb_, std::string("SELECT ") + kRecordColumns + " FROM records ORDER BY time, install_id, seq");
+    Statement q(readDb_,
+                std::string("SELECT ") + kRecordColumns + " FROM records ORDER BY time, install_id, seq");
     while (q.step()) {
         Record r;
         std::string type = q.text(0);
@@ -230,15 +235,17 @@ ReportData SqliteStore::report() {
             while (q.step()) d.perDay.push_back({q.text(0), q.text(1), q.integer(2)});
         }
         {
-            Statement q(readDb_,
-                        "SELECT platform, count(DISTINCT install_id || session_id), count(DISTINCT install_id) "
-                        "FROM records GROUP BY platform ORDER BY platform");
+            Statement q(
+                readDb_,
+                "SELECT platform, count(DISTINCT install_id || session_id), count(DISTINCT install_id) "
+                "FROM records GROUP BY platform ORDER BY platform");
             while (q.step()) d.perPlatform.push_back({q.text(0), q.integer(1), q.integer(2)});
         }
         {
-            Statement q(readDb_,
-                        "SELECT utm_campaign, count(DISTINCT install_id) FROM records WHERE type = 'attribution' "
-                        "GROUP BY utm_campaign ORDER BY 2 DESC, 1");
+            Statement q(
+                readDb_,
+                "SELECT utm_campaign, count(DISTINCT install_id) FROM records WHERE type = 'attribution' "
+                "GROUP BY utm_campaign ORDER BY 2 DESC, 1");
             while (q.step()) d.perCampaign.push_back({q.text(0), q.integer(1)});
         }
         {

@@ -4,10 +4,10 @@
 // (install_id, seq).
 #pragma once
 
-#include "collector/EventStore.h"
-
 #include <filesystem>
 #include <mutex>
+
+#include "collector/EventStore.h"
 
 struct sqlite3;
 

@@ -72,7 +72,8 @@ void runClient(const Options& o, int index, Totals& totals) {
             client.set_connection_timeout(30, 0);
             client.set_read_timeout(60, 0);
             auto start = Clock::now();
-            auto res = client.Post("/v1/batch", {{"Authorization", "Bearer " + o.token}}, body, "application/json");
+            auto res =
+                client.Post("/v1/batch", {{"Authorization", "Bearer " + o.token}}, body, "application/json");
             double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
             if (res && res->status == 200) {
                 mine.push_back(ms);
@@ -105,18 +106,25 @@ int main(int argc, char** argv) {
     Options o;
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string a = argv[i], v = argv[i + 1];
-        if (a == "--port") o.port = std::atoi(v.c_str());
-        else if (a == "--clients") o.clients = std::atoi(v.c_str());
-        else if (a == "--events") o.events = std::atoi(v.c_str());
-        else if (a == "--batch") o.batch = std::atoi(v.c_str());
-        else if (a == "--token-file") std::getline(std::ifstream(v), o.token);
+        if (a == "--port")
+            o.port = std::atoi(v.c_str());
+        else if (a == "--clients")
+            o.clients = std::atoi(v.c_str());
+        else if (a == "--events")
+            o.events = std::atoi(v.c_str());
+        else if (a == "--batch")
+            o.batch = std::atoi(v.c_str());
+        else if (a == "--token-file")
+            std::getline(std::ifstream(v), o.token);
         else {
             std::fprintf(stderr, "collector_load: unknown option %s\n", a.c_str());
             return 2;
         }
     }
     if (o.port <= 0 || o.token.empty() || o.clients < 1 || o.events < 1 || o.batch < 1 || o.batch > 500) {
-        std::fprintf(stderr, "usage: collector_load --port P --token-file F [--clients 200] [--events 1000] [--batch 50]\n");
+        std::fprintf(
+            stderr,
+            "usage: collector_load --port P --token-file F [--clients 200] [--events 1000] [--batch 50]\n");
         return 2;
     }
     Totals totals;
@@ -126,11 +134,13 @@ int main(int argc, char** argv) {
     for (auto& t : clients) t.join();
     double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     long expected = long(o.clients) * o.events;
-    std::printf("%d clients x %d events in batches of %d: %ld of %ld stored in %.2f s = %.0f events/s\n", o.clients,
-                o.events, o.batch, totals.stored.load(), expected, seconds, double(totals.stored) / seconds);
-    std::printf("upload latency: median %.1f ms, p99 %.1f ms, max %.1f ms (%zu uploads, %ld retried, %ld failed)\n",
-                percentile(totals.latencies, 0.5), percentile(totals.latencies, 0.99),
-                percentile(totals.latencies, 1.0), totals.latencies.size(), totals.retries.load(),
-                totals.failures.load());
+    std::printf("%d clients x %d events in batches of %d: %ld of %ld stored in %.2f s = %.0f events/s\n",
+                o.clients, o.events, o.batch, totals.stored.load(), expected, seconds,
+                double(totals.stored) / seconds);
+    std::printf(
+        "upload latency: median %.1f ms, p99 %.1f ms, max %.1f ms (%zu uploads, %ld retried, %ld failed)\n",
+        percentile(totals.latencies, 0.5), percentile(totals.latencies, 0.99),
+        percentile(totals.latencies, 1.0), totals.latencies.size(), totals.retries.load(),
+        totals.failures.load());
     return totals.stored == expected && totals.failures == 0 ? 0 : 1;
 }

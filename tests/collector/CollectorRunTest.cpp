@@ -1,10 +1,10 @@
 // `spotfake collect` as a process: every kind of bad batch is refused with its status while
 // the collector goes on serving, a replayed batch is stored once, a batch answered 2xx
 // survives a SIGKILL, and the token appears in nothing it prints or writes.
+#include <fstream>
+
 #include "CollectorTestSupport.h"
 #include "collector/BatchParser.h"
-
-#include <fstream>
 
 namespace {
 
@@ -32,8 +32,8 @@ struct Collector {
 
     explicit Collector(std::vector<std::string> extra = {}) { start(std::move(extra)); }
     void start(std::vector<std::string> extra = {}) {
-        std::vector<std::string> args = {"--data", data.path.string(), "--port", "0", "--token-file",
-                                         (logs.path / "token").string()};
+        std::vector<std::string> args = {"--data", data.path.string(), "--port",
+                                         "0",      "--token-file",     (logs.path / "token").string()};
         std::ofstream(logs.path / "token") << kToken << "\n";
         args.insert(args.end(), extra.begin(), extra.end());
         process = std::make_unique<test::CollectorProcess>(args);
@@ -67,7 +67,8 @@ TEST(CollectorRun, RefusesBadBatchesWithTheirStatusAndGoesOnServing) {
         {"wrong token", good, kToken + "x", "application/json", 401, "token"},
         {"token prefix", good, kToken.substr(0, 5), "application/json", 401, "token"},
         {"malformed", "{\"batch_id\": ", kToken, "application/json", 400, "not JSON"},
-        {"schema", "{\"batch_id\": \"x\", \"game\": \"spotfake\", \"records\": []}", kToken, "application/json", 400, "batch_id"},
+        {"schema", "{\"batch_id\": \"x\", \"game\": \"spotfake\", \"records\": []}", kToken,
+         "application/json", 400, "batch_id"},
         {"form post", good, kToken, "application/x-www-form-urlencoded", 400, "Content-Type"},
         {"over 1 MiB", tooBig, kToken, "application/json", 413, "1 MiB"},
     };
@@ -116,7 +117,8 @@ TEST(CollectorRun, AnInstallPastItsRateIsToldToRetryAndOthersAreNot) {
     Collector c({"--rate-limit", "0.1:3"});
     test::FakeInstall busy, other;
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(test::post(c.port, test::batchOf({busy.event("FT_forest発見")}).dump(), kToken).status, 200);
+        EXPECT_EQ(test::post(c.port, test::batchOf({busy.event("FT_forest発見")}).dump(), kToken).status,
+                  200);
     auto limited = test::post(c.port, test::batchOf({busy.event("FT_forest発見")}).dump(), kToken);
     EXPECT_EQ(limited.status, 429) << limited.body;
     // Ten seconds to the next token, less what passed since the burst.
@@ -131,7 +133,8 @@ TEST(CollectorRun, ABatchAnsweredIsThereAfterAKill) {
     test::FakeInstall install;
     std::vector<std::string> sent;
     for (int i = 0; i < 20; ++i) {
-        std::string body = test::batchOf({install.event("プレイシーン開始"), install.event("FT_forest発見")}).dump();
+        std::string body =
+            test::batchOf({install.event("プレイシーン開始"), install.event("FT_forest発見")}).dump();
         sent.push_back(body);
         ASSERT_EQ(test::post(c.port, body, kToken).status, 200);
     }
@@ -146,7 +149,8 @@ TEST(CollectorRun, ABatchAnsweredIsThereAfterAKill) {
 TEST(CollectorRun, TheTokenComesFromAFileOrTheEnvironmentAndIsNeverEchoed) {
     test::TempDir data, logs;
     // From the environment.
-    test::CollectorProcess fromEnv({"--data", data.path.string(), "--port", "0"}, {"SPOTFAKE_COLLECT_TOKEN=" + kToken});
+    test::CollectorProcess fromEnv({"--data", data.path.string(), "--port", "0"},
+                                   {"SPOTFAKE_COLLECT_TOKEN=" + kToken});
     int port = fromEnv.start((logs.path / "env.txt").string());
     ASSERT_GT(port, 0) << readAll(logs.path / "env.txt");
     test::FakeInstall install;
@@ -164,17 +168,17 @@ TEST(CollectorRun, TheTokenComesFromAFileOrTheEnvironmentAndIsNeverEchoed) {
     EXPECT_NE(collectHelp.find("--token-file"), std::string::npos);
     EXPECT_EQ(collectHelp.find(kToken), std::string::npos);
     // A token where an option should be, or no token at all: refused, and not repeated.
-    std::string wrong = test::capture(binary + " collect --data " + data.path.string() + " " + kToken + " 2>&1", &status);
+    std::string wrong =
+        test::capture(binary + " collect --data " + data.path.string() + " " + kToken + " 2>&1", &status);
     EXPECT_EQ(status, 2);
     EXPECT_EQ(wrong.find(kToken), std::string::npos) << wrong;
-    std::string none = test::capture("env -u SPOTFAKE_COLLECT_TOKEN " + binary + " collect --data " +
-                                         data.path.string() + " 2>&1",
-                                     &status);
+    std::string none = test::capture(
+        "env -u SPOTFAKE_COLLECT_TOKEN " + binary + " collect --data " + data.path.string() + " 2>&1",
+        &status);
     EXPECT_EQ(status, 2);
     EXPECT_NE(none.find("no token"), std::string::npos) << none;
-    std::string missingFile = test::capture(binary + " collect --data " + data.path.string() +
-                                                " --token-file /nonexistent/token 2>&1",
-                                            &status);
+    std::string missingFile = test::capture(
+        binary + " collect --data " + data.path.string() + " --token-file /nonexistent/token 2>&1", &status);
     EXPECT_EQ(status, 2);
     EXPECT_EQ(everyFile(data.path).find(kToken), std::string::npos);
 }
@@ -182,20 +186,24 @@ TEST(CollectorRun, TheTokenComesFromAFileOrTheEnvironmentAndIsNeverEchoed) {
 TEST(CollectorRun, ThePageGameCanPostFromAnotherOrigin) {
     Collector c;
     httplib::Client client("127.0.0.1", c.port);
-    auto preflight = client.Options("/v1/batch", {{"Origin", "http://127.0.0.1:8080"},
-                                                  {"Access-Control-Request-Method", "POST"},
-                                                  {"Access-Control-Request-Headers", "authorization, content-type"}});
+    auto preflight =
+        client.Options("/v1/batch", {{"Origin", "http://127.0.0.1:8080"},
+                                     {"Access-Control-Request-Method", "POST"},
+                                     {"Access-Control-Request-Headers", "authorization, content-type"}});
     ASSERT_TRUE(preflight);
     EXPECT_EQ(preflight->status, 204);
     EXPECT_EQ(preflight->get_header_value("Access-Control-Allow-Origin"), "*");
-    EXPECT_NE(preflight->get_header_value("Access-Control-Allow-Headers").find("Authorization"), std::string::npos);
+    EXPECT_NE(preflight->get_header_value("Access-Control-Allow-Headers").find("Authorization"),
+              std::string::npos);
 }
 
 TEST(CollectorRun, TheReportShowsWhatWasStoredAndEscapesWhatClientsSent) {
     Collector c;
     test::FakeInstall install;
     auto start = install.event("プレイシーン開始", "<script>alert(1)</script>");
-    ASSERT_EQ(test::post(c.port, test::batchOf({install.attribution("xmas<b>"), start}).dump(), kToken).status, 200);
+    ASSERT_EQ(
+        test::post(c.port, test::batchOf({install.attribution("xmas<b>"), start}).dump(), kToken).status,
+        200);
     auto page = test::get(c.port, "/");
     EXPECT_EQ(page.status, 200);
     EXPECT_EQ(page.body.find("<script>alert(1)"), std::string::npos);

@@ -3,22 +3,23 @@
 // builder of batches.
 #pragma once
 
-#include "support/TempDir.h"
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <fcntl.h>
-#include <gtest/gtest.h>
-#include <httplib.h>
 #include <nlohmann/json.hpp>
-#include <poll.h>
 #include <random>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
+
+#include "support/TempDir.h"
 
 namespace test {
 
@@ -69,7 +70,8 @@ struct FakeInstall {
     }
 };
 
-inline nlohmann::ordered_json batchOf(std::vector<nlohmann::ordered_json> records, std::string id = randomHex(32)) {
+inline nlohmann::ordered_json batchOf(std::vector<nlohmann::ordered_json> records,
+                                      std::string id = randomHex(32)) {
     nlohmann::ordered_json b;
     b["batch_id"] = id;
     b["game"] = "spotfake";

@@ -3,11 +3,12 @@
 // (every record it made is also a line of analytics.jsonl or attribution.jsonl).
 #pragma once
 
-#include "CollectorTestSupport.h"
-
-#include <fstream>
 #include <netinet/in.h>
 #include <sys/socket.h>
+
+#include <fstream>
+
+#include "CollectorTestSupport.h"
 
 namespace test {
 
@@ -28,15 +29,16 @@ inline std::string forestPlay(int extraResets = 0) {
 inline void pointGameAt(const std::filesystem::path& gameDir, int port, const std::string& token) {
     std::filesystem::create_directories(gameDir);
     std::ofstream(gameDir / "settings.json") << nlohmann::json{
-        {"analytics_url", "http://127.0.0.1:" + std::to_string(port) + "/v1/batch"}, {"analytics_token", token}}
-                                                    .dump();
+        {"analytics_url", "http://127.0.0.1:" + std::to_string(port) + "/v1/batch"},
+        {"analytics_token", token}}.dump();
 }
 
 // Runs `spotfake sim` on a script to its end; its log.
 inline std::string runGame(const std::filesystem::path& gameDir, const std::string& script) {
     std::ofstream(gameDir / "script.txt") << script;
-    return capture("SPOTFAKE_ATTRIBUTION_KEY='" + kAttributionKey + "' " + std::string(SPOTFAKE_BINARY) + " sim '" +
-                   (gameDir / "script.txt").string() + "' --data-dir '" + gameDir.string() + "' 2>&1");
+    return capture("SPOTFAKE_ATTRIBUTION_KEY='" + kAttributionKey + "' " + std::string(SPOTFAKE_BINARY) +
+                   " sim '" + (gameDir / "script.txt").string() + "' --data-dir '" + gameDir.string() +
+                   "' 2>&1");
 }
 
 inline std::size_t lineCount(const std::filesystem::path& file) {

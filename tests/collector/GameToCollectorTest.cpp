@@ -1,9 +1,9 @@
 // The headless game with an endpoint set and a collector on SQLite: every record of a
 // scripted play arrives once with its properties, through a collector killed mid-run, an
 // endpoint that is down, and a kill of the game between queueing and upload.
-#include "GameRunSupport.h"
-
 #include <set>
+
+#include "GameRunSupport.h"
 
 namespace {
 
@@ -19,9 +19,9 @@ struct Collector {
     // port 0: any free port; else that port (a restart on the same address).
     int start(int wantedPort = 0) {
         std::ofstream(logs.path / "token") << kToken;
-        process = std::make_unique<test::CollectorProcess>(std::vector<std::string>{
-            "--data", data.path.string(), "--port", std::to_string(wantedPort), "--token-file",
-            (logs.path / "token").string()});
+        process = std::make_unique<test::CollectorProcess>(
+            std::vector<std::string>{"--data", data.path.string(), "--port", std::to_string(wantedPort),
+                                     "--token-file", (logs.path / "token").string()});
         port = process->start((logs.path / "stderr.txt").string());
         return port;
     }
@@ -105,7 +105,8 @@ pid_t spawnGame(const fs::path& gameDir, const std::string& script) {
         ::dup2(devnull, 1);
         ::dup2(devnull, 2);
         std::string dir = gameDir.string(), file = (gameDir / "script.txt").string();
-        ::execl(SPOTFAKE_BINARY, SPOTFAKE_BINARY, "sim", file.c_str(), "--data-dir", dir.c_str(), (char*)nullptr);
+        ::execl(SPOTFAKE_BINARY, SPOTFAKE_BINARY, "sim", file.c_str(), "--data-dir", dir.c_str(),
+                (char*)nullptr);
         ::_exit(127);
     }
     return pid;
@@ -137,7 +138,8 @@ TEST(GameToCollector, FaultsLoseNothingAndStoreNothingTwice) {
     // records made, then SIGKILL in its long wait.
     freshMenu();
     pid_t gamePid = spawnGame(game.path, longRun);
-    EXPECT_TRUE(waitFor([&] { return test::recordsMade(game.path) >= 198; }, 60)) << test::recordsMade(game.path);
+    EXPECT_TRUE(waitFor([&] { return test::recordsMade(game.path) >= 198; }, 60))
+        << test::recordsMade(game.path);
     ::kill(gamePid, SIGKILL);
     ::waitpid(gamePid, nullptr, 0);
 
@@ -150,7 +152,8 @@ TEST(GameToCollector, FaultsLoseNothingAndStoreNothingTwice) {
     c.process->kill(SIGKILL);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     ASSERT_EQ(c.start(port), port);
-    EXPECT_TRUE(waitFor([&] { return test::recordsMade(game.path) >= 327; }, 60)) << test::recordsMade(game.path);
+    EXPECT_TRUE(waitFor([&] { return test::recordsMade(game.path) >= 327; }, 60))
+        << test::recordsMade(game.path);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ::kill(gamePid, SIGKILL);
     ::waitpid(gamePid, nullptr, 0);

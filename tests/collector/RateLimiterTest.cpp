@@ -1,7 +1,7 @@
 // The per-install token bucket: a burst goes through, then the install waits; others do not.
-#include "collector/RateLimiter.h"
-
 #include <gtest/gtest.h>
+
+#include "collector/RateLimiter.h"
 
 namespace {
 

@@ -51,7 +51,8 @@ TEST(SqliteStore, WhatWasStoredIsThereWhenOpenedAgainInWalMode) {
         EXPECT_EQ(store.store({&a})[0].stored, 2u);
     }
     EXPECT_TRUE(std::filesystem::exists(dir.path / "events.sqlite"));
-    EXPECT_EQ(test::capture("sqlite3 '" + (dir.path / "events.sqlite").string() + "' 'PRAGMA journal_mode'"), "wal\n");
+    EXPECT_EQ(test::capture("sqlite3 '" + (dir.path / "events.sqlite").string() + "' 'PRAGMA journal_mode'"),
+              "wal\n");
     SqliteStore again(dir.path);
     std::vector<collector::Record> records;
     again.forEachRecord([&](const collector::Record& r) { records.push_back(r); });
@@ -128,8 +129,8 @@ TEST(FindShare, AFindCountsForTheStartItFollowsInItsOwnSessionAndScene) {
     const std::string S = collector::kPlaySceneStart, F = collector::kForestFind;
     std::vector<PlayStep> steps = {
         {"i1", "s1", F, "F", 1},  // a find before any start counts for none
-        {"i1", "s1", S, "F", 2}, {"i1", "s1", S, "F", 3}, {"i1", "s1", F, "F", 4}, {"i1", "s1", F, "F", 5},
-        {"i1", "s2", F, "F", 6},  // a find in another session does not reach back
+        {"i1", "s1", S, "F", 2},   {"i1", "s1", S, "F", 3}, {"i1", "s1", F, "F", 4},
+        {"i1", "s1", F, "F", 5},   {"i1", "s2", F, "F", 6},  // a find in another session does not reach back
         {"i2", "s3", S, "Sea", 1}, {"i2", "s3", F, "F", 2},  // nor one of another scene
     };
     auto share = collector::countFindShare(steps);

@@ -1,13 +1,13 @@
 // The collector over ClickHouse: one server of our own on loopback ports for the whole
 // program (scripts/clickhouse.sh), a database per test. The program fails, never skips, when
 // the server cannot start.
+#include <fstream>
+
 #include "../GameRunSupport.h"
 #include "collector/BatchParser.h"
 #include "collector/ClickHouseStore.h"
 #include "collector/ReportPage.h"
 #include "collector/SqliteStore.h"
-
-#include <fstream>
 
 namespace {
 
@@ -26,7 +26,9 @@ collector::Batch parsed(const nlohmann::ordered_json& j) {
     return b ? *b : collector::Batch{};
 }
 
-std::string url(const std::string& database) { return "http://127.0.0.1:" + std::to_string(gHttpPort) + "/" + database; }
+std::string url(const std::string& database) {
+    return "http://127.0.0.1:" + std::to_string(gHttpPort) + "/" + database;
+}
 
 collector::ClickHouseStore storeFor(const std::string& database) {
     collector::ClickHouseEndpoint e;
@@ -57,8 +59,9 @@ bool startServerOnSamePort() {
 TEST(ClickHouseStore, KeepsABatchOnceAndARecordOnceAndPartitionsByDay) {
     auto store = storeFor("dedup");
     test::FakeInstall install;
-    auto a = parsed(test::batchOf({install.event("プレイシーン開始", "F_Stage1(Test)", "2026-12-24T10:00:00.000Z"),
-                                   install.event("FT_forest発見", "F_Stage1(Test)", "2026-12-25T10:00:00.000Z")}));
+    auto a =
+        parsed(test::batchOf({install.event("プレイシーン開始", "F_Stage1(Test)", "2026-12-24T10:00:00.000Z"),
+                              install.event("FT_forest発見", "F_Stage1(Test)", "2026-12-25T10:00:00.000Z")}));
     auto sameRecordsNewId = a;
     sameRecordsNewId.batch_id = test::randomHex(32);
     auto outcomes = store.store({&a, &a});
@@ -72,7 +75,8 @@ TEST(ClickHouseStore, KeepsABatchOnceAndARecordOnceAndPartitionsByDay) {
     store.forEachRecord([&](const collector::Record&) { ++n; });
     EXPECT_EQ(n, 2u);
     std::string partitions = store.query(
-        "SELECT DISTINCT partition FROM system.parts WHERE database = 'dedup' AND table = 'records' AND active "
+        "SELECT DISTINCT partition FROM system.parts WHERE database = 'dedup' AND table = 'records' AND "
+        "active "
         "ORDER BY partition FORMAT TSV");
     EXPECT_EQ(partitions, "20261224\n20261225\n");
 }
@@ -123,7 +127,8 @@ TEST(ClickHouseStore, TheReportCountsWhatSqliteCounts) {
     sqlite.store(all);
     auto report = ch.report();
     EXPECT_EQ(report.dropped, 37);
-    EXPECT_EQ(json::parse(collector::reportJson(report)), json::parse(collector::reportJson(sqlite.report())));
+    EXPECT_EQ(json::parse(collector::reportJson(report)),
+              json::parse(collector::reportJson(sqlite.report())));
     std::vector<std::string> a, b;
     ch.forEachRecord([&](const collector::Record& r) { a.push_back(collector::recordToJson(r)); });
     sqlite.forEachRecord([&](const collector::Record& r) { b.push_back(collector::recordToJson(r)); });
@@ -133,8 +138,8 @@ TEST(ClickHouseStore, TheReportCountsWhatSqliteCounts) {
 TEST(ClickHouseCollector, StoresOnceThroughKillsAndAnOutageOfClickHouse) {
     test::TempDir logs;
     std::ofstream(logs.path / "token") << kToken;
-    std::vector<std::string> args = {"--clickhouse", url("outage"), "--port", "0", "--token-file",
-                                     (logs.path / "token").string()};
+    std::vector<std::string> args = {
+        "--clickhouse", url("outage"), "--port", "0", "--token-file", (logs.path / "token").string()};
     auto collectorProcess = std::make_unique<test::CollectorProcess>(args);
     int port = collectorProcess->start((logs.path / "stderr.txt").string());
     ASSERT_GT(port, 0);
@@ -142,7 +147,8 @@ TEST(ClickHouseCollector, StoresOnceThroughKillsAndAnOutageOfClickHouse) {
     std::vector<std::string> bodies;
     for (int i = 0; i < 30; ++i) {
         std::vector<nlohmann::ordered_json> records;
-        for (int k = 0; k < 10; ++k) records.push_back(install.event(k ? "FT_forest発見" : "プレイシーン開始"));
+        for (int k = 0; k < 10; ++k)
+            records.push_back(install.event(k ? "FT_forest発見" : "プレイシーン開始"));
         bodies.push_back(test::batchOf(records).dump());
     }
     // A client's round: each batch until it is answered 2xx, the same body (the same id) each
@@ -225,8 +231,9 @@ int main(int argc, char** argv) {
     test::TempDir dir;
     gServerDir = dir.path / "clickhouse";
     if (!startServer()) {
-        std::fprintf(stderr, "FAIL: ClickHouse could not be started (scripts/clickhouse.sh start); "
-                             "Debian's clickhouse-server is needed: scripts/dev.sh setup installs it\n");
+        std::fprintf(stderr,
+                     "FAIL: ClickHouse could not be started (scripts/clickhouse.sh start); "
+                     "Debian's clickhouse-server is needed: scripts/dev.sh setup installs it\n");
         return 1;
     }
     int status = RUN_ALL_TESTS();
