@@ -230,7 +230,11 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     test::TempDir dir;
     gServerDir = dir.path / "clickhouse";
-    if (!startServer()) {
+    // Free ports are picked just before the start; another program may take one in between,
+    // so a failed start is tried again on new ones.
+    bool started = false;
+    for (int attempt = 0; attempt < 3 && !started; ++attempt) started = startServer();
+    if (!started) {
         std::fprintf(stderr,
                      "FAIL: ClickHouse could not be started (scripts/clickhouse.sh start); "
                      "Debian's clickhouse-server is needed: scripts/dev.sh setup installs it\n");
