@@ -105,7 +105,13 @@ void CollectorServer::routes() {
         auto refuse = [&](int status, const std::string& reason) {
             res.status = status;
             res.set_content(errorBody(reason), "application/json");
-            log_("refused a batch from " + req.remote_addr + ": " + std::to_string(status) + " " + reason);
+            if (refusalLines_.take("refusals")) {
+                ++refusalsNotLogged_;
+                return;
+            }
+            long skipped = refusalsNotLogged_.exchange(0);
+            log_("refused a batch from " + req.remote_addr + ": " + std::to_string(status) + " " + reason +
+                 (skipped ? " (and " + std::to_string(skipped) + " more refusals not logged)" : ""));
         };
         if (!bearerMatches(req.get_header_value("Authorization"), options_.token))
             return refuse(401, "bad or missing token");

@@ -3,6 +3,7 @@
 // Every request is answered on its own; a bad one never stops the server.
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -46,6 +47,9 @@ private:
     CollectorOptions options_;
     LogLine log_;
     RateLimiter limiter_;
+    // A client that keeps sending bad batches gets its answers, not a line each in the log.
+    RateLimiter refusalLines_{{10, 20}};
+    std::atomic<long> refusalsNotLogged_{0};
     BatchWriter writer_;
     int listenSocket_ = -1;
 };

@@ -91,6 +91,20 @@ TEST(CollectorRun, RefusesBadBatchesWithTheirStatusAndGoesOnServing) {
     EXPECT_EQ(everyFile(c.data.path).find(kToken), std::string::npos);
 }
 
+TEST(CollectorRun, AFloodOfBadBatchesIsAnsweredButNotLoggedLineByLine) {
+    Collector c;
+    test::FakeInstall install;
+    std::string body = test::batchOf({install.event("FT_forest発見")}).dump();
+    for (int i = 0; i < 200; ++i) ASSERT_EQ(test::post(c.port, body, "wrong").status, 401);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    EXPECT_EQ(test::post(c.port, body, "wrong").status, 401);
+    std::string log = c.stderrText();
+    std::size_t lines = 0;
+    for (std::size_t at = 0; (at = log.find("refused a batch", at)) != std::string::npos; ++at) ++lines;
+    EXPECT_LT(lines, 150u) << log;
+    EXPECT_NE(log.find("more refusals not logged"), std::string::npos) << log;
+}
+
 TEST(CollectorRun, ReplaysRacingEachOtherAreStoredOnce) {
     Collector c;
     test::FakeInstall install;
