@@ -49,7 +49,7 @@ body { font-family: "DejaVu Sans", sans-serif; margin: 0; background: #f4f1ea; c
 header { background: #2f5d46; color: #fff; padding: 14px 24px; }
 header h1 { margin: 0; font-size: 22px; }
 header p { margin: 4px 0 0; opacity: .85; font-size: 14px; }
-main { display: grid; grid-template-columns: repeat(auto-fit, minmax(460px, 1fr)); gap: 18px; padding: 18px 24px; }
+main { display: grid; grid-template-columns: repeat(auto-fit, minmax(min(460px, 100%), 1fr)); gap: 18px; padding: 18px 24px; }
 section { background: #fff; border-radius: 10px; padding: 14px 18px; box-shadow: 0 1px 3px rgba(0,0,0,.12); }
 section h2 { font-size: 16px; margin: 0 0 10px; }
 .chart { position: relative; height: 240px; }
