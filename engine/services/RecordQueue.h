@@ -56,8 +56,8 @@ public:
     void finishBatch(const std::vector<QueuedRecord>& batch);
 
     std::size_t size() const;
-    std::size_t bytes() const;   // of the records as the file holds them, newlines included
-    bool allWritten() const;     // every record is in the file
+    std::size_t bytes() const;  // of the records as the file holds them, newlines included
+    bool allWritten() const;    // every record is in the file
     // The largest seq in the queue plus one (0 when empty): numbers already taken.
     std::uint64_t seqEnd() const;
     const std::filesystem::path& file() const { return file_; }

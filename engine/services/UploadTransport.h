@@ -14,10 +14,10 @@ struct UploadRequest {
 };
 
 struct UploadResponse {
-    int status = 0;          // the HTTP status; 0 when no answer came (network, timeout)
-    std::string body;        // the answer's body (at most a few KB kept)
-    int retryAfter = -1;     // Retry-After in seconds, when the answer had one
-    std::string error;       // why there was no answer
+    int status = 0;       // the HTTP status; 0 when no answer came (network, timeout)
+    std::string body;     // the answer's body (at most a few KB kept)
+    int retryAfter = -1;  // Retry-After in seconds, when the answer had one
+    std::string error;    // why there was no answer
 };
 
 class UploadTransport {
