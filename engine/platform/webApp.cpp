@@ -262,7 +262,7 @@ int runWeb(const WebOptions& options) {
     Engine& engine = *app.engine;
     // The services read the settings served beside the page; a new install keeps the
     // campaign of the address it was first opened with.
-    engine.services().setSettingsText(pageText("spotfakeSettings"));
+    engine.services().setSettingsText(pageText("spotfakeSettings"), !pageText("spotfakeSettingsUnreachable").empty());
     engine.services().setFirstVisit(campaignFromJson(pageText("spotfakeCampaign")));
     engine.log().setKeepHistory(false);
     engine.log().addSink([](const LogLine& line) {

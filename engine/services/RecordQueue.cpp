@@ -151,8 +151,10 @@ void RecordQueue::writeUnwritten() {
     std::string why;
     bool ok = lock.held() ? appendWholeLines(file_, text, why)
                           : (why = "another process holds services.lock", false);
-    if (ok)
+    if (ok) {
         for (Entry* e : written) e->onDisk = true;
+        ++writes_;
+    }
     reportWrite(ok, why);
 }
 
@@ -183,6 +185,7 @@ void RecordQueue::rewrite() {
     if (ok) {
         for (auto& e : entries_) e.onDisk = true, e.stale = false;
         rewritePending_ = false;
+        ++writes_;
     }
     reportWrite(ok, why);
 }

@@ -31,4 +31,15 @@ public:
     virtual void cancel() {}
 };
 
+// The transport when no collector is known this run (the settings could not be fetched):
+// every batch waits, kept in the queue for a run that can send it.
+class HeldTransport : public UploadTransport {
+public:
+    void post(const UploadRequest&, Done done) override {
+        UploadResponse r;
+        r.error = "the settings could not be fetched, so no collector is known";
+        done(r);
+    }
+};
+
 }  // namespace engine
