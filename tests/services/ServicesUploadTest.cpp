@@ -76,3 +76,24 @@ TEST(ServicesUpload, AnExitWithACollectorThatNeverAnswersEndsAndKeepsTheRecords)
     EXPECT_EQ(servicestest::readLines(dir.path / "outbox.jsonl").size(), 1u);
     EXPECT_EQ(collector.received().size(), 1u);
 }
+
+TEST(ServicesUpload, SettingsThatCouldNotBeFetchedKeepAnUploadingInstallQueueing) {
+    for (bool installed : {true, false}) {
+        SCOPED_TRACE(installed);
+        TempDir dir;
+        if (installed) {
+            TestCollector collector;
+            engine::Engine first{configWithCollector(dir, collector)};
+            first.frame(1.0 / 60);  // makes install.json
+        }
+        std::filesystem::remove(dir.path / "settings.json");
+        engine::EngineConfig c;
+        c.dataDir = dir.path;
+        engine::Engine e{c};
+        e.services().setSettingsText("", true);  // a page with no network
+        e.frame(1.0 / 60);
+        e.services().analytics().logEvent("プレイシーン開始");
+        e.services().shutdown();
+        EXPECT_EQ(servicestest::readLines(dir.path / "outbox.jsonl").size(), installed ? 1u : 0u);
+    }
+}
