@@ -114,6 +114,8 @@ case "$command" in
     build_web
     setup_browser_test
     node web/test/browser.test.mjs build-web/site
+    # The same page on an emulated phone: pinch, upright, double taps, thumb sizes, offline.
+    node web/test/phone.test.mjs build-web/site
     # The page's analytics client: uploads on hide and close, the first visit's campaign.
     node web/test/upload.test.mjs build-web/site
     # The collector's report page in the same browser, and the page game uploading to it.

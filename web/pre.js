@@ -25,7 +25,12 @@ Module.preRun.push(function () {
   addRunDependency('spotfake-settings');
   fetch('settings.json', { cache: 'no-store' })
     .then(function (r) { return r.ok ? r.text() : ''; })
-    .catch(function () { return ''; })
+    .catch(function () {
+      // No network (an offline visit): the game still queues what an install with a
+      // collector records, for a visit that can send it.
+      Module.spotfakeSettingsUnreachable = '1';
+      return '';
+    })
     .then(function (text) {
       Module.spotfakeSettings = text;
       removeRunDependency('spotfake-settings');

@@ -1,10 +1,10 @@
 #include "engine/services/HttpTransport.h"
 
-#include "engine/services/Outbox.h"
-
 #include <httplib.h>
 
 #include <cstdlib>
+
+#include "engine/services/Outbox.h"
 
 namespace engine {
 
@@ -65,7 +65,8 @@ void HttpTransport::post(const UploadRequest& request, Done done) {
             const std::string value = result->get_header_value("Retry-After");
             char* end = nullptr;
             long seconds = std::strtol(value.c_str(), &end, 10);
-            if (end != value.c_str() && *end == '\0' && seconds >= 0) response.retryAfter = static_cast<int>(std::min(seconds, 86400L));
+            if (end != value.c_str() && *end == '\0' && seconds >= 0)
+                response.retryAfter = static_cast<int>(std::min(seconds, 86400L));
         }
     }
     done(response);

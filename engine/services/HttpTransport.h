@@ -2,10 +2,10 @@
 // the uploader's worker thread (never in a frame). One connection is kept between batches.
 #pragma once
 
-#include "engine/services/UploadTransport.h"
-
 #include <memory>
 #include <mutex>
+
+#include "engine/services/UploadTransport.h"
 
 namespace httplib {
 class Client;

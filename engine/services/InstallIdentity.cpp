@@ -1,15 +1,15 @@
 #include "engine/services/InstallIdentity.h"
 
-#include "engine/services/FolderLock.h"
-#include "engine/services/LineFile.h"
-#include "engine/services/RandomId.h"
-
 #include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
+
+#include "engine/services/FolderLock.h"
+#include "engine/services/LineFile.h"
+#include "engine/services/RandomId.h"
 
 namespace engine {
 
@@ -76,9 +76,11 @@ bool InstallIdentity::save(std::uint64_t reserved, bool firstOpenSent) {
     j["utm_medium"] = campaign_.medium;
     j["utm_campaign"] = campaign_.campaign;
     std::string why;
-    if (!replaceFileAtomically(file_, j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n", why)) {
+    if (!replaceFileAtomically(file_, j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n",
+                               why)) {
         // Numbers go on being handed out from memory; the next save tries again.
-        if (!saveFailed_) error_("install.json: cannot write (" + why + "); tried again with the next record");
+        if (!saveFailed_)
+            error_("install.json: cannot write (" + why + "); tried again with the next record");
         saveFailed_ = true;
         return false;
     }
@@ -97,7 +99,8 @@ std::uint64_t InstallIdentity::nextSeq() {
         nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
         if (j.is_object() && text(j, "install_id") == installId_) {
             auto seq = j.find("seq_reserved");
-            if (seq != j.end() && seq->is_number_unsigned()) next_ = std::max(next_, seq->get<std::uint64_t>());
+            if (seq != j.end() && seq->is_number_unsigned())
+                next_ = std::max(next_, seq->get<std::uint64_t>());
         }
         save(next_ + kSeqBlock, firstOpenSent_);
     }

@@ -10,10 +10,13 @@ Outbox::Outbox(OutboxConfig config, LogSink error, LogSink workerError) {
     clock_ = config.clock;
     if (!clock_) {
         auto start = std::chrono::steady_clock::now();
-        clock_ = [start] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+        clock_ = [start] {
+            return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        };
     }
     install_ = std::make_unique<InstallIdentity>(config.dataDir, config.firstVisit, error);
-    maker_ = std::make_unique<RecordMaker>(*install_, randomId(), RecordMaker::platformName(), buildVersion());
+    maker_ =
+        std::make_unique<RecordMaker>(*install_, randomId(), RecordMaker::platformName(), buildVersion());
     // The queue is read with the main thread's sink; from then on its writes may happen on
     // the worker (records sent), so it reports through the worker's.
     auto queueError = std::make_shared<LogSink>(error);
@@ -23,8 +26,8 @@ Outbox::Outbox(OutboxConfig config, LogSink error, LogSink workerError) {
     *queueError = workerError;
     install_->seqAtLeast(queue_->seqEnd());
     auto transport = config.transport ? std::move(config.transport) : makePlatformTransport();
-    uploader_ = std::make_unique<Uploader>(*queue_, std::move(transport), std::move(config.target), config.policy,
-                                           clock_, config.ownThread ? workerError : error);
+    uploader_ = std::make_unique<Uploader>(*queue_, std::move(transport), std::move(config.target),
+                                           config.policy, clock_, config.ownThread ? workerError : error);
     if (config.ownThread) worker_ = std::make_unique<UploadWorker>(*uploader_);
 }
 

@@ -4,16 +4,16 @@
 // two log sinks; the caller passes in the scene's name and time.
 #pragma once
 
-#include "engine/services/InstallIdentity.h"
-#include "engine/services/RecordMaker.h"
-#include "engine/services/RecordQueue.h"
-#include "engine/services/Uploader.h"
-
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+
+#include "engine/services/InstallIdentity.h"
+#include "engine/services/RecordMaker.h"
+#include "engine/services/RecordQueue.h"
+#include "engine/services/Uploader.h"
 
 namespace engine {
 
@@ -41,7 +41,8 @@ public:
 
     void event(const std::string& name, const std::string& scene, double sceneTime);
     // An install (the first for this install id) or re-open record.
-    void attribution(const std::string& keyTag, const std::string& store, const std::string& scene, double sceneTime);
+    void attribution(const std::string& keyTag, const std::string& store, const std::string& scene,
+                     double sceneTime);
     // Send what is queued now (the app paused, the page hidden).
     void flush();
     // Main loop, every frame: writes again what the disk refused (once a second), and on a

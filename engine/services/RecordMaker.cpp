@@ -23,8 +23,12 @@ double millis(double seconds) {
 }
 }  // namespace
 
-RecordMaker::RecordMaker(InstallIdentity& install, std::string sessionId, std::string platform, std::string version)
-    : install_(install), sessionId_(std::move(sessionId)), platform_(std::move(platform)), version_(std::move(version)) {}
+RecordMaker::RecordMaker(InstallIdentity& install, std::string sessionId, std::string platform,
+                         std::string version)
+    : install_(install),
+      sessionId_(std::move(sessionId)),
+      platform_(std::move(platform)),
+      version_(std::move(version)) {}
 
 const char* RecordMaker::platformName() {
 #ifdef __EMSCRIPTEN__

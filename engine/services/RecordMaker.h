@@ -10,12 +10,12 @@
 // are not UTF-8 become U+FFFD. Nothing else is sent: no parameters, nothing of the machine.
 #pragma once
 
-#include "engine/services/InstallIdentity.h"
-#include "engine/services/RecordQueue.h"
-
 #include <cstdint>
 #include <mutex>
 #include <string>
+
+#include "engine/services/InstallIdentity.h"
+#include "engine/services/RecordQueue.h"
 
 namespace engine {
 
@@ -40,7 +40,8 @@ public:
 
 private:
     template <class J>
-    QueuedRecord common(J& j, const char* type, const std::string* name, const std::string& scene, double sceneTime);
+    QueuedRecord common(J& j, const char* type, const std::string* name, const std::string& scene,
+                        double sceneTime);
 
     InstallIdentity& install_;
     std::string sessionId_, platform_, version_;

@@ -1,10 +1,10 @@
 #include "engine/services/RecordQueue.h"
 
-#include "engine/services/FolderLock.h"
-#include "engine/services/LineFile.h"
-
 #include <algorithm>
 #include <nlohmann/json.hpp>
+
+#include "engine/services/FolderLock.h"
+#include "engine/services/LineFile.h"
 
 namespace engine {
 
@@ -52,7 +52,8 @@ void RecordQueue::load() {
         e.onDisk = true;
         // A seq twice: the later text is the newer one.
         if (!seen.insert(e.seq).second) {
-            auto same = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& x) { return x.seq == e.seq; });
+            auto same = std::find_if(entries_.begin(), entries_.end(),
+                                     [&](const Entry& x) { return x.seq == e.seq; });
             bytes_ -= same->json.size() + 1;
             entries_.erase(same);
             rewritePending_ = true;
@@ -94,7 +95,8 @@ void RecordQueue::enforceLimits() {
     const std::size_t maxRecords = limits_.maxRecords - limits_.maxRecords / 100;
     const std::size_t maxBytes = limits_.maxBytes - limits_.maxBytes / 100;
     auto waiting = [&](const Entry& e) { return !inFlight_.count(e.seq); };
-    auto counter = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.dropped && waiting(e); });
+    auto counter = std::find_if(entries_.begin(), entries_.end(),
+                                [&](const Entry& e) { return e.dropped && waiting(e); });
     bool haveCounter = counter != entries_.end();
     std::uint64_t counterSeq = haveCounter ? counter->seq : 0;
     std::uint64_t count = 0;
@@ -113,7 +115,8 @@ void RecordQueue::enforceLimits() {
     if (count == 0) return;
     rewritePending_ = true;
     if (haveCounter) {
-        auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.seq == counterSeq; });
+        auto it = std::find_if(entries_.begin(), entries_.end(),
+                               [&](const Entry& e) { return e.seq == counterSeq; });
         nlohmann::json j = nlohmann::json::parse(it->json);
         j["count"] = j.value("count", std::uint64_t{0}) + count;
         bytes_ -= it->json.size();
@@ -146,9 +149,12 @@ void RecordQueue::writeUnwritten() {
     if (text.empty()) return;
     FolderLock lock(dataDir_);
     std::string why;
-    bool ok = lock.held() ? appendWholeLines(file_, text, why) : (why = "another process holds services.lock", false);
-    if (ok)
+    bool ok = lock.held() ? appendWholeLines(file_, text, why)
+                          : (why = "another process holds services.lock", false);
+    if (ok) {
         for (Entry* e : written) e->onDisk = true;
+        ++writes_;
+    }
     reportWrite(ok, why);
 }
 
@@ -179,6 +185,7 @@ void RecordQueue::rewrite() {
     if (ok) {
         for (auto& e : entries_) e.onDisk = true, e.stale = false;
         rewritePending_ = false;
+        ++writes_;
     }
     reportWrite(ok, why);
 }
@@ -188,7 +195,9 @@ void RecordQueue::reportWrite(bool ok, const std::string& why) {
         writeFailed_ = false;
         return;
     }
-    if (!writeFailed_) error_("analytics: cannot write " + file_.string() + " (" + why + "); records are kept in memory and written again");
+    if (!writeFailed_)
+        error_("analytics: cannot write " + file_.string() + " (" + why +
+               "); records are kept in memory and written again");
     writeFailed_ = true;
 }
 
@@ -212,7 +221,8 @@ void RecordQueue::finishBatch(const std::vector<QueuedRecord>& batch) {
     for (auto& r : batch) {
         inFlight_.erase(r.seq);
         gone_.insert(r.seq);
-        auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.seq == r.seq; });
+        auto it =
+            std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.seq == r.seq; });
         if (it == entries_.end()) continue;
         inFile = inFile || it->onDisk || it->stale;
         bytes_ -= it->json.size() + 1;

@@ -15,6 +15,7 @@
 // Thread-safe: the game pushes on its main thread while the uploader works on its own.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -56,10 +57,13 @@ public:
     void finishBatch(const std::vector<QueuedRecord>& batch);
 
     std::size_t size() const;
-    std::size_t bytes() const;   // of the records as the file holds them, newlines included
-    bool allWritten() const;     // every record is in the file
+    std::size_t bytes() const;  // of the records as the file holds them, newlines included
+    bool allWritten() const;    // every record is in the file
     // The largest seq in the queue plus one (0 when empty): numbers already taken.
     std::uint64_t seqEnd() const;
+    // Counts the changes written to the file (records added or removed), so a caller can
+    // copy the folder on when it changed (the page's IndexedDB).
+    std::uint64_t writes() const { return writes_.load(); }
     const std::filesystem::path& file() const { return file_; }
 
 private:
@@ -88,6 +92,7 @@ private:
     std::unordered_set<std::uint64_t> gone_;  // sent or dropped: never taken back from the file
     bool rewritePending_ = false;
     bool writeFailed_ = false;  // one error line per run of failed writes
+    std::atomic<std::uint64_t> writes_{0};
 };
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include "engine/runtime/Engine.h"
 #include "engine/services/Analytics.h"
 #include "engine/services/Outbox.h"
+#include "engine/services/UploadTransport.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -73,8 +74,12 @@ Outbox* Services::outbox() {
     outboxTried_ = true;
     const ServiceSettings& s = settings();
     const auto& dir = engine_.config().dataDir;
-    if (!s.uploads() || dir.empty()) return nullptr;
+    if (dir.empty()) return nullptr;
+    std::error_code ec;
+    const bool queueOnly = settingsUnreachable_ && std::filesystem::exists(dir / "install.json", ec);
+    if (!s.uploads() && !queueOnly) return nullptr;
     OutboxConfig c;
+    if (queueOnly) c.transport = std::make_unique<HeldTransport>();
     c.dataDir = dir;
     c.target.url = s.analyticsUrl;
     c.target.token = s.analyticsToken;
@@ -95,6 +100,7 @@ void Services::recordEvent(const std::string& name) {
     Outbox* o = outbox();
     if (!o) return;
     o->event(name, engine_.activeSceneName(), engine_.time().timeSinceLevelLoad);
+    queueWritesSeen_ = o->queue().writes();
     if (afterQueued_) afterQueued_();
 }
 
@@ -102,6 +108,7 @@ void Services::recordAttribution(const std::string& keyTag, const std::string& s
     Outbox* o = outbox();
     if (!o) return;
     o->attribution(keyTag, store, engine_.activeSceneName(), engine_.time().timeSinceLevelLoad);
+    queueWritesSeen_ = o->queue().writes();
     if (afterQueued_) afterQueued_();
 }
 
@@ -111,7 +118,13 @@ void Services::poll() {
     else
         analytics_->joinFinishedWorkers();
     // Made at the first frame, so what an earlier run left goes without waiting for a record.
-    if (Outbox* o = outboxTried_ ? outbox_.get() : outbox()) o->poll();
+    if (Outbox* o = outboxTried_ ? outbox_.get() : outbox()) {
+        o->poll();
+        if (std::uint64_t writes = o->queue().writes(); writes != queueWritesSeen_) {
+            queueWritesSeen_ = writes;
+            if (afterQueued_) afterQueued_();
+        }
+    }
 }
 
 void Services::appPaused(bool paused) {

@@ -37,8 +37,13 @@ public:
     // The settings of this run, read on first use (errors written once) and kept.
     const ServiceSettings& settings();
     // The settings' text, where there is no settings.json in the data folder (the page's,
-    // served beside it). Before the first use of the settings.
-    void setSettingsText(std::string text) { settingsText_ = std::move(text); }
+    // served beside it). Before the first use of the settings. `unreachable`: there was no
+    // network to fetch it; an install that uploads (install.json in the data folder) then
+    // goes on queueing its records, and sends them on a visit that knows the collector.
+    void setSettingsText(std::string text, bool unreachable = false) {
+        settingsText_ = std::move(text);
+        settingsUnreachable_ = unreachable;
+    }
     // The campaign a new install records (the page's first address). Before the first record.
     void setFirstVisit(const Campaign& campaign);
 
@@ -47,8 +52,9 @@ public:
     void recordAttribution(const std::string& keyTag, const std::string& store);
     // The way to the collector, or nullptr when uploads are off (made on first use).
     Outbox* outbox();
-    // Runs after a record went into the queue (the page copies the data folder to the
-    // browser's storage at once, so a kill right after loses nothing).
+    // Runs after the queue's file changed: a record went in (at once) or a batch left it (at
+    // the next frame). The page copies the data folder to the browser's storage then, so a
+    // page closed right after loses nothing and sends nothing twice.
     void setAfterQueued(std::function<void()> then) { afterQueued_ = std::move(then); }
 
     // Main-thread work each frame: hands worker completions' log lines to the log. When
@@ -74,7 +80,9 @@ private:
     std::unique_ptr<Outbox> outbox_;
     bool outboxTried_ = false;
     bool outboxFinished_ = false;
+    bool settingsUnreachable_ = false;
     std::function<void()> afterQueued_;
+    std::uint64_t queueWritesSeen_ = 0;
 };
 
 }  // namespace engine

@@ -14,10 +14,10 @@ struct UploadRequest {
 };
 
 struct UploadResponse {
-    int status = 0;          // the HTTP status; 0 when no answer came (network, timeout)
-    std::string body;        // the answer's body (at most a few KB kept)
-    int retryAfter = -1;     // Retry-After in seconds, when the answer had one
-    std::string error;       // why there was no answer
+    int status = 0;       // the HTTP status; 0 when no answer came (network, timeout)
+    std::string body;     // the answer's body (at most a few KB kept)
+    int retryAfter = -1;  // Retry-After in seconds, when the answer had one
+    std::string error;    // why there was no answer
 };
 
 class UploadTransport {
@@ -29,6 +29,17 @@ public:
     virtual void post(const UploadRequest& request, Done done) = 0;
     // Ends a request in progress as soon as it can (the app is exiting). Any thread.
     virtual void cancel() {}
+};
+
+// The transport when no collector is known this run (the settings could not be fetched):
+// every batch waits, kept in the queue for a run that can send it.
+class HeldTransport : public UploadTransport {
+public:
+    void post(const UploadRequest&, Done done) override {
+        UploadResponse r;
+        r.error = "the settings could not be fetched, so no collector is known";
+        done(r);
+    }
 };
 
 }  // namespace engine

@@ -2,7 +2,9 @@
 
 namespace engine {
 
-UploadWorker::UploadWorker(Uploader& uploader) : uploader_(uploader) { thread_ = std::thread([this] { run(); }); }
+UploadWorker::UploadWorker(Uploader& uploader) : uploader_(uploader) {
+    thread_ = std::thread([this] { run(); });
+}
 
 UploadWorker::~UploadWorker() { finish(std::chrono::milliseconds(0)); }
 
@@ -26,7 +28,8 @@ void UploadWorker::run() {
         cv_.notify_all();  // finish() watches for progress
         if (stop_) break;
         if (wait > 0 && !woken_)
-            cv_.wait_for(lock, std::chrono::duration<double>(std::min(wait, 60.0)), [this] { return stop_ || woken_; });
+            cv_.wait_for(lock, std::chrono::duration<double>(std::min(wait, 60.0)),
+                         [this] { return stop_ || woken_; });
     }
 }
 

@@ -3,12 +3,12 @@
 // in a frame. finish() is the exit: it uploads what is queued, waiting at most a bound.
 #pragma once
 
-#include "engine/services/Uploader.h"
-
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+
+#include "engine/services/Uploader.h"
 
 namespace engine {
 

@@ -1,10 +1,10 @@
 #include "engine/services/Uploader.h"
 
-#include "engine/services/RandomId.h"
-
 #include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
+
+#include "engine/services/RandomId.h"
 
 namespace engine {
 
@@ -42,7 +42,8 @@ std::string Uploader::bodyFor(const Batch& batch) const {
     head["batch_id"] = batch.id;
     head["game"] = target_.game;
     // The records are JSON already, as the queue keeps them.
-    std::string body = "{\"batch_id\":" + head["batch_id"].dump() + ",\"game\":" + head["game"].dump() + ",\"records\":[";
+    std::string body =
+        "{\"batch_id\":" + head["batch_id"].dump() + ",\"game\":" + head["game"].dump() + ",\"records\":[";
     for (std::size_t i = 0; i < batch.records.size(); ++i) {
         if (i) body += ',';
         body += batch.records[i].json;
@@ -87,7 +88,8 @@ void Uploader::complete(const UploadResponse& r) {
     if (stored || hopeless) {
         if (hopeless)
             error_("analytics: the collector refused a batch of " + std::to_string(n) + " records (" +
-                   std::to_string(r.status) + ": " + reasonOf(r) + "); it can never be stored and is dropped");
+                   std::to_string(r.status) + ": " + reasonOf(r) +
+                   "); it can never be stored and is dropped");
         queue_.finishBatch(batch_->records);
         batch_.reset();
         {
@@ -110,11 +112,15 @@ void Uploader::complete(const UploadResponse& r) {
     // One line when uploads start failing, or fail for another reason; none for each retry.
     if (r.status != lastFailureStatus_) {
         if (r.status == 401)
-            error_("analytics: the collector refused the token (401); records are kept: check \"analytics_token\" in settings.json");
+            error_(
+                "analytics: the collector refused the token (401); records are kept: check "
+                "\"analytics_token\" in settings.json");
         else if (r.status == 0)
-            error_("analytics: cannot reach the collector (" + r.error + "); records are kept and sent again later");
+            error_("analytics: cannot reach the collector (" + r.error +
+                   "); records are kept and sent again later");
         else
-            error_("analytics: the collector answered " + std::to_string(r.status) + "; records are kept and sent again later");
+            error_("analytics: the collector answered " + std::to_string(r.status) +
+                   "; records are kept and sent again later");
         lastFailureStatus_ = r.status;
     }
     backOff(r.status == 429 ? r.retryAfter : -1);

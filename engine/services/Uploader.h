@@ -18,9 +18,6 @@
 // desktop (UploadWorker), the main loop in a browser. requestFlush() is safe from any.
 #pragma once
 
-#include "engine/services/RecordQueue.h"
-#include "engine/services/UploadTransport.h"
-
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -29,6 +26,9 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include "engine/services/RecordQueue.h"
+#include "engine/services/UploadTransport.h"
 
 namespace engine {
 
@@ -39,13 +39,13 @@ struct UploadTarget {
 };
 
 struct UploadPolicy {
-    double interval = 30;              // seconds between uploads of a batch that is not full
-    std::size_t batchAt = 50;          // records that make a batch go at once
-    std::size_t maxRecords = 500;      // per batch
+    double interval = 30;          // seconds between uploads of a batch that is not full
+    std::size_t batchAt = 50;      // records that make a batch go at once
+    std::size_t maxRecords = 500;  // per batch
     std::size_t maxBodyBytes = 1 << 20;
-    double backoffFirst = 1;           // seconds
+    double backoffFirst = 1;  // seconds
     double backoffMax = 300;
-    double retryAfterMax = 3600;       // a Retry-After beyond this is read as this
+    double retryAfterMax = 3600;  // a Retry-After beyond this is read as this
 };
 
 class Uploader {

@@ -1,16 +1,17 @@
 // Headless runs with a collector named in settings.json: what the run queued is uploaded
 // before it exits, every record once, with the client's own properties; with the player's
 // opt-out or no collector nothing leaves the device.
-#include "services/ServicesTestSupport.h"
-#include "services/TestCollector.h"
+#include <gtest/gtest.h>
 
 #include <array>
-#include <chrono>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
-#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <set>
+
+#include "services/ServicesTestSupport.h"
+#include "services/TestCollector.h"
 
 namespace fs = std::filesystem;
 using servicestest::readLines;
@@ -32,14 +33,15 @@ struct BinaryRun {
 BinaryRun sim(const fs::path& dataDir, const std::string& scriptText, const std::string& args = "") {
     fs::path script = dataDir / "script.txt";
     writeText(script, scriptText);
-    std::string command = std::string("'") + SPOTFAKE_BINARY + "' sim '" + script.string() + "' --data-dir '" +
-                          dataDir.string() + "' " + args + " 2>&1";
+    std::string command = std::string("'") + SPOTFAKE_BINARY + "' sim '" + script.string() +
+                          "' --data-dir '" + dataDir.string() + "' " + args + " 2>&1";
     BinaryRun run;
     auto began = std::chrono::steady_clock::now();
     FILE* p = ::popen(command.c_str(), "r");
     if (!p) return run;
     std::array<char, 4096> buffer;
-    while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), p)) run.output.append(buffer.data(), n);
+    while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), p))
+        run.output.append(buffer.data(), n);
     ::pclose(p);
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     return run;
@@ -68,7 +70,8 @@ bool isUtcMillis(const std::string& t) {
     const std::string pattern = "9999-99-99T99:99:99.999Z";
     if (t.size() != pattern.size()) return false;
     for (std::size_t i = 0; i < t.size(); ++i)
-        if (pattern[i] == '9' ? !std::isdigit(static_cast<unsigned char>(t[i])) : t[i] != pattern[i]) return false;
+        if (pattern[i] == '9' ? !std::isdigit(static_cast<unsigned char>(t[i])) : t[i] != pattern[i])
+            return false;
     return true;
 }
 
@@ -82,11 +85,12 @@ TEST(UploadRun, AHeadlessRunUploadsWhatItQueuedBeforeItExits) {
     auto first = sim(data.path, "wait 0.5\n");
     auto stage = sim(data.path, kStageScript, "--scene 'F_Stage1(Test)'");
     auto again = sim(data.path, "wait 0.5\n");
-    for (auto* run : {&first, &stage, &again}) EXPECT_EQ(run->output.find("\terror\t"), std::string::npos) << run->output;
+    for (auto* run : {&first, &stage, &again})
+        EXPECT_EQ(run->output.find("\terror\t"), std::string::npos) << run->output;
 
     auto records = collector.records();
     ASSERT_EQ(records.size(), 5u) << stage.output;
-    const std::set<std::string> common = {"type", "time", "seq", "install_id", "session_id",
+    const std::set<std::string> common = {"type",     "time",    "seq",   "install_id", "session_id",
                                           "platform", "version", "scene", "scene_time"};
     std::set<std::string> sessions;
     std::set<std::uint64_t> seqs;
@@ -182,7 +186,8 @@ TEST(UploadRun, OptedOutOrWithNoCollectorNothingLeavesAndNothingNewIsWritten) {
     const std::vector<Case> cases = {
         {"opted out", ", \"analytics\": false", true, ""},
         {"no collector", "", false, ""},
-        {"an opt-out that is not a boolean", ", \"analytics\": \"off\"", true, "\"analytics\" is not true or false"},
+        {"an opt-out that is not a boolean", ", \"analytics\": \"off\"", true,
+         "\"analytics\" is not true or false"},
         {"not an address", "", false, "\"analytics_url\" is not an http"},
     };
     for (const auto& c : cases) {

@@ -1,12 +1,12 @@
-#include "engine/services/InstallIdentity.h"
-#include "services/ServicesTestSupport.h"
-
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
-
-#include <set>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <nlohmann/json.hpp>
+#include <set>
+
+#include "engine/services/InstallIdentity.h"
+#include "services/ServicesTestSupport.h"
 
 using engine::Campaign;
 using engine::InstallIdentity;
@@ -104,7 +104,8 @@ TEST(InstallIdentity, FirstOpenOnceThenReopens) {
 }
 
 TEST(InstallIdentity, ADamagedFileIsMovedAsideAndANewInstallMade) {
-    for (const std::string damaged : {"{\"install_id\": 5}", "not json", "{\"install_id\": \"abc\", \"seq_reserved\": 1}"}) {
+    for (const std::string damaged :
+         {"{\"install_id\": 5}", "not json", "{\"install_id\": \"abc\", \"seq_reserved\": 1}"}) {
         SCOPED_TRACE(damaged);
         TempDir dir;
         servicestest::writeText(dir.path / "install.json", damaged);

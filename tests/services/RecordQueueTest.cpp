@@ -1,13 +1,13 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <nlohmann/json.hpp>
+#include <thread>
+
 #include "engine/services/LineFile.h"
 #include "engine/services/RecordQueue.h"
 #include "services/ChildProcess.h"
 #include "services/ServicesTestSupport.h"
-
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
-
-#include <chrono>
-#include <thread>
 
 using engine::QueuedRecord;
 using engine::QueueLimits;
@@ -112,8 +112,7 @@ TEST(RecordQueue, PastItsBoundsTheOldestGoAndOneCounterSaysHowMany) {
         std::size_t padding;
     };
     const std::vector<Case> cases = {
-        {"records", {10, 1 << 20}, 0},
-        {"bytes", {100000, 2000}, 100},  // about 130 bytes a record
+        {"records", {10, 1 << 20}, 0}, {"bytes", {100000, 2000}, 100},  // about 130 bytes a record
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -132,7 +131,8 @@ TEST(RecordQueue, PastItsBoundsTheOldestGoAndOneCounterSaysHowMany) {
         ASSERT_FALSE(kept.empty());
         // The newest are kept, in order; the counter names exactly the ones that went.
         EXPECT_EQ(kept, range(pushed - kept.size(), pushed));
-        auto counter = std::find_if(records.begin(), records.end(), [](auto& r) { return r["type"] == "dropped"; });
+        auto counter =
+            std::find_if(records.begin(), records.end(), [](auto& r) { return r["type"] == "dropped"; });
         EXPECT_EQ((*counter)["count"].get<std::uint64_t>(), pushed - kept.size());
         EXPECT_EQ(f.queue->size(), records.size());  // memory and file agree
     }

@@ -1,6 +1,6 @@
-#include "engine/services/ServiceSettings.h"
-
 #include <gtest/gtest.h>
+
+#include "engine/services/ServiceSettings.h"
 
 using engine::parseServiceSettings;
 
@@ -13,9 +13,11 @@ TEST(ServiceSettings, ReadsTheCollectorTheTokenAndTheOptOut) {
     EXPECT_EQ(s.analyticsUrl, "https://c.example:8443/v1/batch");
     EXPECT_EQ(s.analyticsToken, "t");
     EXPECT_TRUE(s.uploads());
-    s = parseServiceSettings(R"({"analytics_url": "http://127.0.0.1:9/v1/batch", "analytics": false})", errors);
+    s = parseServiceSettings(R"({"analytics_url": "http://127.0.0.1:9/v1/batch", "analytics": false})",
+                             errors);
     EXPECT_FALSE(s.uploads());
-    s = parseServiceSettings(R"({"analytics_url": "http://127.0.0.1:9/v1/batch", "analytics": true})", errors);
+    s = parseServiceSettings(R"({"analytics_url": "http://127.0.0.1:9/v1/batch", "analytics": true})",
+                             errors);
     EXPECT_TRUE(s.uploads());
     s = parseServiceSettings(R"({"attribution_key": "k"})", errors);
     EXPECT_FALSE(s.uploads());  // no collector: everything stays local
@@ -34,8 +36,10 @@ TEST(ServiceSettings, EachFaultCostsItsKeyWithOneLineThatQuotesNoValue) {
         {"{\"analytics_url\": \"ftp://" + secret + "/v1\"}", "not an http:// or https:// address", false},
         {"{\"analytics_url\": \"http:///" + secret + "\"}", "not an http:// or https:// address", false},
         {"{\"analytics_url\": \"http://h/ " + secret + "\"}", "not an http:// or https:// address", false},
-        {"{\"analytics_url\": \"http://h/v1\", \"analytics_token\": 7}", "\"analytics_token\" is not a string", true},
-        {"{\"analytics_url\": \"http://h/v1\", \"analytics\": \"" + secret + "\"}", "is not true or false", false},
+        {"{\"analytics_url\": \"http://h/v1\", \"analytics_token\": 7}",
+         "\"analytics_token\" is not a string", true},
+        {"{\"analytics_url\": \"http://h/v1\", \"analytics\": \"" + secret + "\"}", "is not true or false",
+         false},
         {"{\"analytics_url\": \"http://h/v1\", \"analytics\": 0}", "is not true or false", false},
         {"{\"analytics_url\": \"" + secret, "not a JSON object", false},
     };

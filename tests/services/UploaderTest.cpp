@@ -1,3 +1,9 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <nlohmann/json.hpp>
+#include <set>
+
 #include "engine/services/HttpTransport.h"
 #include "engine/services/RecordQueue.h"
 #include "engine/services/UploadWorker.h"
@@ -5,16 +11,10 @@
 #include "services/ServicesTestSupport.h"
 #include "services/TestCollector.h"
 
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
-
-#include <chrono>
-#include <set>
-
 using engine::QueuedRecord;
 using engine::RecordQueue;
-using engine::UploadPolicy;
 using engine::Uploader;
+using engine::UploadPolicy;
 using servicestest::Reply;
 using servicestest::TempDir;
 using servicestest::TestCollector;
@@ -39,9 +39,9 @@ struct UploadFixture {
         engine::UploadTarget target;
         target.url = url;
         target.token = "game-token";
-        uploader = std::make_unique<Uploader>(*queue, std::make_unique<engine::HttpTransport>(), target, policy,
-                                              [this] { return now; },
-                                              [this](const std::string& e) { errors.push_back(e); });
+        uploader = std::make_unique<Uploader>(
+            *queue, std::make_unique<engine::HttpTransport>(), target, policy, [this] { return now; },
+            [this](const std::string& e) { errors.push_back(e); });
     }
     void push(std::uint64_t from, std::uint64_t to) {
         for (auto s = from; s < to; ++s) queue->push(record(s));

@@ -1,7 +1,7 @@
 // The page's analytics client in headless Chromium: a collector named in the served
 // settings.json gets the install record of a first visit (with the campaign of its address),
 // a batch when the page hides and one as it closes, and a later visit keeps the install's
-// first campaign.
+// first campaign; an offline visit queues its records for the next one to send.
 //
 //   node web/test/upload.test.mjs [SITE_DIR]      (default: build-web/site)
 //
@@ -75,11 +75,26 @@ const waitFor = (page, fn, arg) => page.waitForFunction(fn, arg, { timeout, poll
 async function until(condition) {
   const end = Date.now() + timeout;
   while (Date.now() < end) {
-    if (condition()) return true;
+    if (await condition()) return true;
     await new Promise((r) => setTimeout(r, 50));
   }
   return false;
 }
+// A file of the data folder as the browser's IndexedDB holds it, or "".
+const storedFile = (page, name) => page.evaluate((file) => new Promise((resolve) => {
+  const open = indexedDB.open('/data');
+  open.onerror = () => resolve('');
+  open.onsuccess = () => {
+    const db = open.result;
+    if (!db.objectStoreNames.contains('FILE_DATA')) { db.close(); resolve(''); return; }
+    const get = db.transaction('FILE_DATA', 'readonly').objectStore('FILE_DATA').get(file);
+    get.onerror = () => { db.close(); resolve(''); };
+    get.onsuccess = () => {
+      db.close();
+      try { resolve(new TextDecoder().decode(get.result.contents)); } catch { resolve(''); }
+    };
+  };
+}), name);
 const records = (batches) => batches.flatMap((b) => (b.body ? b.body.records : []));
 
 // The page hidden, as a tab switch or a locked phone does, then shown again.
@@ -150,9 +165,41 @@ async function main() {
     check(reopen.first_open === false && reopen.utm_source === 'newsletter' && reopen.utm_campaign === 'winter' &&
       reopen.install_id === install.install_id, `a re-open keeps the first campaign (${JSON.stringify(reopen)})`);
 
+    // An offline visit (the page from its service worker, no settings to be had): the stage's
+    // start is queued all the same, and the next visit with a network sends it.
+    await page.evaluate(() => navigator.serviceWorker && navigator.serviceWorker.ready);
+    await context.setOffline(true);
+    await page.goto(`${base}/index.html#stage=forest:1`, { timeout });
+    await waitFor(page, () => window.spotfake && window.spotfake.log.some((l) => l.endsWith('\tevent\tプレイシーン開始')));
+    // The page copies the queue to IndexedDB as soon as a record is queued; a page closed
+    // before the browser has stored it would lose it, so the test waits for the copy.
+    const stored = await until(async () => (await storedFile(page, '/data/outbox.jsonl')).includes('プレイシーン開始'));
+    check(stored, 'the offline record reaches the browser\'s storage');
+    const offlineSession = await page.evaluate(() => window.spotfake.log.join(' | '));
+    const sentBefore = records(batches).length;
+    await page.goto('about:blank');
+    await context.setOffline(false);
+    check(records(batches).length === sentBefore, 'offline, nothing was sent');
+    await page.goto(`${base}/index.html`, { timeout });
+    const events = () => new Set(records(batches).filter((r) => r.type === 'event').map((r) => r.seq)).size;
+    check(await until(() => events() >= 2),
+      `the next visit sends what the offline one queued (offline: ${offlineSession})`);
+
+    // A batch whose answer the page did not live to store may go again on the next visit:
+    // then it is the same record, seq and all, which the collector stores once.
     const all = records(batches);
-    const seqs = all.map((r) => r.seq);
-    check(new Set(seqs).size === seqs.length && seqs.every((s, i) => i === 0 || s > seqs[i - 1]), `every record once, seq counting up (${seqs})`);
+    const bySeq = new Map();
+    for (const r of all) bySeq.set(r.seq, [...(bySeq.get(r.seq) || []), JSON.stringify(r)]);
+    check([...bySeq.values()].every((copies) => copies.every((c) => c === copies[0])),
+      'a record sent twice is the same record, with the same seq');
+    const distinct = [...bySeq.values()].map((copies) => JSON.parse(copies[0]));
+    const kinds = distinct.map((r) => r.type + (r.name ? ':' + r.name : '')).join(',');
+    // (the last visit's own re-open record may follow, if it went before the page closed)
+    check(/^attribution,event:プレイシーン開始,attribution,event:プレイシーン開始(,attribution)?$/.test(kinds),
+      `every record arrives, each its own seq (${kinds})`);
+    const seqs = distinct.map((r) => r.seq);
+    check(seqs.every((s, i) => i === 0 || s > seqs[i - 1]), `seq counts up (${seqs})`);
+    console.log(`measure: ${all.length} records received for ${distinct.length} made`);
     check(!JSON.stringify(batches).includes(key), 'the key itself is in no batch');
     check(errors.length === 0, `no page error (${errors.join('; ')})`);
   } catch (e) {
