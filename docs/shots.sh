@@ -28,4 +28,8 @@ shot clear 1920x1080 'wait 4.5\ntap-object axe(Fake)\ntap-object banana(Fake)\nt
 if [ -f "$here/build-web/site/sw.js" ] && [ -d "$here/web/test/node_modules/playwright-core" ]; then
   node "$here/web/test/phone.test.mjs" "$here/build-web/site" --shots "$here/docs" > /dev/null || true
 fi
+# The collector's report, from the report page's browser test.
+if [ -d "$here/web/test/node_modules/playwright-core" ]; then
+  node "$here/web/test/report.test.mjs" "$spotfake" --shot "$here/docs/collector-report.png" > /dev/null || true
+fi
 echo "pictures written to docs/"
