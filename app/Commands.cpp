@@ -7,6 +7,8 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/scene/SceneLoader.h"
 
+#include "collector/CollectCommand.h"
+
 #ifdef SPOTFAKE_DESKTOP
 #include "engine/platform/sdlApp.h"
 #include "engine/platform/sdlShot.h"
@@ -43,15 +45,18 @@ const char* kUsage =
     "  spotfake validate\n"
     "      checks every scene file and every reference in it\n"
     "  spotfake prefs [--data-dir DIR]\n"
-    "      prints the stored preferences as key=value\n"
+    "      prints the stored preferences as key=value\n";
+const char* kUsageTail =
     "  spotfake help | --help | -h\n"
     "      this text\n"
     "every command also takes --assets DIR (default: the game's Assets folder)\n";
 
+std::string usageText() { return std::string(kUsage) + collector::kCollectUsage + kUsageTail; }
+
 bool isHelp(const std::string& arg) { return arg == "help" || arg == "--help" || arg == "-h"; }
 
 int usageError(const std::string& why) {
-    std::fprintf(stderr, "spotfake: %s\n%s", why.c_str(), kUsage);
+    std::fprintf(stderr, "spotfake: %s\n%s", why.c_str(), usageText().c_str());
     return 2;
 }
 
@@ -282,7 +287,7 @@ int commandShot(int argc, char** argv) {
 int runCommandLine(int argc, char** argv) {
     std::string command = argc > 1 ? argv[1] : "play";
     if (isHelp(command)) {
-        std::printf("%s", kUsage);
+        std::printf("%s", usageText().c_str());
         return 0;
     }
     if (command == "sim") return commandSim(argc, argv);
@@ -290,6 +295,7 @@ int runCommandLine(int argc, char** argv) {
     if (command == "prefs") return commandPrefs(argc, argv);
     if (command == "shot") return commandShot(argc, argv);
     if (command == "play") return commandPlay(argc, argv, 2);
+    if (command == "collect") return collector::runCollectCommand(argc, argv, 2);
     if (command.rfind("--", 0) == 0) return commandPlay(argc, argv, 1);
     return usageError("unknown command " + command);
 }

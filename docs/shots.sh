@@ -29,4 +29,8 @@ shot hint 1920x1080 'wait 4.5\ntap-object broom(Fake)\nwait 31\nclick Hint Butto
 if [ -f "$here/build-web/site/sw.js" ] && [ -d "$here/web/test/node_modules/playwright-core" ]; then
   node "$here/web/test/phone.test.mjs" "$here/build-web/site" --shots "$here/docs" > /dev/null || true
 fi
+# The collector's report, from the report page's browser test.
+if [ -d "$here/web/test/node_modules/playwright-core" ]; then
+  node "$here/web/test/report.test.mjs" "$spotfake" --shot "$here/docs/collector-report.png" > /dev/null || true
+fi
 echo "pictures written to docs/"

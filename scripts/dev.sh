@@ -5,6 +5,11 @@
 #   scripts/dev.sh build            install what is missing and build
 #   scripts/dev.sh soak             the long probes: the store's kill loop and file fuzz (minutes)
 #   scripts/dev.sh setup            only install what is missing
+#   scripts/dev.sh collect [--clickhouse] [OPTIONS...]
+#                                   install what is missing, build, run the analytics collector
+#                                   on 127.0.0.1:8787 over SQLite in build/collector-data (or a
+#                                   ClickHouse of our own, started and stopped with it); OPTIONS
+#                                   go to `spotfake collect`
 #   scripts/dev.sh web [--lan] [--port N]
 #                                   install what is missing, build the web page into
 #                                   build-web/site and serve it on 127.0.0.1 (--lan: on every
@@ -24,11 +29,15 @@ packages=(
   fonts-ipafont-gothic xvfb xauth
   libtinygltf-dev libmeshoptimizer-dev python3
   python3-numpy python3-pil  # the stages' fairness check (tools/fairness)
+  # the analytics client's HTTP(S) uploads
+  libcpp-httplib-dev
   vorbis-tools librsvg2-bin fonts-dejavu-core
   # the web build and its browser test (fonttools also cuts the fonts)
   emscripten node-acorn fonttools nodejs chromium
   # benchmarks and profiles
   linux-perf time bc
+  # the analytics collector (its HTTP server is the httplib above): its stores, the report's charts
+  libsqlite3-dev sqlite3 clickhouse-server libjs-chart.js curl
 )
 
 setup() {
@@ -108,6 +117,10 @@ case "$command" in
     node web/test/browser.test.mjs build-web/site
     # The same page on an emulated phone: pinch, upright, double taps, thumb sizes, offline.
     node web/test/phone.test.mjs build-web/site
+    # The page's analytics client: uploads on hide and close, the first visit's campaign.
+    node web/test/upload.test.mjs build-web/site
+    # The collector's report page in the same browser, and the page game uploading to it.
+    node web/test/report.test.mjs build/spotfake --site build-web/site
     # The same suite with AddressSanitizer and UndefinedBehaviorSanitizer: a weak-handle
     # engine must show it never touches freed memory.
     build build-asan -DSPOTFAKE_SANITIZE=ON -DSPOTFAKE_BENCH=OFF
@@ -119,6 +132,32 @@ case "$command" in
     build build
     SPOTFAKE_SOAK=1 ./build/tests/spotfake_tests --gtest_filter='PrefsKill.*:PrefsFuzz.*'
     SPOTFAKE_SOAK=1 ./build/tests/spotfake_desktop_tests --gtest_filter='AssetFuzz.*'
+    ;;
+  collect)
+    use_clickhouse=0
+    if [ "${1:-}" = --clickhouse ]; then use_clickhouse=1; shift; fi
+    setup
+    build_game
+    args=("$@")
+    # The token is a setting: $SPOTFAKE_COLLECT_TOKEN, --token-file or --token; else one made
+    # here at random, kept in a file only its owner reads.
+    if [ -z "${SPOTFAKE_COLLECT_TOKEN:-}" ] && ! printf '%s\n' "${args[@]}" | grep -qx -- '--token\(-file\)\?'; then
+      if [ ! -s build/collector-token ]; then
+        (umask 077 && head -c 16 /dev/urandom | od -An -tx1 | tr -d ' \n' > build/collector-token)
+      fi
+      args+=(--token-file build/collector-token)
+      echo "the token is in build/collector-token (set \"analytics_token\" in the game's settings.json to it)"
+    fi
+    if [ "$use_clickhouse" = 1 ]; then
+      chdir="${XDG_RUNTIME_DIR:-$here/build}/spotfake-clickhouse"
+      chport="$(scripts/clickhouse.sh start "$chdir" 0 0)"
+      trap 'scripts/clickhouse.sh stop "$chdir"' EXIT
+      trap 'exit 130' INT TERM
+      echo "ClickHouse on http://127.0.0.1:$chport/ (data in $chdir)"
+      ./build/spotfake collect --clickhouse "http://127.0.0.1:$chport/spotfake" "${args[@]}"
+    else
+      ./build/spotfake collect --data build/collector-data "${args[@]}"
+    fi
     ;;
   web)
     host=127.0.0.1 port=8080
@@ -141,7 +180,7 @@ case "$command" in
     exec python3 -m http.server "$port" --bind "$host" --directory build-web/site
     ;;
   *)
-    echo "usage: scripts/dev.sh play|test|build|soak|setup|web" >&2
+    echo "usage: scripts/dev.sh play|test|build|soak|setup|web|collect" >&2
     exit 2
     ;;
 esac

@@ -1,9 +1,12 @@
 #include "engine/platform/Runner.h"
 
+#include "engine/services/Services.h"
+
 #include "engine/physics/BoxCollider.h"
 #include "engine/platform/SceneWatcher.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/SceneDump.h"
+#include "engine/services/Services.h"
 #include "engine/ui/EventSystem.h"
 
 #include <algorithm>
@@ -406,6 +409,8 @@ int runScript(const RunnerScript& script, const RunnerOptions& options, const Ru
         }
     }
     if (hooks.finished) hooks.finished(engine);
+    // What the run queued for a collector goes before it ends (a few seconds at most).
+    engine.services().shutdown();
     if (!engine.prefs().flushAtExit()) status = status ? status : 1;
     if (logFailed) status = status ? status : 1;
     return status;

@@ -9,6 +9,8 @@
 #include "engine/platform/ProgressWatch.h"
 #include "engine/platform/webStorage.h"
 #include "engine/render/glRenderer.h"
+#include "engine/services/InstallIdentity.h"
+#include "engine/services/Services.h"
 #include "engine/core/GameObject.h"
 #include "engine/scene/SceneDump.h"
 #include "engine/ui/Controls.h"
@@ -261,6 +263,10 @@ int runWeb(const WebOptions& options) {
 
     app.engine = std::make_unique<Engine>(options.config);
     Engine& engine = *app.engine;
+    // The services read the settings served beside the page; a new install keeps the
+    // campaign of the address it was first opened with.
+    engine.services().setSettingsText(pageText("spotfakeSettings"), !pageText("spotfakeSettingsUnreachable").empty());
+    engine.services().setFirstVisit(campaignFromJson(pageText("spotfakeCampaign")));
     engine.log().setKeepHistory(false);
     engine.log().addSink([](const LogLine& line) {
         std::string text = formatLogLine(line);
@@ -269,6 +275,7 @@ int runWeb(const WebOptions& options) {
     });
     if (!settingsProblem.empty()) engine.log().error(settingsProblem);
     app.storage = std::make_unique<WebStorage>(options.config.dataDir);
+    engine.services().setAfterQueued([] { gApp->storage->syncNow(); });
     followCanvasSize(app);
 
     for (const auto& [key, value] : options.prefsBeforeStart) engine.prefs().setInt(key, value);

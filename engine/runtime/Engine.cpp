@@ -180,7 +180,10 @@ void Engine::frame(double dt) {
     log_.drainQueued();
     std::vector<bool> pauses;
     pauses.swap(pendingPause_);
-    for (bool paused : pauses) scene_->sendPause(paused);
+    for (bool paused : pauses) {
+        scene_->sendPause(paused);
+        services_->appPaused(paused);
+    }
     if (quitRequested_ && !quitting_) {
         quitting_ = true;
         scene_->sendQuit();

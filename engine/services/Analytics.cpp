@@ -1,8 +1,9 @@
 #include "engine/services/Analytics.h"
 
 #include "engine/runtime/Engine.h"
+#include "engine/services/LineFile.h"
+#include "engine/services/Services.h"
 
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <system_error>
 
@@ -64,6 +65,7 @@ bool Analytics::initialised() const {
 
 void Analytics::logEvent(const std::string& name) {
     engine_.log().event(name);
+    engine_.services().recordEvent(name);
     if (file_.empty()) return;
     nlohmann::ordered_json j;
     j["time"] = engine_.time().time;
@@ -125,20 +127,15 @@ std::size_t Analytics::pendingCount() const {
 
 std::string Analytics::writePendingLocked() {
     if (pending_.empty() || file_.empty()) return {};
-    std::error_code ec;
-    std::filesystem::create_directories(file_.parent_path(), ec);
-    std::ofstream out(file_, std::ios::binary | std::ios::app);
-    if (out) {
-        std::string text;
-        for (const auto& line : pending_) text += line + "\n";
-        out << text;
-        out.flush();
-    }
-    if (!out) {
-        // Kept in memory to try again with the next event or at shutdown.
+    std::string text;
+    for (const auto& line : pending_) text += line + "\n";
+    std::string why;
+    if (!appendWholeLines(file_, text, why)) {
+        // Kept in memory to try again with the next event or at shutdown; the file keeps
+        // no part of them, so the retry loses nothing.
         if (writeFailed_) return {};
         writeFailed_ = true;
-        return "analytics: cannot write " + file_.string() + "; events are kept in memory";
+        return "analytics: cannot write " + file_.string() + " (" + why + "); events are kept in memory";
     }
     writeFailed_ = false;
     pending_.clear();

@@ -1,12 +1,12 @@
 #include "engine/services/Attribution.h"
 
 #include "engine/runtime/Engine.h"
+#include "engine/services/LineFile.h"
+#include "engine/services/Services.h"
 
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <system_error>
 
 namespace engine {
 
@@ -39,22 +39,17 @@ std::string Attribution::keyTag(const std::string& sdkKey) {
 }
 
 bool Attribution::connect() {
+    engine_->services().recordAttribution(keyTag(key_), storeName(store_));
     const auto& dir = engine_->config().dataDir;
     if (dir.empty()) return true;  // no data folder: nothing is kept (tests, in-memory runs)
     nlohmann::ordered_json j;
     j["time"] = engine_->time().time;
     j["store"] = storeName(store_);
     j["key"] = keyTag(key_);
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
     const auto file = dir / "attribution.jsonl";
-    std::ofstream out(file, std::ios::binary | std::ios::app);
-    if (out) {
-        out << j.dump() << "\n";
-        out.flush();
-    }
-    if (!out) {
-        engine_->log().error("attribution: cannot write " + file.string());
+    std::string why;
+    if (!appendWholeLines(file, j.dump() + "\n", why)) {
+        engine_->log().error("attribution: cannot write " + file.string() + " (" + why + ")");
         return false;
     }
     return true;

@@ -1,6 +1,7 @@
 #include "engine/runtime/Engine.h"
 #include "engine/services/Analytics.h"
 #include "engine/services/Services.h"
+#include "services/ChildProcess.h"
 #include "services/ServicesTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -191,4 +192,37 @@ TEST(Analytics, AnUnwritableFileKeepsEventsAndSaysSoOnce) {
     a.logEvent("c");
     EXPECT_EQ(eventNames(dir.path / "analytics.jsonl"), (std::vector<std::string>{"a", "b", "c"}));
     EXPECT_EQ(a.pendingCount(), 0u);
+}
+
+TEST(Analytics, AFullDiskKeepsNoPartLineAndTheRetriedEventsArriveWhole) {
+    TempDir dir;
+    const auto file = dir.path / "analytics.jsonl";
+    // Each event line is the same length at these times; room for two and a half.
+    const std::size_t line = std::string("{\"time\":0.25,\"name\":\"FT_forest発見\"}\n").size();
+    int status = servicestest::runWithFileLimit(2 * line + line / 2, [&] {
+        engine::Engine e{configFor(dir)};
+        Analytics& a = e.services().analytics();
+        a.defaultInstance();
+        e.frame(0.25);
+        for (int i = 0; i < 4; ++i) a.logEvent("FT_forest発見");
+        if (a.pendingCount() != 2) return 10;
+        if (std::filesystem::file_size(file) != 2 * line) return 11;
+        servicestest::liftFileLimit();
+        a.logEvent("リセットボタン");
+        return a.pendingCount() == 0 ? 0 : 12;
+    });
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(eventNames(file), (std::vector<std::string>{"FT_forest発見", "FT_forest発見", "FT_forest発見",
+                                                          "FT_forest発見", "リセットボタン"}));
+}
+
+TEST(Analytics, ALineCutShortByACrashIsTakenOffBeforeTheNextEvent) {
+    TempDir dir;
+    const auto file = dir.path / "analytics.jsonl";
+    servicestest::writeText(file, "{\"time\":0.1,\"name\":\"one\"}\n{\"time\":0.2,\"na");
+    engine::Engine e{configFor(dir)};
+    Analytics& a = e.services().analytics();
+    a.defaultInstance();
+    a.logEvent("two");
+    EXPECT_EQ(eventNames(file), (std::vector<std::string>{"one", "two"}));
 }
