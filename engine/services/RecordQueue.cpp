@@ -39,10 +39,10 @@ RecordQueue::RecordQueue(std::filesystem::path dataDir, QueueLimits limits, Make
 
 void RecordQueue::load() {
     FolderLock lock(dataDir_);
-    bool torn = false;
     std::size_t damaged = 0;
     std::unordered_set<std::uint64_t> seen;
-    for (auto& line : readWholeLines(file_, &torn)) {
+    // A torn last line is left out here and cut off by the next write.
+    for (auto& line : readWholeLines(file_)) {
         Entry e;
         if (!readRecord(line, e.seq, e.dropped)) {
             ++damaged;
@@ -65,8 +65,6 @@ void RecordQueue::load() {
         error_("outbox.jsonl: " + std::to_string(damaged) + " damaged lines left out");
         rewritePending_ = true;
     }
-    // A torn last line is cut off by the next write.
-    (void)torn;
 }
 
 void RecordQueue::push(QueuedRecord record) {

@@ -53,7 +53,11 @@ const ServiceSettings& Services::settings() {
         std::vector<std::string> errors;
         settings_ = text ? parseServiceSettings(*text, errors) : ServiceSettings{};
         if (unreadable) errors.push_back("settings.json: unreadable or not a JSON object; no attribution key is used");
-        for (auto& e : errors) engine_.log().error(e);
+        for (auto& e : errors) {
+            // The page says what is wrong with the file and its key itself (PageSettings).
+            if (settingsText_ && e.find("attribution key") != std::string::npos) continue;
+            engine_.log().error(e);
+        }
     }
     return *settings_;
 }

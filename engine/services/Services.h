@@ -37,7 +37,8 @@ public:
     // The settings of this run, read on first use (errors written once) and kept.
     const ServiceSettings& settings();
     // The settings' text, where there is no settings.json in the data folder (the page's,
-    // served beside it). Before the first use of the settings. `unreachable`: there was no
+    // served beside it; the page reports a damaged file and key itself). Before the first
+    // use of the settings. `unreachable`: there was no
     // network to fetch it; an install that uploads (install.json in the data folder) then
     // goes on queueing its records, and sends them on a visit that knows the collector.
     void setSettingsText(std::string text, bool unreachable = false) {
