@@ -1091,10 +1091,17 @@ void GlRenderer::flushLayeredQuads() {
         gl::Enable(GL_BLEND);
         gl::DepthMask(GL_FALSE);
     }
+    // Runs of one program: text reads the glyphs, images the image atlas, and see-through
+    // solid rects (the fades, dimmed backdrops) read nothing, since a full-screen texture read
+    // is most of what a fade costs a software rasterizer.
+    auto programOf = [&](std::size_t q) {
+        return isText(q) ? fontProgram_ : page(q) == kSolidPage ? solidProgram_ : imageProgram_;
+    };
     for (std::size_t run = solids; run < order.size();) {
         std::size_t end = run + 1;
-        while (end < order.size() && isText(order[end]) == isText(order[run])) ++end;
-        gl::UseProgram(isText(order[run]) ? fontProgram_ : imageProgram_);
+        const unsigned program = programOf(order[run]);
+        while (end < order.size() && programOf(order[end]) == program) ++end;
+        gl::UseProgram(program);
         gl::DrawArrays(GL_TRIANGLES, static_cast<GLint>(run * 6), static_cast<GLsizei>((end - run) * 6));
         ++drawCalls_;
         run = end;
