@@ -279,3 +279,61 @@ void BM_BusiestSeaScreen(benchmark::State& state) {
     playedScreen(state, "Sea_Stage(Test)", "prefs stage[4] 4\nwait 4.5\ntap 700 500\ntap 1500 500\nclick Sound Button\nframes 2\n");
 }
 BENCHMARK(BM_BusiestSeaScreen)->Unit(benchmark::kMillisecond);
+
+// A stage to the next, as a clear does it: the play scene loaded again over itself (its
+// scripts keep only the new stage's objects), then its first frame drawn and finished.
+// Time: the load alone. Counters: the load and the first frame after it in milliseconds,
+// and that frame against a play frame of the same stage.
+void BM_StageToStageLoad(benchmark::State& state, const char* scene) {
+    Context& c = Context::get();
+    if (!c.renderer) {
+        state.SkipWithError(("no GL context: " + c.why).c_str());
+        return;
+    }
+    engine::EngineConfig config;
+    config.assetsDir = SPOTFAKE_SOURCE_ASSETS;
+    config.screenWidth = kW;
+    config.screenHeight = kH;
+    config.deterministic = true;
+    engine::Engine game(config);
+    game.prefs().setInt("stage[1]", 1);
+    if (!game.loadSceneNow(scene)) {
+        state.SkipWithError("the scene does not load");
+        return;
+    }
+    game.onRender = [&] { c.renderer->render(game, kW, kH); };
+    for (int i = 0; i < 5 * 60; ++i) game.frame(1.0 / 60);
+    c.renderer->readPixels(1, 1);
+    auto seconds = [](auto from) { return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count(); };
+    auto played = std::chrono::steady_clock::now();
+    for (int i = 0; i < 20; ++i) {
+        game.frame(1.0 / 60);
+        c.renderer->readPixels(1, 1);
+    }
+    const double play = seconds(played) / 20;
+    int stage = 1;
+    double load = 0, first = 0;
+    long loads = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        stage = stage % 5 + 1;
+        game.prefs().setInt("stage[" + std::to_string(stage) + "]", stage);
+        state.ResumeTiming();
+        auto start = std::chrono::steady_clock::now();
+        game.loadSceneNow(scene);
+        load += seconds(start);
+        state.PauseTiming();
+        auto drawn = std::chrono::steady_clock::now();
+        game.frame(1.0 / 60);
+        c.renderer->readPixels(1, 1);
+        first += seconds(drawn);
+        ++loads;
+        state.ResumeTiming();
+    }
+    game.onRender = nullptr;
+    state.counters["load_ms"] = loads ? load / loads * 1e3 : 0;
+    state.counters["first_frame_ms"] = loads ? first / loads * 1e3 : 0;
+    state.counters["first_frame_to_play"] = loads && play > 0 ? first / loads / play : 0;
+}
+BENCHMARK_CAPTURE(BM_StageToStageLoad, forest, "F_Stage1(Test)")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StageToStageLoad, sea, "Sea_Stage(Test)")->Unit(benchmark::kMillisecond);
