@@ -164,6 +164,22 @@ void BM_GrowthPerProp(benchmark::State& state) {
 BENCHMARK(BM_GrowthPerProp)->Unit(benchmark::kMillisecond);
 
 
+// Milliseconds per frame of each pass, each pass finished before the next begins.
+std::vector<double> passMilliseconds(engine::GlRenderer& renderer, engine::Engine& engine, int frames) {
+    std::vector<double> ms(engine::GlRenderer::kPassCount, 0.0);
+    renderer.setPassTiming(true);
+    for (int i = 0; i < frames; ++i) {
+        renderer.render(engine, kW, kH);
+        for (int p = 0; p < engine::GlRenderer::kPassCount; ++p)
+            ms[static_cast<std::size_t>(p)] += renderer.passSecondsLastFrame(static_cast<engine::GlRenderer::Pass>(p)) * 1e3 / frames;
+        renderer.readPixels(1, 1);
+        const auto readBack = engine::GlRenderer::Pass::ReadBack;
+        ms[static_cast<std::size_t>(readBack)] += renderer.passSecondsLastFrame(readBack) * 1e3 / frames;
+    }
+    renderer.setPassTiming(false);
+    return ms;
+}
+
 // Plays `script` on `scene` headless, then draws the screen it ends on for the benchmark's
 // iterations. Counters: the draw calls of that frame; its time against the floor of the same
 // run (clearing the two views), as the ratio and both in milliseconds.
@@ -188,6 +204,7 @@ void playedScreen(benchmark::State& state, const std::string& scene, const std::
     options.screenHeight = kH;
     int calls = 0;
     double draw = 0;
+    std::vector<double> passes;
     engine::RunnerHooks hooks;
     hooks.finished = [&](engine::Engine& e) {
         for (auto _ : state) {
@@ -196,6 +213,7 @@ void playedScreen(benchmark::State& state, const std::string& scene, const std::
         }
         calls = c.renderer->drawCallsLastFrame();
         draw = frameSeconds(*c.renderer, e, 20);
+        passes = passMilliseconds(*c.renderer, e, 10);
     };
     std::filesystem::remove_all(options.dataDir);
     if (engine::runScript(*parsed, options, hooks) != 0) state.SkipWithError("the script did not run");
@@ -206,6 +224,9 @@ void playedScreen(benchmark::State& state, const std::string& scene, const std::
     state.counters["ratio_to_clear"] = clear > 0 ? draw / clear : 0;
     state.counters["draw_ms"] = draw * 1e3;
     state.counters["clear_ms"] = clear * 1e3;
+    for (std::size_t p = 0; p < passes.size(); ++p)
+        state.counters[std::string("pass_") + engine::GlRenderer::passName(static_cast<engine::GlRenderer::Pass>(p)) + "_ms"] =
+            passes[p];
 }
 
 // The five differences of a stage, as object paths in the true view, from the scene file.

@@ -16,6 +16,7 @@
 #include "engine/ui/EventSystem.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -227,6 +228,10 @@ unsigned link(const char* vertex, const char* fragment, std::string& why) {
 }
 
 glm::vec4 clamp01(const glm::vec4& c) { return glm::clamp(c, glm::vec4(0), glm::vec4(1)); }
+
+double secondsNow() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 }  // namespace
 
@@ -440,7 +445,12 @@ void GlRenderer::render(Engine& engine, int width, int height) {
     drawCalls_ = 0;
     meshTriangles_ = 0;
     layerDrawn_ = false;
+    std::fill(std::begin(passSeconds_), std::end(passSeconds_), 0.0);
     if (!ready_ || width <= 0 || height <= 0) return;
+    if (passTiming_) {
+        gl::Finish();
+        passMark_ = secondsNow();
+    }
     images_->setAssetsDir(engine.config().assetsDir);
     images_->beginFrame();
     // The highlight's beat: about 1.2 per second, from the run's clock, so a shot of a
@@ -467,8 +477,22 @@ void GlRenderer::render(Engine& engine, int width, int height) {
 
     for (std::size_t i = 0; i < cameras.size(); ++i) drawCamera(*cameras[i], viewports[i], width, height, !oneClear);
     drawControls(engine, width, height);
+    endPass(Pass::Controls);
     gl::Disable(GL_SCISSOR_TEST);
     gl::BindVertexArray(0);
+}
+
+const char* GlRenderer::passName(Pass pass) {
+    static const char* const names[kPassCount] = {"views", "highlights", "sprites", "controls", "overlay", "read_back"};
+    return names[static_cast<int>(pass)];
+}
+
+void GlRenderer::endPass(Pass pass) const {
+    if (!passTiming_) return;
+    gl::Finish();
+    const double now = secondsNow();
+    passSeconds_[static_cast<int>(pass)] += now - passMark_;
+    passMark_ = now;
 }
 
 // Gathers every visible mesh and sprite into per-mesh instance lists, once per frame.
@@ -598,15 +622,18 @@ void GlRenderer::drawCamera(Camera& camera, const glm::ivec4& viewport, int widt
     // pixel it writes; then the see-through ones (shadows, glass) over them; the found
     // objects last, so nothing drawn after covers their outlines.
     for (int pass = 0; pass < 3; ++pass) {
+        if (pass == 2) endPass(Pass::Views);
         for (Batch& b : batches_) {
             if ((pass == 2) != b.highlight || (pass < 2 && (pass == 1) != b.blended)) continue;
             if (b.blended) gl::Enable(GL_BLEND); else gl::Disable(GL_BLEND);
             drawBatch(b, viewProj, ppu);
         }
     }
+    endPass(Pass::Highlights);
     gl::Enable(GL_BLEND);
     gl::Disable(GL_CULL_FACE);
     drawSprites(camera, viewProj);
+    endPass(Pass::Sprites);
     gl::Disable(GL_DEPTH_TEST);
 }
 
@@ -955,6 +982,10 @@ void GlRenderer::drawTextPanel(const std::vector<std::string>& lines, const glm:
         if (!font_->load(GlFont::fontFile({}), why)) std::fprintf(stderr, "spotfake: text not drawn: %s\n", why.c_str());
     }
     if (!font_->loaded()) return;
+    if (passTiming_) {
+        gl::Finish();
+        passMark_ = secondsNow();
+    }
     int calls = drawCalls_;
     font_->beginFrame();
     quads_.clear();
@@ -1006,6 +1037,7 @@ void GlRenderer::drawTextPanel(const std::vector<std::string>& lines, const glm:
     flushLayeredQuads();
     gl::BindVertexArray(0);
     drawCalls_ = calls;  // the frame's count stays the scene's
+    endPass(Pass::Overlay);
 }
 
 // Draws quads as they are, in one blended call (the sprites, at their own depths).
@@ -1120,6 +1152,10 @@ void GlRenderer::finishFrame() const {
 
 std::vector<std::uint8_t> GlRenderer::readPixels(int width, int height) const {
     if (!ready_ || width <= 0 || height <= 0) return {};
+    if (passTiming_) {
+        gl::Finish();
+        passMark_ = secondsNow();
+    }
     const std::size_t row = static_cast<std::size_t>(width) * 4;
     std::vector<std::uint8_t> pixels(row * static_cast<std::size_t>(height));
     gl::PixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -1133,6 +1169,7 @@ std::vector<std::uint8_t> GlRenderer::readPixels(int width, int height) const {
         std::memcpy(a, b, row);
         std::memcpy(b, row0.data(), row);
     }
+    endPass(Pass::ReadBack);
     return pixels;
 }
 

@@ -52,6 +52,15 @@ public:
     // The framebuffer's pixels, RGBA, top row first (as PNG files store them).
     std::vector<std::uint8_t> readPixels(int width, int height) const;
     int drawCallsLastFrame() const { return drawCalls_; }
+    // The passes of a frame, in the order they draw (the views' meshes and each view's found
+    // objects and sprites take turns, camera by camera).
+    enum class Pass { Views, Highlights, Sprites, Controls, Overlay, ReadBack };
+    static constexpr int kPassCount = 6;
+    static const char* passName(Pass pass);
+    // With timing on, each pass waits for its GL work to be done, so that its time is its
+    // own (the frame as a whole runs slower); for the benchmarks. Seconds of the last frame.
+    void setPassTiming(bool on) { passTiming_ = on; }
+    double passSecondsLastFrame(Pass pass) const { return passSeconds_[static_cast<int>(pass)]; }
     // Triangles of the meshes drawn last frame, their outlines and the sprites left out.
     long meshTrianglesLastFrame() const { return meshTriangles_; }
     // Lines of text over a dark band at the top (or bottom) left of the frame, after
@@ -112,7 +121,13 @@ private:
     void beginUiPass(int width, int height);
     void releaseGl();
 
+    // Adds the time since the last mark to `pass`, when timing.
+    void endPass(Pass pass) const;
+
     bool ready_ = false;
+    bool passTiming_ = false;
+    mutable double passSeconds_[kPassCount] = {};
+    mutable double passMark_ = 0;
     unsigned meshProgram_ = 0, imageProgram_ = 0, fontProgram_ = 0, solidProgram_ = 0;
     int uViewProj_ = -1, uLightDir_ = -1, uLightColor_ = -1, uAmbient_ = -1, uGroundAmbient_ = -1;
     int uImageProjection_ = -1, uFontProjection_ = -1, uToCamera_ = -1, uPulse_ = -1;
