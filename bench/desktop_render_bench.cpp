@@ -17,6 +17,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <filesystem>
@@ -97,15 +98,26 @@ struct Context {
     }
 };
 
-// Seconds per frame of `objects` props, each frame finished (a pixel read waits for it).
-double frameSeconds(engine::GlRenderer& renderer, engine::Engine& engine, int frames) {
+// Seconds of processor time the whole process (the rasterizer's threads too) has used.
+double processSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Seconds per frame of `objects` props, each frame finished (a pixel read waits for it); and
+// in `cpu`, if given, the processor time per frame of every thread, which other work on the
+// machine disturbs less than the clock.
+double frameSeconds(engine::GlRenderer& renderer, engine::Engine& engine, int frames, double* cpu = nullptr) {
     renderer.render(engine, kW, kH);
     renderer.readPixels(1, 1);
+    const double cpuStart = processSeconds();
     auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < frames; ++i) {
         renderer.render(engine, kW, kH);
         renderer.readPixels(1, 1);
     }
+    if (cpu) *cpu = (processSeconds() - cpuStart) / frames;
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / frames;
 }
 
@@ -203,7 +215,7 @@ void playedScreen(benchmark::State& state, const std::string& scene, const std::
     options.screenWidth = kW;
     options.screenHeight = kH;
     int calls = 0;
-    double draw = 0;
+    double draw = 0, drawCpu = 0;
     std::vector<double> passes;
     engine::RunnerHooks hooks;
     hooks.finished = [&](engine::Engine& e) {
@@ -212,15 +224,18 @@ void playedScreen(benchmark::State& state, const std::string& scene, const std::
             c.renderer->readPixels(1, 1);
         }
         calls = c.renderer->drawCallsLastFrame();
-        draw = frameSeconds(*c.renderer, e, 20);
+        draw = frameSeconds(*c.renderer, e, 20, &drawCpu);
         passes = passMilliseconds(*c.renderer, e, 10);
     };
     std::filesystem::remove_all(options.dataDir);
     if (engine::runScript(*parsed, options, hooks) != 0) state.SkipWithError("the script did not run");
     std::filesystem::remove_all(options.dataDir);
     Diorama empty(0);
-    const double clear = frameSeconds(*c.renderer, *empty.engine, 20);
+    double clearCpu = 0;
+    const double clear = frameSeconds(*c.renderer, *empty.engine, 20, &clearCpu);
     state.counters["draw_calls"] = calls;
+    state.counters["cpu_ms"] = drawCpu * 1e3;
+    state.counters["clear_cpu_ms"] = clearCpu * 1e3;
     state.counters["ratio_to_clear"] = clear > 0 ? draw / clear : 0;
     state.counters["draw_ms"] = draw * 1e3;
     state.counters["clear_ms"] = clear * 1e3;
