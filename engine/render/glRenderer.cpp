@@ -621,12 +621,25 @@ void GlRenderer::drawCamera(Camera& camera, const glm::ivec4& viewport, int widt
     // Opaque meshes first and unblended, which spares the rasterizer reading back every
     // pixel it writes; then the see-through ones (shadows, glass) over them; the found
     // objects last, so nothing drawn after covers their outlines.
+    // The opaque batches go nearest first, so that the depth test spares the shading of what
+    // lies behind them: the ground under the props, the sea under the island.
+    const glm::vec3 forward = camera.transform().forward();
+    drawOrder_.clear();
+    for (std::size_t i = 0; i < batches_.size(); ++i) {
+        Batch& b = batches_[i];
+        b.nearest = 0;
+        if (!cullForCamera(b, viewProj, ppu, forward)) continue;
+        drawOrder_.push_back(i);
+    }
+    std::stable_sort(drawOrder_.begin(), drawOrder_.end(),
+                     [&](std::size_t a, std::size_t b) { return batches_[a].nearest < batches_[b].nearest; });
     for (int pass = 0; pass < 3; ++pass) {
         if (pass == 2) endPass(Pass::Views);
-        for (Batch& b : batches_) {
+        for (std::size_t i : drawOrder_) {
+            Batch& b = batches_[i];
             if ((pass == 2) != b.highlight || (pass < 2 && (pass == 1) != b.blended)) continue;
             if (b.blended) gl::Enable(GL_BLEND); else gl::Disable(GL_BLEND);
-            drawBatch(b, viewProj, ppu);
+            drawBatch(b);
         }
     }
     endPass(Pass::Highlights);
@@ -639,8 +652,7 @@ void GlRenderer::drawCamera(Camera& camera, const glm::ivec4& viewport, int widt
 
 // One batch's instances this camera sees, a call per level of detail (and one more for a
 // highlight's outline).
-void GlRenderer::drawBatch(Batch& b, const glm::mat4& viewProj, float ppu) {
-    if (!cullForCamera(b, viewProj, ppu)) return;
+void GlRenderer::drawBatch(Batch& b) {
     if (b.faces == Faces::Both) {
         gl::Disable(GL_CULL_FACE);
     } else {
@@ -688,7 +700,7 @@ void GlRenderer::drawOutline(const Batch& b, const GpuMesh& level, int count) {
 
 // The two views show two dioramas far apart: each camera skips the other's objects, which
 // halves the software renderer's work.
-int GlRenderer::cullForCamera(Batch& b, const glm::mat4& viewProj, float pixelsPerUnit) {
+int GlRenderer::cullForCamera(Batch& b, const glm::mat4& viewProj, float pixelsPerUnit, const glm::vec3& forward) {
     for (auto& level : b.visible) level.clear();
     if (!b.count) return 0;
     const int levels = b.mesh->levelCount();
@@ -709,6 +721,8 @@ int GlRenderer::cullForCamera(Batch& b, const glm::mat4& viewProj, float pixelsP
         int level = !orthographic                         ? 0
                     : b.mesh->rule == LodRule::ModelSizes ? modelLodLevel(size, pixelsPerUnit, levels)
                                                           : lodLevel(size, pixelsPerUnit, levels);
+        const float near = glm::dot(glm::vec3(s), forward) - s.w;
+        b.nearest = count ? std::min(b.nearest, near) : near;
         auto first = b.instances.begin() + static_cast<std::ptrdiff_t>(i) * kInstanceFloats;
         auto& out = b.visible[static_cast<std::size_t>(level)];
         out.insert(out.end(), first, first + kInstanceFloats);

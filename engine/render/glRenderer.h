@@ -93,6 +93,7 @@ private:
         std::vector<glm::vec4> bounds;  // world bounding sphere per instance (centre, radius)
         std::vector<std::vector<float>> visible;  // this camera's instances, by level of detail
         int count = 0;
+        float nearest = 0;  // this camera's nearest instance: the least depth of its bounds
     };
     GpuMesh* uploadLevel(const Mesh& level);
     GpuMesh* gpuLevels(const void* key, const Mesh* const* levels, std::size_t count, LodRule rule, float lodSize);
@@ -100,8 +101,8 @@ private:
     GpuMesh* makeGpuMesh(const std::vector<float>& vertices, const std::vector<std::uint32_t>& indices);
     // Sorts the instances of `b` inside the camera's view volume by the level of detail
     // their size on screen calls for (at `pixelsPerUnit`) and uploads each level's; returns
-    // their number.
-    int cullForCamera(Batch& b, const glm::mat4& viewProj, float pixelsPerUnit);
+    // their number, and sets b.nearest along the camera's `forward`.
+    int cullForCamera(Batch& b, const glm::mat4& viewProj, float pixelsPerUnit, const glm::vec3& forward);
     void freeMesh(GpuMesh& mesh);
     void drawOutline(const Batch& b, const GpuMesh& level, int count);
     void collectScene(Engine& engine);
@@ -109,7 +110,7 @@ private:
     static bool sharedBackground(const std::vector<Camera*>& cameras, const std::vector<glm::ivec4>& viewports,
                                  glm::vec4& background);
     void drawCamera(Camera& camera, const glm::ivec4& viewport, int width, int height, bool clear);
-    void drawBatch(Batch& b, const glm::mat4& viewProj, float ppu);
+    void drawBatch(Batch& b);  // its instances culled for the camera already
     void collectSprites(Scene& scene);
     void drawSprites(Camera& camera, const glm::mat4& viewProj);
     void bindTextures();  // both atlases, for the quad program
@@ -136,6 +137,7 @@ private:
     std::map<const void*, std::unique_ptr<GpuMesh>> meshes_;  // by primitive or model
     std::vector<Batch> batches_;
     std::map<std::tuple<GpuMesh*, Faces, bool, bool>, std::size_t> batchIndex_;
+    std::vector<std::size_t> drawOrder_;  // this camera's batches with instances in view, nearest first
     unsigned uiVao_ = 0, uiBuffer_ = 0;
     std::size_t uiCapacity_ = 0;
     std::vector<float> quads_;  // control-layer vertices
