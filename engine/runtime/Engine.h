@@ -101,6 +101,11 @@ public:
     // --- the frame ---
     void frame(double dt);
     std::function<void()> onRender;
+    // A short vibration, where the platform has one (a phone's browser); else nothing.
+    std::function<void(int milliseconds)> onVibrate;
+    void vibrate(int milliseconds) {
+        if (onVibrate) onVibrate(milliseconds);
+    }
 
     // Runs one hook of one behaviour; an exception becomes one error line.
     template <class F>
