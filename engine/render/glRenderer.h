@@ -5,8 +5,10 @@
 // first light plus a sky/ground ambient, material emission added (a model of Assets/Models
 // shows its vertex colours times its material's colour, at the level of detail its size on
 // screen asks for, engine/render/Lod.h; a pulsing material glows with a rim and outline);
-// opaque meshes first, then see-through ones, then the found objects; then the sprites as
-// blended, unlit quads; then the on-screen controls in draw order. Meshes are batched by
+// opaque meshes first (nearest batch first), then see-through ones, then the found objects;
+// then the sprites as blended, unlit quads; then the on-screen controls in draw order. Each
+// pass is a file of its own: glViewPass, glHighlightPass, glSpritePass, glControlPass,
+// glTextPanelPass, glReadBack. Meshes are batched by
 // instancing, one draw call per mesh per camera, whatever the number of objects (one more
 // for a highlight's outline); the sprites are one more per camera and the controls two in
 // all (opaque rects, then the rest over them, ordered by depth).
