@@ -1,5 +1,7 @@
 #include "engine/scene/SceneLoader.h"
 
+#include "engine/scene/AssetCheck.h"
+
 #include "engine/runtime/Engine.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Material.h"
@@ -303,7 +305,12 @@ std::vector<LoadError> loadSceneFile(const std::filesystem::path& file, Scene& s
     if (!in) return {{fileName, "$", "cannot read the file " + file.string()}};
     std::stringstream buffer;
     buffer << in.rdbuf();
-    std::string text = buffer.str();
+    return loadSceneText(buffer.str(), file, staging, engine);
+}
+
+std::vector<LoadError> loadSceneText(const std::string& text, const std::filesystem::path& file, Scene& staging,
+                                     Engine& engine) {
+    std::string fileName = file.filename().string();
     JsonTextError bad;
     auto doc = parsedDocument(file, text, bad);
     if (!doc) {
@@ -352,13 +359,17 @@ std::vector<LoadError> validateScenes(Engine& engine) {
             if (entry.path().extension() == ".json" && entry.path().filename() != "scenes.json")
                 files.push_back(entry.path());
     std::sort(files.begin(), files.end());
+    std::set<std::string> imagesChecked;
     for (auto& file : files) {
         Scene staging(&engine);
         auto fileErrors = loadSceneFile(file, staging, engine);
         errors.insert(errors.end(), fileErrors.begin(), fileErrors.end());
+        if (fileErrors.empty())
+            checkSceneImages(staging, engine.config().assetsDir, file.filename().string(), imagesChecked, errors);
         if (!listed.count(file.stem().string()))
             errors.push_back({file.filename().string(), "$", "expected the scene to be listed in scenes.json, found it missing"});
     }
+    checkGameFont(engine.config().assetsDir, errors);
     return errors;
 }
 

@@ -32,6 +32,9 @@ inline constexpr std::size_t kMaxObjectDepth = 100;
 
 // Builds the file's objects into `staging` (not live: no hook runs). Returns the errors.
 std::vector<LoadError> loadSceneFile(const std::filesystem::path& file, Scene& staging, Engine& engine);
+// As loadSceneFile, from the file's text as it was read.
+std::vector<LoadError> loadSceneText(const std::string& text, const std::filesystem::path& file, Scene& staging,
+                                     Engine& engine);
 std::vector<LoadError> loadSceneJson(const nlohmann::json& doc, const std::string& fileName, Scene& staging,
                                      Engine& engine);
 
