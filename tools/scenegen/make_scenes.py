@@ -25,12 +25,12 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 
 from diorama_parts import (ISLAND_RADIUS, MAX_REACH, MODEL_INDEX, MODEL_SCALE, SPREAD,  # noqa: E402,F401
                            on_ground, spread)
-import control_checks  # noqa: E402
 from diorama_checks import check_busy, check_filler_names, check_keyword_size  # noqa: E402
 from scene_geometry import apply, drawn_outline, euler_matrix, inverse, world_boxes  # noqa: E402
 from forest_dioramas import FOREST_EFFECT_TARGETS, FOREST_STAGES  # noqa: E402
 from hint_parts import hint_control, hint_objects  # noqa: E402
 from sea_dioramas import SEA_EFFECT_TARGETS, SEA_STAGES  # noqa: E402
+import control_checks  # noqa: E402
 
 ROOT = Path(__file__).resolve().parents[2]
 SCENES_DIR = ROOT / "Assets" / "Scenes"
