@@ -1,8 +1,9 @@
 // Frame time of the GL renderer with Mesa's software renderer, offscreen: two views of a
 // 500-object diorama against clearing the same two viewports (counters: the ratio of the
 // two and the draw calls per frame); the cost of each further prop, from 100 to 8,000 per
-// view; and every stage of both worlds as the game draws it once the intro is over. Run
-// with LP_NUM_THREADS=1 for a device whose GPU is weak or absent.
+// view; and every stage of both worlds as the game draws it in its intro, in play and in its
+// clear, each against the floor of the same run. Run with LP_NUM_THREADS=1 for a device whose
+// GPU is weak or absent.
 #include "engine/runtime/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
@@ -16,6 +17,9 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <filesystem>
 #include <cmath>
 #include <memory>
@@ -94,15 +98,26 @@ struct Context {
     }
 };
 
-// Seconds per frame of `objects` props, each frame finished (a pixel read waits for it).
-double frameSeconds(engine::GlRenderer& renderer, engine::Engine& engine, int frames) {
+// Seconds of processor time the whole process (the rasterizer's threads too) has used.
+double processSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Seconds per frame of `objects` props, each frame finished (a pixel read waits for it); and
+// in `cpu`, if given, the processor time per frame of every thread, which other work on the
+// machine disturbs less than the clock.
+double frameSeconds(engine::GlRenderer& renderer, engine::Engine& engine, int frames, double* cpu = nullptr) {
     renderer.render(engine, kW, kH);
     renderer.readPixels(1, 1);
+    const double cpuStart = processSeconds();
     auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < frames; ++i) {
         renderer.render(engine, kW, kH);
         renderer.readPixels(1, 1);
     }
+    if (cpu) *cpu = (processSeconds() - cpuStart) / frames;
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / frames;
 }
 
@@ -125,55 +140,6 @@ void BM_TwoViewsOf500Objects(benchmark::State& state) {
     state.counters["clear_ms"] = clear * 1e3;
 }
 BENCHMARK(BM_TwoViewsOf500Objects)->Unit(benchmark::kMillisecond);
-
-// A stage of the game's own scenes, after the intro (the views at their opening size).
-struct Stage {
-    std::unique_ptr<engine::Engine> engine;
-    bool loaded = false;
-    Stage(const char* scene, int number) {
-        engine::EngineConfig config;
-        config.assetsDir = SPOTFAKE_SOURCE_ASSETS;
-        config.screenWidth = kW;
-        config.screenHeight = kH;
-        config.deterministic = true;
-        engine = std::make_unique<engine::Engine>(config);
-        engine->prefs().setInt("stage[" + std::to_string(number) + "]", number);
-        loaded = engine->loadSceneNow(scene);
-        for (int i = 0; loaded && i < 5 * 60; ++i) engine->frame(1.0 / 60);
-    }
-};
-
-void BM_Stage(benchmark::State& state, const char* scene, int number) {
-    Context& c = Context::get();
-    if (!c.renderer) {
-        state.SkipWithError(("no GL context: " + c.why).c_str());
-        return;
-    }
-    Stage stage(scene, number);
-    if (!stage.loaded) {
-        state.SkipWithError("the scene does not load");
-        return;
-    }
-    for (auto _ : state) {
-        c.renderer->render(*stage.engine, kW, kH);
-        c.renderer->readPixels(1, 1);
-    }
-    state.counters["draw_calls"] = c.renderer->drawCallsLastFrame();
-    Diorama empty(0);
-    double clear = frameSeconds(*c.renderer, *empty.engine, 20);
-    double draw = frameSeconds(*c.renderer, *stage.engine, 20);
-    state.counters["ratio_to_clear"] = clear > 0 ? draw / clear : 0;
-}
-BENCHMARK_CAPTURE(BM_Stage, forest1, "F_Stage1(Test)", 1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Stage, forest2, "F_Stage1(Test)", 2)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Stage, forest3, "F_Stage1(Test)", 3)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Stage, forest4, "F_Stage1(Test)", 4)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Stage, forest5, "F_Stage1(Test)", 5)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Stage, sea1, "Sea_Stage(Test)", 1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Stage, sea2, "Sea_Stage(Test)", 2)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Stage, sea3, "Sea_Stage(Test)", 3)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Stage, sea4, "Sea_Stage(Test)", 4)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Stage, sea5, "Sea_Stage(Test)", 5)->Unit(benchmark::kMillisecond);
 
 void BM_ClearTwoViews(benchmark::State& state) {
     Context& c = Context::get();
@@ -210,12 +176,26 @@ void BM_GrowthPerProp(benchmark::State& state) {
 BENCHMARK(BM_GrowthPerProp)->Unit(benchmark::kMillisecond);
 
 
-}  // namespace
+// Milliseconds per frame of each pass, each pass finished before the next begins.
+std::vector<double> passMilliseconds(engine::GlRenderer& renderer, engine::Engine& engine, int frames) {
+    std::vector<double> ms(engine::GlRenderer::kPassCount, 0.0);
+    renderer.setPassTiming(true);
+    for (int i = 0; i < frames; ++i) {
+        renderer.render(engine, kW, kH);
+        for (int p = 0; p < engine::GlRenderer::kPassCount; ++p)
+            ms[static_cast<std::size_t>(p)] += renderer.passSecondsLastFrame(static_cast<engine::GlRenderer::Pass>(p)) * 1e3 / frames;
+        renderer.readPixels(1, 1);
+        const auto readBack = engine::GlRenderer::Pass::ReadBack;
+        ms[static_cast<std::size_t>(readBack)] += renderer.passSecondsLastFrame(readBack) * 1e3 / frames;
+    }
+    renderer.setPassTiming(false);
+    return ms;
+}
 
-// The game's busiest screens, as the real scene files and scripts draw them: a stage with
-// every difference but one found (the highlights' outlines), taps rippling, light
-// particles and the volume panel open. Counter: the draw calls of that frame.
-void playScreenDrawCalls(benchmark::State& state, const char* scene, const char* script) {
+// Plays `script` on `scene` headless, then draws the screen it ends on for the benchmark's
+// iterations. Counters: the draw calls of that frame; its time against the floor of the same
+// run (clearing the two views), as the ratio and both in milliseconds.
+void playedScreen(benchmark::State& state, const std::string& scene, const std::string& script) {
     Context& c = Context::get();
     if (!c.renderer) {
         state.SkipWithError(("no GL context: " + c.why).c_str());
@@ -235,6 +215,8 @@ void playScreenDrawCalls(benchmark::State& state, const char* scene, const char*
     options.screenWidth = kW;
     options.screenHeight = kH;
     int calls = 0;
+    double draw = 0, drawCpu = 0;
+    std::vector<double> passes;
     engine::RunnerHooks hooks;
     hooks.finished = [&](engine::Engine& e) {
         for (auto _ : state) {
@@ -242,20 +224,152 @@ void playScreenDrawCalls(benchmark::State& state, const char* scene, const char*
             c.renderer->readPixels(1, 1);
         }
         calls = c.renderer->drawCallsLastFrame();
+        draw = frameSeconds(*c.renderer, e, 20, &drawCpu);
+        passes = passMilliseconds(*c.renderer, e, 10);
     };
+    std::filesystem::remove_all(options.dataDir);
     if (engine::runScript(*parsed, options, hooks) != 0) state.SkipWithError("the script did not run");
     std::filesystem::remove_all(options.dataDir);
+    Diorama empty(0);
+    double clearCpu = 0;
+    const double clear = frameSeconds(*c.renderer, *empty.engine, 20, &clearCpu);
     state.counters["draw_calls"] = calls;
+    state.counters["cpu_ms"] = drawCpu * 1e3;
+    state.counters["clear_cpu_ms"] = clearCpu * 1e3;
+    state.counters["ratio_to_clear"] = clear > 0 ? draw / clear : 0;
+    state.counters["draw_ms"] = draw * 1e3;
+    state.counters["clear_ms"] = clear * 1e3;
+    for (std::size_t p = 0; p < passes.size(); ++p)
+        state.counters[std::string("pass_") + engine::GlRenderer::passName(static_cast<engine::GlRenderer::Pass>(p)) + "_ms"] =
+            passes[p];
 }
 
+// The five differences of a stage, as object paths in the true view, from the scene file.
+std::vector<std::string> differencesOf(bool forest, int stage) {
+    std::ifstream in(std::filesystem::path(SPOTFAKE_SOURCE_ASSETS) / "Scenes" /
+                     (forest ? "F_Stage1(Test).json" : "Sea_Stage(Test).json"));
+    const nlohmann::json scene = nlohmann::json::parse(in, nullptr, false);
+    const std::string picker = forest ? "boxmove" : "SeaRaycast";
+    const std::string key = forest ? "T_forest" + std::to_string(stage) : stage == 1 ? "T_sea" : "T_sea" + std::to_string(stage);
+    std::vector<const nlohmann::json*> objects;
+    if (scene.is_object() && scene.contains("objects")) objects.push_back(&scene["objects"]);
+    while (!objects.empty()) {
+        const nlohmann::json* list = objects.back();
+        objects.pop_back();
+        if (!list->is_array()) continue;
+        for (const auto& o : *list) {
+            if (o.contains("components") && o["components"].is_array())
+                for (const auto& c : o["components"])
+                    if (c.value("type", "") == picker && c.contains(key)) return c[key].get<std::vector<std::string>>();
+            if (o.contains("children")) objects.push_back(&o["children"]);
+        }
+    }
+    return {};
+}
+
+// Every stage's three kinds of frame, each through the real scene files and scripts:
+//   intro: 1 s after the load, the start fade over the whole screen at about half strength;
+//   play:  after the intro, four differences found and glowing, a tap rippling;
+//   clear: 5.5 s after the fifth find, the views circling under the clear fade and the banner.
+void BM_Stage(benchmark::State& state, bool forest, int stage, const std::string& moment) {
+    const auto differences = differencesOf(forest, stage);
+    if (differences.size() != 5) {
+        state.SkipWithError("the stage's differences are not in its scene file");
+        return;
+    }
+    std::string script = "prefs stage[" + std::to_string(stage) + "] " + std::to_string(stage) + "\n";
+    if (moment == "intro") {
+        script += "wait 1\n";
+    } else {
+        script += "wait 4.5\n";
+        for (std::size_t i = 0; i < (moment == "play" ? 4u : 5u); ++i) script += "tap-object " + differences[i] + "\nwait 0.3\n";
+        script += moment == "play" ? "tap 640 300\nframes 3\n" : "wait 5.2\n";
+    }
+    playedScreen(state, forest ? "F_Stage1(Test)" : "Sea_Stage(Test)", script);
+}
+
+const bool kStagesRegistered = [] {
+    for (bool forest : {true, false})
+        for (int stage = 1; stage <= 5; ++stage)
+            for (const char* moment : {"intro", "play", "clear"}) {
+                const std::string name = std::string("BM_Stage/") + (forest ? "forest" : "sea") + std::to_string(stage) + "/" + moment;
+                benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& s) { BM_Stage(s, forest, stage, moment); })
+                    ->Unit(benchmark::kMillisecond);
+            }
+    return true;
+}();
+
+}  // namespace
+
+// The game's busiest screens, as the real scene files and scripts draw them: a stage with
+// every difference but one found (the highlights' outlines), taps rippling, light
+// particles and the volume panel open. Counter: the draw calls of that frame.
 void BM_BusiestForestScreen(benchmark::State& state) {
-    playScreenDrawCalls(state, "F_Stage1(Test)",
-                        "prefs stage[1] 1\nwait 4.5\ntap-object axe(Fake)\ntap-object banana(Fake)\n"
-                        "tap-object butterfly(True)\ntap-object pigeon(Fake)\nclick Sound Button\nframes 2\n");
+    playedScreen(state, "F_Stage1(Test)",
+                 "prefs stage[1] 1\nwait 4.5\ntap-object axe(Fake)\ntap-object banana(Fake)\n"
+                 "tap-object butterfly(True)\ntap-object pigeon(Fake)\nclick Sound Button\nframes 2\n");
 }
 BENCHMARK(BM_BusiestForestScreen)->Unit(benchmark::kMillisecond);
 
 void BM_BusiestSeaScreen(benchmark::State& state) {
-    playScreenDrawCalls(state, "Sea_Stage(Test)", "prefs stage[4] 4\nwait 4.5\ntap 700 500\ntap 1500 500\nclick Sound Button\nframes 2\n");
+    playedScreen(state, "Sea_Stage(Test)", "prefs stage[4] 4\nwait 4.5\ntap 700 500\ntap 1500 500\nclick Sound Button\nframes 2\n");
 }
 BENCHMARK(BM_BusiestSeaScreen)->Unit(benchmark::kMillisecond);
+
+// A stage to the next, as a clear does it: the play scene loaded again over itself (its
+// scripts keep only the new stage's objects), then its first frame drawn and finished.
+// Time: the load alone. Counters: the load and the first frame after it in milliseconds,
+// and that frame against a play frame of the same stage.
+void BM_StageToStageLoad(benchmark::State& state, const char* scene) {
+    Context& c = Context::get();
+    if (!c.renderer) {
+        state.SkipWithError(("no GL context: " + c.why).c_str());
+        return;
+    }
+    engine::EngineConfig config;
+    config.assetsDir = SPOTFAKE_SOURCE_ASSETS;
+    config.screenWidth = kW;
+    config.screenHeight = kH;
+    config.deterministic = true;
+    engine::Engine game(config);
+    game.prefs().setInt("stage[1]", 1);
+    if (!game.loadSceneNow(scene)) {
+        state.SkipWithError("the scene does not load");
+        return;
+    }
+    game.onRender = [&] { c.renderer->render(game, kW, kH); };
+    for (int i = 0; i < 5 * 60; ++i) game.frame(1.0 / 60);
+    c.renderer->readPixels(1, 1);
+    auto seconds = [](auto from) { return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count(); };
+    auto played = std::chrono::steady_clock::now();
+    for (int i = 0; i < 20; ++i) {
+        game.frame(1.0 / 60);
+        c.renderer->readPixels(1, 1);
+    }
+    const double play = seconds(played) / 20;
+    int stage = 1;
+    double load = 0, first = 0;
+    long loads = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        stage = stage % 5 + 1;
+        game.prefs().setInt("stage[" + std::to_string(stage) + "]", stage);
+        state.ResumeTiming();
+        auto start = std::chrono::steady_clock::now();
+        game.loadSceneNow(scene);
+        load += seconds(start);
+        state.PauseTiming();
+        auto drawn = std::chrono::steady_clock::now();
+        game.frame(1.0 / 60);
+        c.renderer->readPixels(1, 1);
+        first += seconds(drawn);
+        ++loads;
+        state.ResumeTiming();
+    }
+    game.onRender = nullptr;
+    state.counters["load_ms"] = loads ? load / loads * 1e3 : 0;
+    state.counters["first_frame_ms"] = loads ? first / loads * 1e3 : 0;
+    state.counters["first_frame_to_play"] = loads && play > 0 ? first / loads / play : 0;
+}
+BENCHMARK_CAPTURE(BM_StageToStageLoad, forest, "F_Stage1(Test)")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StageToStageLoad, sea, "Sea_Stage(Test)")->Unit(benchmark::kMillisecond);

@@ -1,12 +1,18 @@
 #!/usr/bin/env bash
-# The renderer's figures from the desktop benchmark, min and median of RUNS repetitions,
-# with the default rasterizer threads and with one (LP_NUM_THREADS=1): frame times and the
-# benchmarks' counters (ratio to the floor of clearing the two views, microseconds per prop).
+# The renderer's figures, min and median of RUNS repetitions: the desktop benchmark with the
+# default rasterizer threads and with one (LP_NUM_THREADS=1), every benchmark with its counters
+# (ratios to the floor of the same run, per-pass times, draw calls); then every speed figure
+# with its goal beside it (bench/figures_table.py): stage frames, the 500-prop diorama, the
+# stage-to-stage load, start to first frame, peak memory above a bare C program with the same
+# offscreen context (bench/bare_context.c), growth per prop and, where the page is built
+# (build-web/site) and its browser test installed, a page frame against the desktop's.
 #   bench/render_figures.sh [BUILD_DIR] [RUNS]
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${1:-$here/build}"
 runs="${2:-5}"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
 summary='
 import json, sys
 runs = {}
@@ -32,5 +38,33 @@ for threads in default 1; do
   echo "rasterizer threads: $threads"
   if [ "$threads" = default ]; then env=(); else env=(LP_NUM_THREADS="$threads"); fi
   env "${env[@]}" "$build/bench/spotfake_desktop_bench" --benchmark_repetitions="$runs" \
-    --benchmark_format=json 2>/dev/null | python3 -c "$summary"
+    --benchmark_format=json 2>/dev/null >"$work/$threads.json"
+  python3 -c "$summary" <"$work/$threads.json"
 done
+
+# Start to first frame and peak memory of forest stage 1 (1280x720), and the bare context's.
+: >"$work/measures.txt"
+printf 'wait 5\n' >"$work/play.txt"
+for ((i = 0; i < runs; i++)); do
+  rm -rf "$work/data"
+  start=$(date +%s.%N)
+  first=$("$build/spotfake" shot "$work/first.png" --stage forest:1 --screen 1280x720 --data-dir "$work/data" \
+            --first-frame-time 2>&1 >/dev/null | sed -n 's/^first frame at //p')
+  echo "start_ms $(echo "($first - $start) * 1000" | bc -l)" >>"$work/measures.txt"
+  rm -rf "$work/data"
+  /usr/bin/time -f '%M' -o "$work/rss" "$build/spotfake" shot "$work/play.png" --stage forest:1 --screen 1280x720 \
+    --data-dir "$work/data" --script "$work/play.txt" >/dev/null
+  echo "stage_rss_kb $(cat "$work/rss")" >>"$work/measures.txt"
+  /usr/bin/time -f '%M' -o "$work/rss" "$build/bench/spotfake_bare_context" 1280 720 >/dev/null
+  echo "bare_rss_kb $(cat "$work/rss")" >>"$work/measures.txt"
+done
+
+# The page's frame, from the browser test's measure on Mesa's llvmpipe (as the desktop's).
+site="$here/build-web/site"
+if [ -f "$site/index.html" ] && [ -d "$here/web/test/node_modules/playwright-core" ]; then
+  node "$here/web/test/browser.test.mjs" "$site" 2>&1 | tee "$work/page.log" | grep '^measure:' || true
+  page=$(grep -i 'a play frame in the page.*llvmpipe' "$work/page.log" | sed -n 's/.*in the page \([0-9.]*\) ms.*/\1/p' | head -1)
+  if [ -n "$page" ]; then echo "page_ms $page" >>"$work/measures.txt"; fi
+fi
+
+python3 "$here/bench/figures_table.py" "$work/default.json" "$work/1.json" "$work/measures.txt"

@@ -1,4 +1,6 @@
-// Sections: shaders | set-up | meshes | the frame | cameras | controls | read-back
+// Sections: shaders | set-up | the frame | cameras. The passes are files of their own:
+// glViewPass (views and meshes), glHighlightPass, glSpritePass, glControlPass,
+// glTextPanelPass (the overlay) and glReadBack.
 #include "engine/render/glRenderer.h"
 
 #include "engine/runtime/Engine.h"
@@ -12,10 +14,12 @@
 #include "engine/render/glFont.h"
 #include "engine/render/glImages.h"
 #include "engine/render/glFunctions.h"
+#include "engine/render/glPassShared.h"
 #include "engine/ui/Controls.h"
 #include "engine/ui/EventSystem.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -25,6 +29,8 @@
 #endif
 
 namespace engine {
+
+using namespace glpass;
 
 // ---------------------------------------------------------------- shaders
 namespace {
@@ -164,15 +170,6 @@ void main() {
 }
 )";
 
-constexpr int kVertexFloats = 10;    // position, normal, colour
-constexpr int kInstanceFloats = 34;  // model, normal matrix, colour, emission + lit, vertex colour use
-constexpr int kUiFloats = 10;        // position (x, y, z), uv, colour, page
-constexpr float kSolidPage = 2;      // a quad's page: 0 the font atlas, 1 the images, 2 none
-// The depth buffer's halves: the views draw into the far one and the on-screen layer orders
-// its rects in the near one, so the layer needs no clear of its own.
-constexpr float kWorldDepths[2] = {0.5f, 1.0f};
-constexpr float kLayerDepths[2] = {0.0f, 0.5f};
-
 std::string forContext(const char* source) {
     std::string s = source;
     if (!gl::isEs()) {
@@ -226,7 +223,6 @@ unsigned link(const char* vertex, const char* fragment, std::string& why) {
     return program;
 }
 
-glm::vec4 clamp01(const glm::vec4& c) { return glm::clamp(c, glm::vec4(0), glm::vec4(1)); }
 
 }  // namespace
 
@@ -335,112 +331,18 @@ void GlRenderer::releaseGl() {
     ready_ = false;
 }
 
-// ---------------------------------------------------------------- meshes
-
-GlRenderer::GpuMesh* GlRenderer::makeGpuMesh(const std::vector<float>& vertices, const std::vector<std::uint32_t>& indices) {
-    auto* m = new GpuMesh;
-    m->indexCount = static_cast<int>(indices.size());
-    for (std::size_t i = 0; i + 2 < vertices.size(); i += kVertexFloats)
-        m->radius = std::max(m->radius, glm::length(glm::vec3(vertices[i], vertices[i + 1], vertices[i + 2])));
-    gl::GenVertexArrays(1, &m->vao);
-    gl::GenBuffers(1, &m->vertexBuffer);
-    gl::GenBuffers(1, &m->indexBuffer);
-    gl::GenBuffers(1, &m->instanceBuffer);
-    gl::BindVertexArray(m->vao);
-    gl::BindBuffer(GL_ARRAY_BUFFER, m->vertexBuffer);
-    gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)), vertices.data(), GL_STATIC_DRAW);
-    const GLsizei stride = kVertexFloats * sizeof(float);
-    gl::EnableVertexAttribArray(0);
-    gl::VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
-    gl::EnableVertexAttribArray(1);
-    gl::VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
-    gl::EnableVertexAttribArray(11);
-    gl::VertexAttribPointer(11, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
-    gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m->indexBuffer);
-    gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)), indices.data(), GL_STATIC_DRAW);
-
-    gl::BindBuffer(GL_ARRAY_BUFFER, m->instanceBuffer);
-    const GLsizei istride = kInstanceFloats * sizeof(float);
-    struct Attr { unsigned location; int size; int offset; };
-    const Attr attrs[] = {{2, 4, 0}, {3, 4, 4}, {4, 4, 8}, {5, 4, 12}, {6, 3, 16},
-                          {7, 3, 19}, {8, 3, 22}, {9, 4, 25}, {10, 4, 29}, {12, 1, 33}};
-    for (const Attr& a : attrs) {
-        gl::EnableVertexAttribArray(a.location);
-        gl::VertexAttribPointer(a.location, a.size, GL_FLOAT, GL_FALSE, istride,
-                                reinterpret_cast<void*>(static_cast<std::size_t>(a.offset) * sizeof(float)));
-        gl::VertexAttribDivisor(a.location, 1);
-    }
-    gl::BindVertexArray(0);
-    return m;
-}
-
-// A mesh level's vertices on the GPU, or nullptr for a level without triangles.
-GlRenderer::GpuMesh* GlRenderer::uploadLevel(const Mesh& level) {
-    if (level.indices.empty()) return nullptr;
-    std::vector<float> vertices;
-    vertices.reserve(level.positions.size() * kVertexFloats);
-    for (std::size_t i = 0; i < level.positions.size(); ++i) {
-        glm::vec3 p = level.positions[i];
-        glm::vec3 n = i < level.normals.size() ? level.normals[i] : glm::vec3(0, 1, 0);
-        glm::vec4 c = i < level.colors.size() ? clamp01(level.colors[i]) : glm::vec4(1);
-        vertices.insert(vertices.end(), {p.x, p.y, p.z, n.x, n.y, n.z, c.r, c.g, c.b, c.a});
-    }
-    return makeGpuMesh(vertices, level.indices);
-}
-
-// Levels `levels[0..count)` (finest first) as one GPU mesh, kept under `key`. An empty
-// level ends the list: the last good one serves below.
-GlRenderer::GpuMesh* GlRenderer::gpuLevels(const void* key, const Mesh* const* levels, std::size_t count, LodRule rule,
-                                           float lodSize) {
-    auto it = meshes_.find(key);
-    if (it != meshes_.end()) return it->second.get();
-    GpuMesh* m = count ? uploadLevel(*levels[0]) : nullptr;
-    if (!m) return nullptr;
-    for (std::size_t k = 1; k < count; ++k) {
-        GpuMesh* coarser = uploadLevel(*levels[k]);
-        if (!coarser) break;
-        coarser->radius = m->radius;  // culling and level choice use the finest's bounds
-        m->lods.emplace_back(coarser);
-    }
-    m->rule = rule;
-    m->lodSize = lodSize > 0 ? lodSize : 2 * m->radius;
-    meshes_.emplace(key, std::unique_ptr<GpuMesh>(m));
-    return m;
-}
-
-// The GPU mesh a renderer's `mesh` names: a primitive, with the levels its shape's error
-// bound cuts, or a model of Assets/Models, with the levels its file holds (read once; a
-// model that cannot be read is said once and drawn as nothing).
-GlRenderer::GpuMesh* GlRenderer::gpuMeshNamed(Engine& engine, const std::string& name) {
-    if (const Mesh* primitive = meshByName(name)) {
-        if (auto kept = meshes_.find(primitive); kept != meshes_.end()) return kept->second.get();
-        std::vector<const Mesh*> levels{primitive};
-        for (const Mesh& level : primitive->lods) levels.push_back(&level);
-        return gpuLevels(primitive, levels.data(), levels.size(), LodRule::ErrorBound, 0);
-    }
-    auto [it, fresh] = models_.try_emplace(name, nullptr);
-    if (fresh) {
-        std::vector<std::string> errors;
-        it->second = modelByName(engine.config().assetsDir, name, &errors);
-        for (const std::string& e : errors) std::fprintf(stderr, "spotfake: model not drawn: %s\n", e.c_str());
-        if (!it->second && errors.empty())
-            std::fprintf(stderr, "spotfake: model not drawn: no mesh or model \"%s\"\n", name.c_str());
-    }
-    const Model* m = it->second;
-    if (!m) return nullptr;
-    if (auto kept = meshes_.find(m); kept != meshes_.end()) return kept->second.get();
-    std::vector<const Mesh*> levels;
-    for (const Mesh& level : m->lods) levels.push_back(&level);
-    return gpuLevels(m, levels.data(), levels.size(), LodRule::ModelSizes, glm::length(m->boundsMax - m->boundsMin));
-}
-
 // ---------------------------------------------------------------- the frame
 
 void GlRenderer::render(Engine& engine, int width, int height) {
     drawCalls_ = 0;
     meshTriangles_ = 0;
     layerDrawn_ = false;
+    std::fill(std::begin(passSeconds_), std::end(passSeconds_), 0.0);
     if (!ready_ || width <= 0 || height <= 0) return;
+    if (passTiming_) {
+        gl::Finish();
+        passMark_ = secondsNow();
+    }
     images_->setAssetsDir(engine.config().assetsDir);
     images_->beginFrame();
     // The highlight's beat: about 1.2 per second, from the run's clock, so a shot of a
@@ -467,8 +369,22 @@ void GlRenderer::render(Engine& engine, int width, int height) {
 
     for (std::size_t i = 0; i < cameras.size(); ++i) drawCamera(*cameras[i], viewports[i], width, height, !oneClear);
     drawControls(engine, width, height);
+    endPass(Pass::Controls);
     gl::Disable(GL_SCISSOR_TEST);
     gl::BindVertexArray(0);
+}
+
+const char* GlRenderer::passName(Pass pass) {
+    static const char* const names[kPassCount] = {"views", "highlights", "sprites", "controls", "overlay", "read_back"};
+    return names[static_cast<int>(pass)];
+}
+
+void GlRenderer::endPass(Pass pass) const {
+    if (!passTiming_) return;
+    gl::Finish();
+    const double now = secondsNow();
+    passSeconds_[static_cast<int>(pass)] += now - passMark_;
+    passMark_ = now;
 }
 
 // Gathers every visible mesh and sprite into per-mesh instance lists, once per frame.
@@ -515,7 +431,6 @@ void GlRenderer::collectScene(Engine& engine) {
     }
     collectSprites(scene);
 
-
     // A scene without a light is lit the same whatever scene came before it.
     lightColor_[0] = lightColor_[1] = lightColor_[2] = 0;
     lightDir_[0] = lightDir_[1] = 0;
@@ -560,577 +475,6 @@ bool GlRenderer::sharedBackground(const std::vector<Camera*>& cameras, const std
     }
     background = first;
     return true;
-}
-
-void GlRenderer::drawCamera(Camera& camera, const glm::ivec4& viewport, int width, int height, bool clear) {
-    const int x0 = viewport.x, y0 = viewport.y, x1 = viewport.z, y1 = viewport.w;
-    // The visible part of the viewport; the projection keeps the whole rect.
-    int sx0 = std::clamp(x0, 0, width), sy0 = std::clamp(y0, 0, height);
-    int sx1 = std::clamp(x1, 0, width), sy1 = std::clamp(y1, 0, height);
-    if (x1 <= x0 || y1 <= y0 || sx1 <= sx0 || sy1 <= sy0) return;
-
-    gl::Viewport(x0, y0, x1 - x0, y1 - y0);
-    gl::Enable(GL_SCISSOR_TEST);
-    gl::Scissor(sx0, sy0, sx1 - sx0, sy1 - sy0);
-    gl::DepthMask(GL_TRUE);  // the sprites of the view before leave it off
-    if (clear) {
-        glm::vec4 bg = clamp01(camera.backgroundColor);
-        gl::ClearColor(bg.r, bg.g, bg.b, bg.a);
-        gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    }
-
-    gl::Enable(GL_DEPTH_TEST);
-    gl::DepthFunc(GL_LEQUAL);
-    gl::DepthRangef(kWorldDepths[0], kWorldDepths[1]);
-    gl::UseProgram(meshProgram_);
-    glm::mat4 viewProj = camera.projectionMatrix() * camera.viewMatrix();
-    const float ppu = pixelsPerUnit(camera.orthographicSize, static_cast<float>(y1 - y0));
-    gl::UniformMatrix4fv(uViewProj_, 1, GL_FALSE, glm::value_ptr(viewProj));
-    gl::Uniform3fv(uLightDir_, 1, lightDir_);
-    gl::Uniform3fv(uLightColor_, 1, lightColor_);
-    gl::Uniform3fv(uAmbient_, 1, ambient_);
-    gl::Uniform3fv(uGroundAmbient_, 1, groundAmbient_);
-    const glm::vec3 toCamera = -camera.transform().forward();
-    gl::Uniform3fv(uToCamera_, 1, glm::value_ptr(toCamera));
-    gl::Uniform1f(uPulse_, pulse_);
-    gl::Uniform1f(uOutline_, 0);
-    // Opaque meshes first and unblended, which spares the rasterizer reading back every
-    // pixel it writes; then the see-through ones (shadows, glass) over them; the found
-    // objects last, so nothing drawn after covers their outlines.
-    for (int pass = 0; pass < 3; ++pass) {
-        for (Batch& b : batches_) {
-            if ((pass == 2) != b.highlight || (pass < 2 && (pass == 1) != b.blended)) continue;
-            if (b.blended) gl::Enable(GL_BLEND); else gl::Disable(GL_BLEND);
-            drawBatch(b, viewProj, ppu);
-        }
-    }
-    gl::Enable(GL_BLEND);
-    gl::Disable(GL_CULL_FACE);
-    drawSprites(camera, viewProj);
-    gl::Disable(GL_DEPTH_TEST);
-}
-
-// One batch's instances this camera sees, a call per level of detail (and one more for a
-// highlight's outline).
-void GlRenderer::drawBatch(Batch& b, const glm::mat4& viewProj, float ppu) {
-    if (!cullForCamera(b, viewProj, ppu)) return;
-    if (b.faces == Faces::Both) {
-        gl::Disable(GL_CULL_FACE);
-    } else {
-        gl::Enable(GL_CULL_FACE);
-        gl::CullFace(GL_BACK);
-        gl::FrontFace(b.faces == Faces::Front ? GL_CCW : GL_CW);
-    }
-    for (int k = 0; k < b.mesh->levelCount(); ++k) {
-        int levelCount = static_cast<int>(b.visible[static_cast<std::size_t>(k)].size() / kInstanceFloats);
-        if (b.highlight) levelCount /= 2;  // given twice, for the outline's two bands
-        if (!levelCount) continue;
-        GpuMesh& level = b.mesh->level(k);
-        gl::BindVertexArray(level.vao);
-        if (b.highlight) drawOutline(b, level, levelCount);
-        gl::DrawElementsInstanced(GL_TRIANGLES, level.indexCount, GL_UNSIGNED_INT, nullptr, levelCount);
-        ++drawCalls_;
-        meshTriangles_ += static_cast<long>(level.indexCount / 3) * levelCount;
-    }
-}
-
-// A highlight's outline: its mesh grown and drawn inside out, in two bands: a dark one
-// outside a bright one, so the ring stands out on light ground and dark alike, beating with
-// the pulse. It ignores depth, so it also shows where the ground or a prop stands in front.
-// One call draws both: the level's instance buffer holds the `count` instances twice.
-void GlRenderer::drawOutline(const Batch& b, const GpuMesh& level, int count) {
-    gl::Disable(GL_DEPTH_TEST);
-    gl::DepthMask(GL_FALSE);
-    gl::Enable(GL_CULL_FACE);
-    gl::CullFace(GL_BACK);
-    gl::FrontFace(b.faces == Faces::FrontMirrored ? GL_CCW : GL_CW);  // the back faces, this time
-    gl::Uniform1f(uOutline_, 1);
-    const float inflate[2] = {0.36f + 0.12f * pulse_, 0.22f + 0.1f * pulse_};
-    const glm::vec3 inner = glm::mix(glm::vec3(1.0f, 0.86f, 0.3f), glm::vec3(1.0f), pulse_);
-    const float colors[6] = {0.16f, 0.07f, 0.03f, inner.r, inner.g, inner.b};
-    gl::Uniform2fv(uInflate_, 1, inflate);
-    gl::Uniform3fv(uOutlineColor_, 2, colors);
-    gl::Uniform1i(uBandSplit_, count);
-    gl::DrawElementsInstanced(GL_TRIANGLES, level.indexCount, GL_UNSIGNED_INT, nullptr, 2 * count);
-    ++drawCalls_;
-    gl::Uniform1f(uOutline_, 0);
-    gl::FrontFace(b.faces == Faces::FrontMirrored ? GL_CW : GL_CCW);
-    gl::DepthMask(GL_TRUE);
-    gl::Enable(GL_DEPTH_TEST);
-}
-
-// The two views show two dioramas far apart: each camera skips the other's objects, which
-// halves the software renderer's work.
-int GlRenderer::cullForCamera(Batch& b, const glm::mat4& viewProj, float pixelsPerUnit) {
-    for (auto& level : b.visible) level.clear();
-    if (!b.count) return 0;
-    const int levels = b.mesh->levelCount();
-    // A sphere's extent along each clip axis of an affine (orthographic) transform.
-    glm::vec3 extent;
-    for (int axis = 0; axis < 3; ++axis)
-        extent[axis] = glm::length(glm::vec3(viewProj[0][axis], viewProj[1][axis], viewProj[2][axis]));
-    int count = 0;
-    for (int i = 0; i < b.count; ++i) {
-        const glm::vec4& s = b.bounds[static_cast<std::size_t>(i)];
-        glm::vec4 clip = viewProj * glm::vec4(glm::vec3(s), 1);
-        glm::vec3 reach = extent * s.w;
-        bool orthographic = std::abs(clip.w - 1) <= 1e-4f;
-        if (orthographic && !(std::abs(clip.x) <= 1 + reach.x && std::abs(clip.y) <= 1 + reach.y && std::abs(clip.z) <= 1 + reach.z))
-            continue;
-        // Not orthographic: drawn, and drawn finest, never guessed.
-        const float size = b.mesh->lodSize * (b.mesh->radius > 0 ? s.w / b.mesh->radius : 1);
-        int level = !orthographic                         ? 0
-                    : b.mesh->rule == LodRule::ModelSizes ? modelLodLevel(size, pixelsPerUnit, levels)
-                                                          : lodLevel(size, pixelsPerUnit, levels);
-        auto first = b.instances.begin() + static_cast<std::ptrdiff_t>(i) * kInstanceFloats;
-        auto& out = b.visible[static_cast<std::size_t>(level)];
-        out.insert(out.end(), first, first + kInstanceFloats);
-        ++count;
-    }
-    for (int k = 0; k < levels; ++k) {
-        auto& instances = b.visible[static_cast<std::size_t>(k)];
-        if (instances.empty()) continue;
-        // A highlight's outline draws each instance once per band.
-        if (b.highlight) {
-            const std::size_t once = instances.size();
-            instances.resize(2 * once);
-            std::copy_n(instances.begin(), once, instances.begin() + static_cast<std::ptrdiff_t>(once));
-        }
-        gl::BindBuffer(GL_ARRAY_BUFFER, b.mesh->level(k).instanceBuffer);
-        // Orphan and refill: the driver need not wait for earlier draws from the buffer.
-        gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(float)), instances.data(), GL_STREAM_DRAW);
-    }
-    return count;
-}
-
-// ---------------------------------------------------------------- sprites
-
-// Sprites are few and blended: gathered once a frame, then drawn by each camera in one
-// batch after its meshes, farthest first, reading depth but not writing it.
-void GlRenderer::collectSprites(Scene& scene) {
-    sprites_.clear();
-    for (SpriteRenderer* s : scene.componentsOfType<SpriteRenderer>()) {
-        if (!s->isVisible()) continue;
-        glm::vec4 color = clamp01(s->color);  // stored colours may exceed 1; drawn clamped
-        if (color.a <= 0) continue;
-        const glm::mat4 model = s->transform().localToWorld();
-        WorldSprite w;
-        w.centre = glm::vec3(model[3]);
-        w.right = glm::vec3(model[0]) * s->size.x;
-        w.up = glm::vec3(model[1]) * s->size.y;
-        w.faceCamera = s->faceCamera;
-        w.scale = glm::vec2(glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1]))) * s->size;
-        w.color = color;
-        if (const GlImages::Region* r = images_->find(s->sprite)) {
-            w.uv = {r->u0, r->v0, r->u1, r->v1};
-        } else {
-            w.uv = {images_->whiteU(), images_->whiteV(), images_->whiteU(), images_->whiteV()};
-        }
-        sprites_.push_back(w);
-    }
-}
-
-void GlRenderer::drawSprites(Camera& camera, const glm::mat4& viewProj) {
-    if (sprites_.empty()) return;
-    const glm::vec3 camRight = camera.transform().right(), camUp = camera.transform().up();
-    const glm::vec3 forward = camera.transform().forward();
-    // Clip-space units per world unit along x and y (orthographic cameras).
-    const float perUnitX = glm::length(glm::vec3(viewProj[0][0], viewProj[1][0], viewProj[2][0]));
-    const float perUnitY = glm::length(glm::vec3(viewProj[0][1], viewProj[1][1], viewProj[2][1]));
-    order_.clear();
-    for (std::size_t i = 0; i < sprites_.size(); ++i) {
-        const WorldSprite& w = sprites_[i];
-        glm::vec4 clip = viewProj * glm::vec4(w.centre, 1);
-        const float radius = std::max({w.scale.x, w.scale.y, glm::length(w.right), glm::length(w.up)});
-        const bool outside = std::abs(clip.x) > 1 + radius * perUnitX || std::abs(clip.y) > 1 + radius * perUnitY;
-        if (std::abs(clip.w - 1) < 1e-4f && outside) continue;  // perspective: draw, never guess
-        order_.emplace_back(glm::dot(w.centre, forward), i);
-    }
-    if (order_.empty()) return;
-    std::sort(order_.begin(), order_.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    quads_.clear();
-    for (auto& [depth, i] : order_) {
-        const WorldSprite& w = sprites_[i];
-        glm::vec3 right = w.faceCamera ? camRight * w.scale.x : w.right;
-        glm::vec3 up = w.faceCamera ? camUp * w.scale.y : w.up;
-        glm::vec3 corner[4] = {w.centre - 0.5f * right - 0.5f * up, w.centre + 0.5f * right - 0.5f * up,
-                               w.centre + 0.5f * right + 0.5f * up, w.centre - 0.5f * right + 0.5f * up};
-        // (u0, v0) is the image's top-left, at the quad's top-left corner.
-        const float uv[4][2] = {{w.uv.x, w.uv.w}, {w.uv.z, w.uv.w}, {w.uv.z, w.uv.y}, {w.uv.x, w.uv.y}};
-        for (int k : {0, 1, 2, 0, 2, 3})
-            quads_.insert(quads_.end(), {corner[k].x, corner[k].y, corner[k].z, uv[k][0], uv[k][1], w.color.r, w.color.g,
-                                         w.color.b, w.color.a, 1.0f});
-    }
-    gl::DepthMask(GL_FALSE);
-    gl::UseProgram(imageProgram_);
-    gl::UniformMatrix4fv(uImageProjection_, 1, GL_FALSE, glm::value_ptr(viewProj));
-    bindTextures();
-    flushQuads();
-    gl::DepthMask(GL_TRUE);
-}
-
-void GlRenderer::bindTextures() {
-    gl::ActiveTexture(GL_TEXTURE1);
-    images_->upload();
-    gl::ActiveTexture(GL_TEXTURE0);
-    font_->upload();
-    gl::BindTexture(GL_TEXTURE_2D, font_->texture());
-}
-
-// ---------------------------------------------------------------- controls
-
-namespace {
-
-// Page 0: the font atlas (text, solid rects); page 1: the image atlas.
-void pushQuad(std::vector<float>& out, float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
-              const glm::vec4& c, float page = 0) {
-    // (u0, v0) at the top-left corner (x0, y1).
-    const float v[4][4] = {{x0, y0, u0, v1}, {x1, y0, u1, v1}, {x1, y1, u1, v0}, {x0, y1, u0, v0}};
-    for (int i : {0, 1, 2, 0, 2, 3})
-        out.insert(out.end(), {v[i][0], v[i][1], 0.0f, v[i][2], v[i][3], c.r, c.g, c.b, c.a, page});
-}
-
-struct TextLine {
-    std::vector<std::uint32_t> chars;
-    float width = 0;
-};
-
-// Breaks text into lines that fit `maxWidth`: at newlines, else at the last space, else
-// (CJK, long words) before the character that overflows.
-std::vector<TextLine> layoutLines(GlFont& font, const std::vector<std::uint32_t>& text, int px, float maxWidth) {
-    std::vector<TextLine> lines(1);
-    auto advance = [&](std::uint32_t cp) {
-        const GlFont::Glyph* g = font.glyph(cp, px);
-        return g ? g->advance : 0.0f;
-    };
-    auto measure = [&](const std::vector<std::uint32_t>& chars) {
-        float w = 0;
-        for (std::size_t i = 0; i < chars.size(); ++i) {
-            w += advance(chars[i]);
-            if (i + 1 < chars.size()) w += font.kerning(chars[i], chars[i + 1], px);
-        }
-        return w;
-    };
-    for (std::uint32_t cp : text) {
-        if (cp == '\r') continue;
-        if (cp == '\n') {
-            lines.emplace_back();
-            continue;
-        }
-        TextLine& line = lines.back();
-        float w = advance(cp);
-        if (!line.chars.empty() && line.width + w > maxWidth + 0.5f && cp != ' ') {
-            auto space = std::find(line.chars.rbegin(), line.chars.rend(), static_cast<std::uint32_t>(' '));
-            TextLine next;
-            if (space != line.chars.rend()) {
-                auto cut = space.base();  // just after the space
-                next.chars.assign(cut, line.chars.end());
-                line.chars.erase(cut - 1, line.chars.end());
-            }
-            line.width = measure(line.chars);
-            next.chars.push_back(cp);
-            next.width = measure(next.chars);
-            lines.push_back(std::move(next));
-            continue;
-        }
-        if (!line.chars.empty()) line.width += font.kerning(line.chars.back(), cp, px);
-        line.chars.push_back(cp);
-        line.width += w;
-    }
-    return lines;
-}
-
-}  // namespace
-
-void GlRenderer::buildControlQuads(Engine& engine, const std::vector<RectTransform*>& controls, int width, int height) {
-    quads_.clear();
-
-    // Control rects are in the engine's screen pixels; map them to the framebuffer.
-    const float sx = engine.screenWidth() > 0 ? static_cast<float>(width) / engine.screenWidth() : 1.0f;
-    const float sy = engine.screenHeight() > 0 ? static_cast<float>(height) / engine.screenHeight() : 1.0f;
-    const float wu = font_->whiteU(), wv = font_->whiteV();
-    auto solid = [&](float x0, float y0, float x1, float y1, const glm::vec4& c) {
-        if (c.a <= 0 || x1 <= x0 || y1 <= y0) return;
-        pushQuad(quads_, x0 * sx, y0 * sy, x1 * sx, y1 * sy, wu, wv, wu, wv, c, kSolidPage);
-    };
-
-    for (RectTransform* rt : controls) {
-        GameObject& go = rt->gameObject();
-        glm::vec4 r = rt->screenRect();
-        if (Image* image = go.getComponent<Image>().get()) {
-            glm::vec4 c = clamp01(image->color);
-            if (const GlImages::Region* img = images_->find(image->sprite); img && c.a > 0)
-                pushQuad(quads_, r.x * sx, r.y * sy, (r.x + r.z) * sx, (r.y + r.w) * sy, img->u0, img->v0, img->u1, img->v1, c, 1);
-            else if (!img)
-                solid(r.x, r.y, r.x + r.z, r.y + r.w, c);
-        }
-        if (Slider* slider = go.getComponent<Slider>().get()) {
-            float t = std::clamp(slider->normalizedValue(), 0.0f, 1.0f);
-            if (!std::isfinite(t)) t = 0;
-            float trackH = r.w * 0.5f, cy = r.y + r.w * 0.5f;
-            solid(r.x, cy - trackH / 2, r.x + r.z, cy + trackH / 2, clamp01(slider->trackColor));
-            float fx = r.x + r.z * t;
-            solid(r.x, cy - trackH / 2, fx, cy + trackH / 2, clamp01(slider->fillColor));
-            // The knob: white with a dark rim, so it shows on light panels and dark alike.
-            float hw = r.w * 0.5f, rim = std::max(2.0f, r.w * 0.08f);
-            solid(fx - hw, r.y, fx + hw, r.y + r.w, glm::vec4(0.14f, 0.19f, 0.24f, 1));
-            solid(fx - hw + rim, r.y + rim, fx + hw - rim, r.y + r.w - rim, glm::vec4(1));
-        }
-        Text* text = go.getComponent<Text>().get();
-        if (!text || text->text.empty() || !font_->loaded()) continue;
-        Canvas* canvas = rt->canvas();
-        float scale = canvas ? canvas->scaleFactor() : 1.0f;
-        int px = static_cast<int>(std::lround(text->fontSize * scale * sy));
-        if (px <= 0 || px > 1024) continue;
-        glm::vec4 c = clamp01(text->color);
-        float rx = r.x * sx, ry = r.y * sy, rw = r.z * sx, rh = r.w * sy;
-        auto lines = layoutLines(*font_, decodeUtf8(text->text), px, rw);
-        GlFont::LineMetrics m = font_->metrics(px);
-        float top = ry + rh / 2 + m.lineHeight * static_cast<float>(lines.size()) / 2;
-        for (std::size_t li = 0; li < lines.size(); ++li) {
-            const TextLine& line = lines[li];
-            float baseline = std::round(top - m.ascent - m.lineHeight * static_cast<float>(li));
-            float x = text->alignment == TextAlign::Left     ? rx
-                      : text->alignment == TextAlign::Right ? rx + rw - line.width
-                                                            : rx + (rw - line.width) / 2;
-            x = std::round(x);
-            for (std::size_t i = 0; i < line.chars.size(); ++i) {
-                const GlFont::Glyph* g = font_->glyph(line.chars[i], px);
-                if (!g) continue;
-                if (!g->empty)
-                    pushQuad(quads_, x + g->x0, baseline + g->y0, x + g->x1, baseline + g->y1, g->u0, g->v0, g->u1, g->v1, c);
-                x += g->advance;
-                if (i + 1 < line.chars.size()) x += font_->kerning(line.chars[i], line.chars[i + 1], px);
-            }
-        }
-    }
-}
-
-void GlRenderer::drawControls(Engine& engine, int width, int height) {
-    auto controls = engine.ui().controlsInDrawOrder();
-    if (controls.empty()) return;
-    if (!fontTried_) {
-        fontTried_ = true;
-        std::string why;
-        if (!font_->load(GlFont::fontFile(engine.config().assetsDir), why)) {
-            // A damaged game font: the text is drawn in the system font it was cut from.
-            std::fprintf(stderr, "spotfake: the game's font not used: %s\n", why.c_str());
-            if (!font_->load(GlFont::fontFile({}), why)) std::fprintf(stderr, "spotfake: text not drawn: %s\n", why.c_str());
-        }
-    }
-    // Text that overflows the atlas bakes again into a larger one, in the same frame.
-    for (int attempt = 0; attempt < 4; ++attempt) {
-        font_->beginFrame();
-        buildControlQuads(engine, controls, width, height);
-        if (!font_->full()) break;
-    }
-    if (quads_.empty()) return;
-
-    beginUiPass(width, height);
-    bindTextures();
-    flushLayeredQuads();
-}
-
-// The on-screen pass: the whole framebuffer, no depth, screen pixels to clip space.
-void GlRenderer::beginUiPass(int width, int height) {
-    gl::Viewport(0, 0, width, height);
-    gl::Disable(GL_SCISSOR_TEST);
-    gl::Disable(GL_DEPTH_TEST);
-    uiWidth_ = width;
-    uiHeight_ = height;
-    glm::mat4 projection(1);
-    projection[0][0] = 2.0f / width;
-    projection[1][1] = 2.0f / height;
-    projection[3][0] = -1;
-    projection[3][1] = -1;
-    for (auto [program, location] : {std::pair{solidProgram_, uSolidProjection_}, std::pair{imageProgram_, uImageProjection_},
-                                     std::pair{fontProgram_, uFontProjection_}}) {
-        gl::UseProgram(program);
-        gl::UniformMatrix4fv(location, 1, GL_FALSE, glm::value_ptr(projection));
-    }
-}
-
-void GlRenderer::drawTextPanel(const std::vector<std::string>& lines, const glm::vec4& color, int width, int height,
-                               bool atTop) {
-    if (!ready_ || lines.empty() || width <= 0 || height <= 0) return;
-    if (!fontTried_) {
-        fontTried_ = true;
-        std::string why;
-        if (!font_->load(GlFont::fontFile({}), why)) std::fprintf(stderr, "spotfake: text not drawn: %s\n", why.c_str());
-    }
-    if (!font_->loaded()) return;
-    int calls = drawCalls_;
-    font_->beginFrame();
-    quads_.clear();
-    const int px = std::max(12, height / 48);
-    GlFont::LineMetrics m = font_->metrics(px);
-    const float pad = std::round(px * 0.4f);
-    // Lines too long for the frame go on below, indented.
-    const float maxX = static_cast<float>(width) - pad;
-    float widest = 0;
-    std::vector<std::vector<std::uint32_t>> texts;
-    std::vector<float> starts;
-    for (const auto& line : lines) {
-        texts.emplace_back();
-        starts.push_back(pad);
-        float x = pad;
-        for (std::uint32_t cp : decodeUtf8(line)) {
-            const GlFont::Glyph* g = font_->glyph(cp, px);
-            float advance = g ? g->advance : 0;
-            if (x + advance > maxX && !texts.back().empty()) {
-                widest = std::max(widest, x);
-                texts.emplace_back();
-                starts.push_back(pad * 4);
-                x = pad * 4;
-            }
-            texts.back().push_back(cp);
-            x += advance;
-        }
-        widest = std::max(widest, x);
-    }
-    float bandH = m.lineHeight * static_cast<float>(texts.size()) + 2 * pad;
-    float y0 = atTop ? static_cast<float>(height) - bandH : 0;
-    const float wu = font_->whiteU(), wv = font_->whiteV();
-    pushQuad(quads_, 0, y0, std::min(static_cast<float>(width), widest + pad), y0 + bandH, wu, wv, wu, wv,
-             glm::vec4(0, 0, 0, 0.7f));
-    for (std::size_t li = 0; li < texts.size(); ++li) {
-        float baseline = std::round(y0 + bandH - pad - m.ascent - m.lineHeight * static_cast<float>(li));
-        float x = starts[li];
-        for (std::uint32_t cp : texts[li]) {
-            const GlFont::Glyph* g = font_->glyph(cp, px);
-            if (!g) continue;
-            if (!g->empty)
-                pushQuad(quads_, x + g->x0, baseline + g->y0, x + g->x1, baseline + g->y1, g->u0, g->v0, g->u1, g->v1, color);
-            x += g->advance;
-        }
-    }
-    beginUiPass(width, height);
-    gl::Enable(GL_BLEND);
-    bindTextures();
-    flushLayeredQuads();
-    gl::BindVertexArray(0);
-    drawCalls_ = calls;  // the frame's count stays the scene's
-}
-
-// Draws quads as they are, in one blended call (the sprites, at their own depths).
-void GlRenderer::flushQuads() {
-    gl::BindVertexArray(uiVao_);
-    gl::BindBuffer(GL_ARRAY_BUFFER, uiBuffer_);
-    gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quads_.size() * sizeof(float)), quads_.data(), GL_STREAM_DRAW);
-    gl::DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(quads_.size() / kUiFloats));
-    ++drawCalls_;
-    quads_.clear();
-}
-
-// Draws the on-screen layer's quads as if one by one in their order, in two calls: the
-// opaque solid ones first, by the program that samples nothing, each at a depth by its
-// place in the order; then the rest, blended in order, where no later opaque rect covers them.
-void GlRenderer::flushLayeredQuads() {
-    constexpr std::size_t kQuad = 6 * kUiFloats;
-    const std::size_t count = quads_.size() / kQuad;
-    if (!count) return;
-    auto page = [&](std::size_t q) { return quads_[q * kQuad + 9]; };
-    auto opaqueSolid = [&](std::size_t q) { return page(q) == kSolidPage && quads_[q * kQuad + 8] >= 1.0f; };
-    auto isText = [&](std::size_t q) { return page(q) == 0; };
-    auto rectOf = [&](std::size_t q) {
-        const float *a = &quads_[q * kQuad], *b = a + 2 * kUiFloats;  // opposite corners
-        return glm::vec4(std::min(a[0], b[0]), std::min(a[1], b[1]), std::max(a[0], b[0]), std::max(a[1], b[1]));
-    };
-    // Off the screen (a panel waiting below it): nothing to draw, and nothing to order.
-    auto onScreen = [&](std::size_t q) {
-        const glm::vec4 r = rectOf(q);
-        return r.z > 0 && r.w > 0 && r.x < static_cast<float>(uiWidth_) && r.y < static_cast<float>(uiHeight_);
-    };
-    std::vector<std::size_t>& order = layerOrder_;
-    order.clear();
-    for (std::size_t q = 0; q < count; ++q)
-        if (opaqueSolid(q) && onScreen(q)) order.push_back(q);
-    const std::size_t solids = order.size();
-    for (std::size_t q = 0; q < count; ++q)
-        if (!opaqueSolid(q) && onScreen(q)) order.push_back(q);
-    // The blended rest: every image before every text when no text lies under a later image
-    // (labels sit on their buttons), else in order, run by run.
-    bool imagesFirst = true;
-    for (std::size_t i = solids; i < order.size() && imagesFirst; ++i) {
-        if (!isText(order[i])) continue;
-        const glm::vec4 t = rectOf(order[i]);
-        for (std::size_t j = i + 1; j < order.size() && imagesFirst; ++j) {
-            if (isText(order[j])) continue;
-            const glm::vec4 r = rectOf(order[j]);
-            imagesFirst = !(t.x < r.z && r.x < t.z && t.y < r.w && r.y < t.w);
-        }
-    }
-    if (imagesFirst)
-        std::stable_partition(order.begin() + static_cast<std::ptrdiff_t>(solids), order.end(),
-                              [&](std::size_t q) { return !isText(q); });
-    ordered_.clear();
-    if (order.empty()) {
-        quads_.clear();
-        return;
-    }
-    for (std::size_t q : order) {
-        // Its depth by its place in the draw order, later nearer.
-        const float z = 1.0f - 2.0f * static_cast<float>(q + 1) / static_cast<float>(count + 1);
-        const std::size_t first = ordered_.size();
-        ordered_.insert(ordered_.end(), quads_.begin() + static_cast<std::ptrdiff_t>(q * kQuad),
-                        quads_.begin() + static_cast<std::ptrdiff_t>((q + 1) * kQuad));
-        for (std::size_t k = 0; k < 6; ++k) ordered_[first + k * kUiFloats + 2] = z;
-    }
-
-    gl::BindVertexArray(uiVao_);
-    gl::BindBuffer(GL_ARRAY_BUFFER, uiBuffer_);
-    gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(ordered_.size() * sizeof(float)), ordered_.data(), GL_STREAM_DRAW);
-    if (solids) {
-        gl::DepthMask(GL_TRUE);
-        // A second layer in one frame (the debug overlay) must not sort among the first.
-        if (layerDrawn_) gl::Clear(GL_DEPTH_BUFFER_BIT);
-        layerDrawn_ = true;
-        gl::DepthRangef(kLayerDepths[0], kLayerDepths[1]);
-        gl::Enable(GL_DEPTH_TEST);
-        gl::DepthFunc(GL_LESS);
-        gl::Disable(GL_BLEND);
-        gl::UseProgram(solidProgram_);
-        gl::DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(solids * 6));
-        ++drawCalls_;
-        gl::Enable(GL_BLEND);
-        gl::DepthMask(GL_FALSE);
-    }
-    for (std::size_t run = solids; run < order.size();) {
-        std::size_t end = run + 1;
-        while (end < order.size() && isText(order[end]) == isText(order[run])) ++end;
-        gl::UseProgram(isText(order[run]) ? fontProgram_ : imageProgram_);
-        gl::DrawArrays(GL_TRIANGLES, static_cast<GLint>(run * 6), static_cast<GLsizei>((end - run) * 6));
-        ++drawCalls_;
-        run = end;
-    }
-    quads_.clear();
-    gl::DepthMask(GL_TRUE);
-    gl::Disable(GL_DEPTH_TEST);
-    gl::DepthRangef(kWorldDepths[0], kWorldDepths[1]);
-}
-
-// ---------------------------------------------------------------- read-back
-
-void GlRenderer::finishFrame() const {
-    if (ready_) gl::Finish();
-}
-
-std::vector<std::uint8_t> GlRenderer::readPixels(int width, int height) const {
-    if (!ready_ || width <= 0 || height <= 0) return {};
-    const std::size_t row = static_cast<std::size_t>(width) * 4;
-    std::vector<std::uint8_t> pixels(row * static_cast<std::size_t>(height));
-    gl::PixelStorei(GL_PACK_ALIGNMENT, 1);
-    gl::ReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    // GL's rows run bottom-up; image files store the top row first.
-    std::vector<std::uint8_t> row0(row);
-    for (int y = 0; y < height / 2; ++y) {
-        std::uint8_t* a = pixels.data() + static_cast<std::size_t>(y) * row;
-        std::uint8_t* b = pixels.data() + static_cast<std::size_t>(height - 1 - y) * row;
-        std::memcpy(row0.data(), a, row);
-        std::memcpy(a, b, row);
-        std::memcpy(b, row0.data(), row);
-    }
-    return pixels;
 }
 
 }  // namespace engine

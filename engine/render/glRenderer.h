@@ -5,8 +5,10 @@
 // first light plus a sky/ground ambient, material emission added (a model of Assets/Models
 // shows its vertex colours times its material's colour, at the level of detail its size on
 // screen asks for, engine/render/Lod.h; a pulsing material glows with a rim and outline);
-// opaque meshes first, then see-through ones, then the found objects; then the sprites as
-// blended, unlit quads; then the on-screen controls in draw order. Meshes are batched by
+// opaque meshes first (nearest batch first), then see-through ones, then the found objects;
+// then the sprites as blended, unlit quads; then the on-screen controls in draw order. Each
+// pass is a file of its own: glViewPass, glHighlightPass, glSpritePass, glControlPass,
+// glTextPanelPass, glReadBack. Meshes are batched by
 // instancing, one draw call per mesh per camera, whatever the number of objects (one more
 // for a highlight's outline); the sprites are one more per camera and the controls two in
 // all (opaque rects, then the rest over them, ordered by depth).
@@ -52,6 +54,15 @@ public:
     // The framebuffer's pixels, RGBA, top row first (as PNG files store them).
     std::vector<std::uint8_t> readPixels(int width, int height) const;
     int drawCallsLastFrame() const { return drawCalls_; }
+    // The passes of a frame, in the order they draw (the views' meshes and each view's found
+    // objects and sprites take turns, camera by camera).
+    enum class Pass { Views, Highlights, Sprites, Controls, Overlay, ReadBack };
+    static constexpr int kPassCount = 6;
+    static const char* passName(Pass pass);
+    // With timing on, each pass waits for its GL work to be done, so that its time is its
+    // own (the frame as a whole runs slower); for the benchmarks. Seconds of the last frame.
+    void setPassTiming(bool on) { passTiming_ = on; }
+    double passSecondsLastFrame(Pass pass) const { return passSeconds_[static_cast<int>(pass)]; }
     // Triangles of the meshes drawn last frame, their outlines and the sprites left out.
     long meshTrianglesLastFrame() const { return meshTriangles_; }
     // Lines of text over a dark band at the top (or bottom) left of the frame, after
@@ -89,6 +100,7 @@ private:
         std::vector<glm::vec4> bounds;  // world bounding sphere per instance (centre, radius)
         std::vector<std::vector<float>> visible;  // this camera's instances, by level of detail
         int count = 0;
+        float nearest = 0;  // this camera's nearest instance: the least depth of its bounds
     };
     GpuMesh* uploadLevel(const Mesh& level);
     GpuMesh* gpuLevels(const void* key, const Mesh* const* levels, std::size_t count, LodRule rule, float lodSize);
@@ -96,8 +108,8 @@ private:
     GpuMesh* makeGpuMesh(const std::vector<float>& vertices, const std::vector<std::uint32_t>& indices);
     // Sorts the instances of `b` inside the camera's view volume by the level of detail
     // their size on screen calls for (at `pixelsPerUnit`) and uploads each level's; returns
-    // their number.
-    int cullForCamera(Batch& b, const glm::mat4& viewProj, float pixelsPerUnit);
+    // their number, and sets b.nearest along the camera's `forward`.
+    int cullForCamera(Batch& b, const glm::mat4& viewProj, float pixelsPerUnit, const glm::vec3& forward);
     void freeMesh(GpuMesh& mesh);
     void drawOutline(const Batch& b, const GpuMesh& level, int count);
     void collectScene(Engine& engine);
@@ -105,7 +117,7 @@ private:
     static bool sharedBackground(const std::vector<Camera*>& cameras, const std::vector<glm::ivec4>& viewports,
                                  glm::vec4& background);
     void drawCamera(Camera& camera, const glm::ivec4& viewport, int width, int height, bool clear);
-    void drawBatch(Batch& b, const glm::mat4& viewProj, float ppu);
+    void drawBatch(Batch& b);  // its instances culled for the camera already
     void collectSprites(Scene& scene);
     void drawSprites(Camera& camera, const glm::mat4& viewProj);
     void bindTextures();  // both atlases, for the quad program
@@ -117,7 +129,13 @@ private:
     void beginUiPass(int width, int height);
     void releaseGl();
 
+    // Adds the time since the last mark to `pass`, when timing.
+    void endPass(Pass pass) const;
+
     bool ready_ = false;
+    bool passTiming_ = false;
+    mutable double passSeconds_[kPassCount] = {};
+    mutable double passMark_ = 0;
     unsigned meshProgram_ = 0, imageProgram_ = 0, fontProgram_ = 0, solidProgram_ = 0;
     int uViewProj_ = -1, uLightDir_ = -1, uLightColor_ = -1, uAmbient_ = -1, uGroundAmbient_ = -1;
     int uImageProjection_ = -1, uFontProjection_ = -1, uToCamera_ = -1, uPulse_ = -1;
@@ -126,6 +144,7 @@ private:
     std::map<const void*, std::unique_ptr<GpuMesh>> meshes_;  // by primitive or model
     std::vector<Batch> batches_;
     std::map<std::tuple<GpuMesh*, Faces, bool, bool>, std::size_t> batchIndex_;
+    std::vector<std::size_t> drawOrder_;  // this camera's batches with instances in view, nearest first
     unsigned uiVao_ = 0, uiBuffer_ = 0;
     std::size_t uiCapacity_ = 0;
     std::vector<float> quads_;  // control-layer vertices

@@ -9,6 +9,8 @@
 #include "engine/scene/TypeRegistry.h"
 
 #include <fstream>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -270,6 +272,33 @@ std::vector<LoadError> loadSceneJson(const nlohmann::json& doc, const std::strin
     return ctx.errors();
 }
 
+namespace {
+
+// The last scene document read, with its text: a stage's clear loads its own scene again,
+// and parsing the file is a third of the load. Reused only for the very same text, so an
+// edited file (--watch) is always read afresh. One document is kept, a megabyte or two.
+std::shared_ptr<const nlohmann::json> parsedDocument(const std::filesystem::path& file, const std::string& text,
+                                                     JsonTextError& bad) {
+    static std::mutex mutex;
+    static std::filesystem::path lastFile;
+    static std::string lastText;
+    static std::shared_ptr<const nlohmann::json> lastDoc;
+    {
+        std::lock_guard lock(mutex);
+        if (lastDoc && lastFile == file && lastText == text) return lastDoc;
+    }
+    auto doc = parseStrictJson(text, bad);
+    if (!doc) return nullptr;
+    auto kept = std::make_shared<const nlohmann::json>(std::move(*doc));
+    std::lock_guard lock(mutex);
+    lastFile = file;
+    lastText = text;
+    lastDoc = kept;
+    return kept;
+}
+
+}  // namespace
+
 std::vector<LoadError> loadSceneFile(const std::filesystem::path& file, Scene& staging, Engine& engine) {
     std::string fileName = file.filename().string();
     std::ifstream in(file, std::ios::binary);
@@ -283,7 +312,7 @@ std::vector<LoadError> loadSceneText(const std::string& text, const std::filesys
                                      Engine& engine) {
     std::string fileName = file.filename().string();
     JsonTextError bad;
-    auto doc = parseStrictJson(text, bad);
+    auto doc = parsedDocument(file, text, bad);
     if (!doc) {
         if (bad.syntax)
             return {{fileName, "$",

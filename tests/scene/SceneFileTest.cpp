@@ -90,6 +90,29 @@ TEST(SceneFile, SyntaxErrorsNameLineAndColumn) {
     EXPECT_EQ(errors[0].text(), "Broken.json: $: expected valid JSON, found a syntax error at line 3, column 15");
 }
 
+// A file read again is built again from what it holds now: the same text twice, then an
+// edit of the same length (as an editor saving within one second writes), then a bad one.
+TEST(SceneFile, AFileLoadedAgainReadsItsTextAfresh) {
+    test::TempDir dir;
+    auto file = dir.path / "Again.json";
+    auto load = [&](const char* text, std::vector<engine::LoadError>* errors = nullptr) {
+        std::ofstream(file, std::ios::trunc) << text;
+        engine::Engine e{engine::EngineConfig{}};
+        engine::Scene staging(&e);
+        auto found = engine::loadSceneFile(file, staging, e);
+        if (errors) *errors = found;
+        return found.empty() && staging.find("a") ? staging.find("a")->transform().localPosition().x : -1.0f;
+    };
+    EXPECT_EQ(load(R"js({"name": "Again", "objects": [{"name": "a", "position": [1, 0, 0]}]})js"), 1.0f);
+    EXPECT_EQ(load(R"js({"name": "Again", "objects": [{"name": "a", "position": [1, 0, 0]}]})js"), 1.0f);
+    EXPECT_EQ(load(R"js({"name": "Again", "objects": [{"name": "a", "position": [2, 0, 0]}]})js"), 2.0f);
+    std::vector<engine::LoadError> errors;
+    EXPECT_EQ(load(R"js({"name": "Again", "objects": [{"name": "a", "position": [2, 0]}]})js", &errors), -1.0f);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].text(), "Again.json: $.objects[0].position: expected an array of 3 numbers, found an array of 2");
+    EXPECT_EQ(load(R"js({"name": "Again", "objects": [{"name": "a", "position": [2, 0, 0]}]})js"), 2.0f);
+}
+
 TEST(SceneFile, NumbersAtTheEdgeOfTheirRangeStillLoad) {
     engine::Engine e{engine::EngineConfig{}};
     test::adoptJson(e, R"js({"name": "T", "objects": [{"name": "a", "position": [3.4e38, -3.4e38, 0],

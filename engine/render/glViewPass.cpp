@@ -1,0 +1,254 @@
+// The views: each camera's meshes into its viewport (the GPU meshes made on first use, the
+// instances culled and sorted by level of detail, opaque batches nearest first, then the
+// see-through ones, then the found objects and the sprites).
+#include "engine/render/glRenderer.h"
+
+#include "engine/core/Transform.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Lod.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/Model.h"
+#include "engine/render/glFunctions.h"
+#include "engine/render/glPassShared.h"
+#include "engine/runtime/Engine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <glm/gtc/type_ptr.hpp>
+
+namespace engine {
+
+using namespace glpass;
+
+GlRenderer::GpuMesh* GlRenderer::makeGpuMesh(const std::vector<float>& vertices, const std::vector<std::uint32_t>& indices) {
+    auto* m = new GpuMesh;
+    m->indexCount = static_cast<int>(indices.size());
+    for (std::size_t i = 0; i + 2 < vertices.size(); i += kVertexFloats)
+        m->radius = std::max(m->radius, glm::length(glm::vec3(vertices[i], vertices[i + 1], vertices[i + 2])));
+    gl::GenVertexArrays(1, &m->vao);
+    gl::GenBuffers(1, &m->vertexBuffer);
+    gl::GenBuffers(1, &m->indexBuffer);
+    gl::GenBuffers(1, &m->instanceBuffer);
+    gl::BindVertexArray(m->vao);
+    gl::BindBuffer(GL_ARRAY_BUFFER, m->vertexBuffer);
+    gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)), vertices.data(), GL_STATIC_DRAW);
+    const GLsizei stride = kVertexFloats * sizeof(float);
+    gl::EnableVertexAttribArray(0);
+    gl::VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
+    gl::EnableVertexAttribArray(1);
+    gl::VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+    gl::EnableVertexAttribArray(11);
+    gl::VertexAttribPointer(11, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+    gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m->indexBuffer);
+    gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)), indices.data(), GL_STATIC_DRAW);
+
+    gl::BindBuffer(GL_ARRAY_BUFFER, m->instanceBuffer);
+    const GLsizei istride = kInstanceFloats * sizeof(float);
+    struct Attr { unsigned location; int size; int offset; };
+    const Attr attrs[] = {{2, 4, 0}, {3, 4, 4}, {4, 4, 8}, {5, 4, 12}, {6, 3, 16},
+                          {7, 3, 19}, {8, 3, 22}, {9, 4, 25}, {10, 4, 29}, {12, 1, 33}};
+    for (const Attr& a : attrs) {
+        gl::EnableVertexAttribArray(a.location);
+        gl::VertexAttribPointer(a.location, a.size, GL_FLOAT, GL_FALSE, istride,
+                                reinterpret_cast<void*>(static_cast<std::size_t>(a.offset) * sizeof(float)));
+        gl::VertexAttribDivisor(a.location, 1);
+    }
+    gl::BindVertexArray(0);
+    return m;
+}
+
+// A mesh level's vertices on the GPU, or nullptr for a level without triangles.
+GlRenderer::GpuMesh* GlRenderer::uploadLevel(const Mesh& level) {
+    if (level.indices.empty()) return nullptr;
+    std::vector<float> vertices;
+    vertices.reserve(level.positions.size() * kVertexFloats);
+    for (std::size_t i = 0; i < level.positions.size(); ++i) {
+        glm::vec3 p = level.positions[i];
+        glm::vec3 n = i < level.normals.size() ? level.normals[i] : glm::vec3(0, 1, 0);
+        glm::vec4 c = i < level.colors.size() ? clamp01(level.colors[i]) : glm::vec4(1);
+        vertices.insert(vertices.end(), {p.x, p.y, p.z, n.x, n.y, n.z, c.r, c.g, c.b, c.a});
+    }
+    return makeGpuMesh(vertices, level.indices);
+}
+
+// Levels `levels[0..count)` (finest first) as one GPU mesh, kept under `key`. An empty
+// level ends the list: the last good one serves below.
+GlRenderer::GpuMesh* GlRenderer::gpuLevels(const void* key, const Mesh* const* levels, std::size_t count, LodRule rule,
+                                           float lodSize) {
+    auto it = meshes_.find(key);
+    if (it != meshes_.end()) return it->second.get();
+    GpuMesh* m = count ? uploadLevel(*levels[0]) : nullptr;
+    if (!m) return nullptr;
+    for (std::size_t k = 1; k < count; ++k) {
+        GpuMesh* coarser = uploadLevel(*levels[k]);
+        if (!coarser) break;
+        coarser->radius = m->radius;  // culling and level choice use the finest's bounds
+        m->lods.emplace_back(coarser);
+    }
+    m->rule = rule;
+    m->lodSize = lodSize > 0 ? lodSize : 2 * m->radius;
+    meshes_.emplace(key, std::unique_ptr<GpuMesh>(m));
+    return m;
+}
+
+// The GPU mesh a renderer's `mesh` names: a primitive, with the levels its shape's error
+// bound cuts, or a model of Assets/Models, with the levels its file holds (read once; a
+// model that cannot be read is said once and drawn as nothing).
+GlRenderer::GpuMesh* GlRenderer::gpuMeshNamed(Engine& engine, const std::string& name) {
+    if (const Mesh* primitive = meshByName(name)) {
+        if (auto kept = meshes_.find(primitive); kept != meshes_.end()) return kept->second.get();
+        std::vector<const Mesh*> levels{primitive};
+        for (const Mesh& level : primitive->lods) levels.push_back(&level);
+        return gpuLevels(primitive, levels.data(), levels.size(), LodRule::ErrorBound, 0);
+    }
+    auto [it, fresh] = models_.try_emplace(name, nullptr);
+    if (fresh) {
+        std::vector<std::string> errors;
+        it->second = modelByName(engine.config().assetsDir, name, &errors);
+        for (const std::string& e : errors) std::fprintf(stderr, "spotfake: model not drawn: %s\n", e.c_str());
+        if (!it->second && errors.empty())
+            std::fprintf(stderr, "spotfake: model not drawn: no mesh or model \"%s\"\n", name.c_str());
+    }
+    const Model* m = it->second;
+    if (!m) return nullptr;
+    if (auto kept = meshes_.find(m); kept != meshes_.end()) return kept->second.get();
+    std::vector<const Mesh*> levels;
+    for (const Mesh& level : m->lods) levels.push_back(&level);
+    return gpuLevels(m, levels.data(), levels.size(), LodRule::ModelSizes, glm::length(m->boundsMax - m->boundsMin));
+}
+
+void GlRenderer::drawCamera(Camera& camera, const glm::ivec4& viewport, int width, int height, bool clear) {
+    const int x0 = viewport.x, y0 = viewport.y, x1 = viewport.z, y1 = viewport.w;
+    // The visible part of the viewport; the projection keeps the whole rect.
+    int sx0 = std::clamp(x0, 0, width), sy0 = std::clamp(y0, 0, height);
+    int sx1 = std::clamp(x1, 0, width), sy1 = std::clamp(y1, 0, height);
+    if (x1 <= x0 || y1 <= y0 || sx1 <= sx0 || sy1 <= sy0) return;
+
+    gl::Viewport(x0, y0, x1 - x0, y1 - y0);
+    gl::Enable(GL_SCISSOR_TEST);
+    gl::Scissor(sx0, sy0, sx1 - sx0, sy1 - sy0);
+    gl::DepthMask(GL_TRUE);  // the sprites of the view before leave it off
+    if (clear) {
+        glm::vec4 bg = clamp01(camera.backgroundColor);
+        gl::ClearColor(bg.r, bg.g, bg.b, bg.a);
+        gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+
+    gl::Enable(GL_DEPTH_TEST);
+    gl::DepthFunc(GL_LEQUAL);
+    gl::DepthRangef(kWorldDepths[0], kWorldDepths[1]);
+    gl::UseProgram(meshProgram_);
+    glm::mat4 viewProj = camera.projectionMatrix() * camera.viewMatrix();
+    const float ppu = pixelsPerUnit(camera.orthographicSize, static_cast<float>(y1 - y0));
+    gl::UniformMatrix4fv(uViewProj_, 1, GL_FALSE, glm::value_ptr(viewProj));
+    gl::Uniform3fv(uLightDir_, 1, lightDir_);
+    gl::Uniform3fv(uLightColor_, 1, lightColor_);
+    gl::Uniform3fv(uAmbient_, 1, ambient_);
+    gl::Uniform3fv(uGroundAmbient_, 1, groundAmbient_);
+    const glm::vec3 toCamera = -camera.transform().forward();
+    gl::Uniform3fv(uToCamera_, 1, glm::value_ptr(toCamera));
+    gl::Uniform1f(uPulse_, pulse_);
+    gl::Uniform1f(uOutline_, 0);
+    // Opaque meshes first and unblended, which spares the rasterizer reading back every
+    // pixel it writes; then the see-through ones (shadows, glass) over them; the found
+    // objects last, so nothing drawn after covers their outlines.
+    // The opaque batches go nearest first, so that the depth test spares the shading of what
+    // lies behind them: the ground under the props, the sea under the island.
+    const glm::vec3 forward = camera.transform().forward();
+    drawOrder_.clear();
+    for (std::size_t i = 0; i < batches_.size(); ++i) {
+        Batch& b = batches_[i];
+        b.nearest = 0;
+        if (!cullForCamera(b, viewProj, ppu, forward)) continue;
+        drawOrder_.push_back(i);
+    }
+    std::stable_sort(drawOrder_.begin(), drawOrder_.end(),
+                     [&](std::size_t a, std::size_t b) { return batches_[a].nearest < batches_[b].nearest; });
+    for (int pass = 0; pass < 3; ++pass) {
+        if (pass == 2) endPass(Pass::Views);
+        for (std::size_t i : drawOrder_) {
+            Batch& b = batches_[i];
+            if ((pass == 2) != b.highlight || (pass < 2 && (pass == 1) != b.blended)) continue;
+            if (b.blended) gl::Enable(GL_BLEND); else gl::Disable(GL_BLEND);
+            drawBatch(b);
+        }
+    }
+    endPass(Pass::Highlights);
+    gl::Enable(GL_BLEND);
+    gl::Disable(GL_CULL_FACE);
+    drawSprites(camera, viewProj);
+    endPass(Pass::Sprites);
+    gl::Disable(GL_DEPTH_TEST);
+}
+
+// One batch's instances this camera sees, a call per level of detail (and one more for a
+// highlight's outline).
+void GlRenderer::drawBatch(Batch& b) {
+    if (b.faces == Faces::Both) {
+        gl::Disable(GL_CULL_FACE);
+    } else {
+        gl::Enable(GL_CULL_FACE);
+        gl::CullFace(GL_BACK);
+        gl::FrontFace(b.faces == Faces::Front ? GL_CCW : GL_CW);
+    }
+    for (int k = 0; k < b.mesh->levelCount(); ++k) {
+        int levelCount = static_cast<int>(b.visible[static_cast<std::size_t>(k)].size() / kInstanceFloats);
+        if (b.highlight) levelCount /= 2;  // given twice, for the outline's two bands
+        if (!levelCount) continue;
+        GpuMesh& level = b.mesh->level(k);
+        gl::BindVertexArray(level.vao);
+        if (b.highlight) drawOutline(b, level, levelCount);
+        gl::DrawElementsInstanced(GL_TRIANGLES, level.indexCount, GL_UNSIGNED_INT, nullptr, levelCount);
+        ++drawCalls_;
+        meshTriangles_ += static_cast<long>(level.indexCount / 3) * levelCount;
+    }
+}
+
+// The two views show two dioramas far apart: each camera skips the other's objects, which
+// halves the software renderer's work.
+int GlRenderer::cullForCamera(Batch& b, const glm::mat4& viewProj, float pixelsPerUnit, const glm::vec3& forward) {
+    for (auto& level : b.visible) level.clear();
+    if (!b.count) return 0;
+    const int levels = b.mesh->levelCount();
+    // A sphere's extent along each clip axis of an affine (orthographic) transform.
+    glm::vec3 extent;
+    for (int axis = 0; axis < 3; ++axis)
+        extent[axis] = glm::length(glm::vec3(viewProj[0][axis], viewProj[1][axis], viewProj[2][axis]));
+    int count = 0;
+    for (int i = 0; i < b.count; ++i) {
+        const glm::vec4& s = b.bounds[static_cast<std::size_t>(i)];
+        glm::vec4 clip = viewProj * glm::vec4(glm::vec3(s), 1);
+        glm::vec3 reach = extent * s.w;
+        bool orthographic = std::abs(clip.w - 1) <= 1e-4f;
+        if (orthographic && !(std::abs(clip.x) <= 1 + reach.x && std::abs(clip.y) <= 1 + reach.y && std::abs(clip.z) <= 1 + reach.z))
+            continue;
+        // Not orthographic: drawn, and drawn finest, never guessed.
+        const float size = b.mesh->lodSize * (b.mesh->radius > 0 ? s.w / b.mesh->radius : 1);
+        int level = !orthographic                         ? 0
+                    : b.mesh->rule == LodRule::ModelSizes ? modelLodLevel(size, pixelsPerUnit, levels)
+                                                          : lodLevel(size, pixelsPerUnit, levels);
+        const float near = glm::dot(glm::vec3(s), forward) - s.w;
+        b.nearest = count ? std::min(b.nearest, near) : near;
+        auto first = b.instances.begin() + static_cast<std::ptrdiff_t>(i) * kInstanceFloats;
+        auto& out = b.visible[static_cast<std::size_t>(level)];
+        out.insert(out.end(), first, first + kInstanceFloats);
+        ++count;
+    }
+    for (int k = 0; k < levels; ++k) {
+        auto& instances = b.visible[static_cast<std::size_t>(k)];
+        if (instances.empty()) continue;
+        // A highlight's outline draws each instance once per band.
+        if (b.highlight) {
+            const std::size_t once = instances.size();
+            instances.resize(2 * once);
+            std::copy_n(instances.begin(), once, instances.begin() + static_cast<std::ptrdiff_t>(once));
+        }
+        gl::BindBuffer(GL_ARRAY_BUFFER, b.mesh->level(k).instanceBuffer);
+        // Orphan and refill: the driver need not wait for earlier draws from the buffer.
+        gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(float)), instances.data(), GL_STREAM_DRAW);
+    }
+    return count;
+}
+
+}  // namespace engine
