@@ -1,7 +1,7 @@
 #include "engine/platform/SceneWatcher.h"
 
 #include "engine/runtime/Engine.h"
-#include "engine/scene/LoadContext.h"
+#include "engine/core/LoadContext.h"
 
 namespace engine {
 

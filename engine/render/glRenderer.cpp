@@ -1,7 +1,7 @@
 // Sections: shaders | set-up | meshes | the frame | cameras | controls | read-back
 #include "engine/render/glRenderer.h"
 
-#include "engine/runtime/Engine.h"
+#include "engine/core/Context.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
@@ -411,7 +411,7 @@ GlRenderer::GpuMesh* GlRenderer::gpuLevels(const void* key, const Mesh* const* l
 // The GPU mesh a renderer's `mesh` names: a primitive, with the levels its shape's error
 // bound cuts, or a model of Assets/Models, with the levels its file holds (read once; a
 // model that cannot be read is said once and drawn as nothing).
-GlRenderer::GpuMesh* GlRenderer::gpuMeshNamed(Engine& engine, const std::string& name) {
+GlRenderer::GpuMesh* GlRenderer::gpuMeshNamed(Context& engine, const std::string& name) {
     if (const Mesh* primitive = meshByName(name)) {
         if (auto kept = meshes_.find(primitive); kept != meshes_.end()) return kept->second.get();
         std::vector<const Mesh*> levels{primitive};
@@ -436,7 +436,7 @@ GlRenderer::GpuMesh* GlRenderer::gpuMeshNamed(Engine& engine, const std::string&
 
 // ---------------------------------------------------------------- the frame
 
-void GlRenderer::render(Engine& engine, int width, int height) {
+void GlRenderer::render(Context& engine, int width, int height) {
     drawCalls_ = 0;
     meshTriangles_ = 0;
     layerDrawn_ = false;
@@ -472,7 +472,7 @@ void GlRenderer::render(Engine& engine, int width, int height) {
 }
 
 // Gathers every visible mesh and sprite into per-mesh instance lists, once per frame.
-void GlRenderer::collectScene(Engine& engine) {
+void GlRenderer::collectScene(Context& engine) {
     for (auto& b : batches_) {
         b.instances.clear();
         b.bounds.clear();
@@ -842,7 +842,7 @@ std::vector<TextLine> layoutLines(GlFont& font, const std::vector<std::uint32_t>
 
 }  // namespace
 
-void GlRenderer::buildControlQuads(Engine& engine, const std::vector<RectTransform*>& controls, int width, int height) {
+void GlRenderer::buildControlQuads(Context& engine, const std::vector<RectTransform*>& controls, int width, int height) {
     quads_.clear();
 
     // Control rects are in the engine's screen pixels; map them to the framebuffer.
@@ -906,8 +906,8 @@ void GlRenderer::buildControlQuads(Engine& engine, const std::vector<RectTransfo
     }
 }
 
-void GlRenderer::drawControls(Engine& engine, int width, int height) {
-    auto controls = engine.ui().controlsInDrawOrder();
+void GlRenderer::drawControls(Context& engine, int width, int height) {
+    auto controls = engine.subsystem<EventSystem>().controlsInDrawOrder();
     if (controls.empty()) return;
     if (!fontTried_) {
         fontTried_ = true;

@@ -1,6 +1,6 @@
 #include "engine/services/Analytics.h"
 
-#include "engine/runtime/Engine.h"
+#include "engine/core/Context.h"
 
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -8,7 +8,7 @@
 
 namespace engine {
 
-Analytics::Analytics(Engine& engine) : engine_(engine), mainThread_(std::this_thread::get_id()) {
+Analytics::Analytics(Context& engine) : engine_(engine), mainThread_(std::this_thread::get_id()) {
     const auto& dir = engine.config().dataDir;
     if (!dir.empty()) file_ = dir / "analytics.jsonl";
 }

@@ -11,11 +11,11 @@ namespace engine {
 
 class Analytics;
 class Attribution;
-class Engine;
+class Context;
 
 class Services {
 public:
-    explicit Services(Engine& engine);
+    explicit Services(Context& engine);
     ~Services();
 
     Analytics& analytics();
@@ -34,7 +34,7 @@ public:
     void shutdown();
 
 private:
-    Engine& engine_;
+    Context& engine_;
     std::unique_ptr<Analytics> analytics_;
     bool waitForWorkers_ = false;
     std::optional<std::string> attributionKey_;

@@ -1,7 +1,7 @@
 #include "engine/runtime/Engine.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
-#include "engine/scene/TypeRegistry.h"
+#include "engine/core/TypeRegistry.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "support/Recorder.h"
 
 #include "engine/scene/SceneDump.h"
-#include "engine/scene/TypeRegistry.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/ui/Controls.h"
 
 #include <fstream>

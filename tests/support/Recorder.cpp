@@ -1,6 +1,6 @@
 #include "support/Recorder.h"
 
-#include "engine/scene/TypeRegistry.h"
+#include "engine/core/TypeRegistry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,18 @@
+#include "engine/core/Context.h"
+
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Ref.h"
+
+namespace engine {
+
+void Context::reportHookError(Component& component, const char* hook, const std::exception& e) {
+    std::string where = std::string(component.typeName()) + "." + hook + " on " + component.gameObject().describe();
+    if (dynamic_cast<const MissingReference*>(&e))
+        log().error("MissingReference in " + where + ": " + e.what());
+    else
+        log().error("error in " + where + ": " + e.what());
+}
+
+}  // namespace engine
