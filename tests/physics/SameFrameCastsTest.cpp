@@ -17,7 +17,7 @@ public:
     bool disableWhatItHits = false;
     std::vector<std::string> seen;
     void Update() override {
-        auto hit = engine().physics().raycast({0, 0, 0}, {0, 0, 1}, 100);
+        auto hit = engine().subsystem<Physics>().raycast({0, 0, 0}, {0, 0, 1}, 100);
         seen.push_back(hit ? hit->gameObject->name() : "none");
         if (hit && disableWhatItHits) hit->collider->setEnabled(false);
     }

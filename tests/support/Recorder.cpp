@@ -31,7 +31,7 @@ void Dice::Roll() {
     Invoke("Roll", every);
 }
 void Dice::Start() {
-    if (!readKey.empty()) engine().log().debug(readKey + "=" + std::to_string(engine().prefs().getInt(readKey, 0)));
+    if (!readKey.empty()) engine().log().debug(readKey + "=" + std::to_string(engine().subsystem<engine::Prefs>().getInt(readKey, 0)));
     Invoke("Roll", every);
 }
 void Dice::describe(engine::TypeBuilder<Dice>& type) {
