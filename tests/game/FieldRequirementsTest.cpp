@@ -1,5 +1,6 @@
 // The game's scripts declare what their first frame relies on; the loader holds scene files
 // to it.
+#include "engine/runtime/Engine.h"
 #include "support/Recorder.h"
 
 #include <gtest/gtest.h>

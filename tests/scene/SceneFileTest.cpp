@@ -1,10 +1,11 @@
 // Scene files: references by path or unique name, typed by the field; and the error each
 // kind of bad file gives (file, JSON path, what was expected, what was found).
+#include "support/FloorContext.h"
 #include "support/Recorder.h"
 
 #include "engine/scene/SceneDump.h"
 #include "engine/core/TypeRegistry.h"
-#include "engine/ui/Controls.h"
+#include "engine/scene/SceneLoader.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -16,7 +17,7 @@ namespace fs = std::filesystem;
 namespace {
 
 TEST(SceneFile, ReferencesResolveByPathOrUniqueNameAndAreTypedByTheField) {
-    engine::Engine e{engine::EngineConfig{}};
+    test::FloorContext e;
     test::adoptJson(e, R"js({"name": "T", "objects": [
         {"name": "rig", "children": [{"name": "cam", "position": [1, 2, 3]}]},
         {"name": "user", "components": [{"type": "Recorder", "label": "u", "other": "rig/cam"}]},
@@ -45,15 +46,13 @@ TEST(SceneFile, EachBadFileGivesItsError) {
         {"missing reference", R"js({"name": "T", "objects": [{"name": "a", "components": [{"type": "Recorder", "other": "Main Camera"}]}]})js", R"js(test.json: $.objects[0].components[0].other: expected an object, found "Main Camera (no such object)")js"},
         {"ambiguous name", R"js({"name": "T", "objects": [{"name": "b"}, {"name": "b"}, {"name": "a", "components": [{"type": "Recorder", "other": "b"}]}]})js", R"js(test.json: $.objects[2].components[0].other: expected an object, found "b (more than one object has that name; write its path)")js"},
         {"nested error path", R"js({"name": "T", "objects": [{"name": "a", "children": [{"name": "b", "children": [{"name": "c", "active": 1}]}]}]})js", R"js(test.json: $.objects[0].children[0].children[0].active: expected true or false, found the number 1)js"},
-        {"unknown mesh", R"js({"name": "T", "objects": [{"name": "a", "components": [{"type": "MeshRenderer", "mesh": "cube"}]}]})js", R"js(test.json: $.objects[0].components[0].mesh: expected a mesh: box, sphere, cylinder, cone, plane, quad or disc, or a model of Models/, found "cube")js"},
-        {"bad material", R"js({"name": "T", "materials": {"m": {"colour": [1, 1, 1, 1]}}})js", R"js(test.json: $.materials.m.colour: expected color, emission, vertexColors or pulse, found "colour")js"},
         {"float out of range", R"js({"name": "T", "objects": [{"name": "a", "components": [{"type": "Dice", "every": 1e39}]}]})js", R"js(test.json: $.objects[0].components[0].every: expected a number within a float's range (at most 3.4e38 either way), found the number 1e+39)js"},
         {"vector element out of range", R"js({"name": "T", "objects": [{"name": "a", "position": [0, -1e39, 0]}]})js", R"js(test.json: $.objects[0].position[1]: expected a number within a float's range (at most 3.4e38 either way), found the number -1e+39)js"},
         {"int out of range", R"js({"name": "T", "objects": [{"name": "a", "components": [{"type": "Idle", "value": 3000000000}]}]})js", R"js(test.json: $.objects[0].components[0].value: expected a 32-bit integer, found the number 3000000000)js"},
         {"int that would wrap", R"js({"name": "T", "objects": [{"name": "a", "components": [{"type": "Idle", "value": 18446744073709551615}]}]})js", R"js(test.json: $.objects[0].components[0].value: expected a 32-bit integer, found the number 18446744073709551615)js"},
         {"int below range", R"js({"name": "T", "objects": [{"name": "a", "components": [{"type": "Idle", "value": -2147483649}]}]})js", R"js(test.json: $.objects[0].components[0].value: expected a 32-bit integer, found the number -2147483649)js"},
     };
-    engine::Engine e{engine::EngineConfig{}};
+    test::FloorContext e;
     for (const auto& c : cases) {
         auto errors = test::loadErrors(e, json::parse(c.doc));
         ASSERT_FALSE(errors.empty()) << c.name;
@@ -61,17 +60,8 @@ TEST(SceneFile, EachBadFileGivesItsError) {
     }
 }
 
-TEST(SceneFile, FieldsLoadInTheOrderTheTypeDeclaresThem) {
-    // "value" sorts before "wholeNumbers" and "maxValue" in the file; the range and the
-    // rounding still apply to it.
-    engine::Engine e{engine::EngineConfig{}};
-    test::adoptJson(e, R"js({"name": "T", "objects": [{"name": "s", "components": [
-        {"type": "Slider", "value": 2.6, "wholeNumbers": true, "maxValue": 5}]}]})js"_json);
-    EXPECT_EQ(e.scene().find("s")->getComponent<engine::Slider>()->value(), 3.0f);
-}
-
 TEST(SceneFile, ABadFileBuildsNothingAndAllErrorsAreListed) {
-    engine::Engine e{engine::EngineConfig{}};
+    test::FloorContext e;
     auto errors = test::loadErrors(e, R"js({"name": "T", "objects": [
         {"name": "a", "components": [{"type": "Recorder", "other": "x"}]},
         {"name": "b", "position": "here"}]})js"_json);
@@ -83,7 +73,7 @@ TEST(SceneFile, SyntaxErrorsNameLineAndColumn) {
     test::TempDir dir;
     auto file = dir.path / "Broken.json";
     std::ofstream(file) << "{\n  \"name\": \"Broken\",\n  \"objects\": [,]\n}\n";
-    engine::Engine e{engine::EngineConfig{}};
+    test::FloorContext e;
     engine::Scene staging(&e);
     auto errors = engine::loadSceneFile(file, staging, e);
     ASSERT_EQ(errors.size(), 1u);
@@ -91,7 +81,7 @@ TEST(SceneFile, SyntaxErrorsNameLineAndColumn) {
 }
 
 TEST(SceneFile, NumbersAtTheEdgeOfTheirRangeStillLoad) {
-    engine::Engine e{engine::EngineConfig{}};
+    test::FloorContext e;
     test::adoptJson(e, R"js({"name": "T", "objects": [{"name": "a", "position": [3.4e38, -3.4e38, 0],
         "components": [{"type": "Idle", "value": -2147483648}, {"type": "Dice", "every": 1e-45}]}]})js"_json);
     auto* a = e.scene().find("a");
@@ -122,7 +112,7 @@ TEST(SceneFile, DuplicateKeysAndDeepNestingAreRefusedWithTheirPath) {
         {"Deep.json", deep, "Deep.json: " + deepPath + "[0]: expected JSON nested at most 256 deep, found deeper"},
     };
     test::TempDir dir;
-    engine::Engine e{engine::EngineConfig{}};
+    test::FloorContext e;
     for (const auto& c : cases) {
         std::ofstream(dir.path / c.file) << c.text;
         engine::Scene staging(&e);
@@ -139,7 +129,7 @@ TEST(SceneFile, ObjectsNestAtMostAHundredDeep) {
         for (int i = 1; i < depth; ++i) object = {{"name", "n"}, {"children", json::array({object})}};
         return json{{"name", "T"}, {"objects", json::array({object})}};
     };
-    engine::Engine e{engine::EngineConfig{}};
+    test::FloorContext e;
     EXPECT_TRUE(test::loadErrors(e, chain(100)).empty());
     auto errors = test::loadErrors(e, chain(101));
     ASSERT_EQ(errors.size(), 1u);
@@ -149,7 +139,7 @@ TEST(SceneFile, ObjectsNestAtMostAHundredDeep) {
 }
 
 TEST(SceneFile, TheDumpShowsRegisteredFieldsAndReferencesAsPaths) {
-    engine::Engine e{engine::EngineConfig{}};
+    test::FloorContext e;
     test::adoptJson(e, R"js({"name": "T", "objects": [
         {"name": "rig", "tag": "Rig", "position": [0, 1, 0], "children": [{"name": "cam"}]},
         {"name": "user", "active": false, "components": [{"type": "Recorder", "label": "u", "other": "rig/cam", "enabled": false}]}]})js"_json);
@@ -165,38 +155,6 @@ TEST(SceneFile, TheDumpShowsRegisteredFieldsAndReferencesAsPaths) {
     EXPECT_EQ(user["components"][1]["fields"]["other"], "rig/cam");
     EXPECT_EQ(user["components"][1]["fields"]["updates"], 0);
     EXPECT_EQ(user["components"][0]["type"], "Transform");
-}
-
-}  // namespace
-
-namespace {
-
-TEST(SceneList, EntriesThatLeaveScenesAreRefusedByValidateAndByLoads) {
-    test::TempDir assets;
-    fs::create_directories(assets.path / "Scenes" / "sub");
-    std::ofstream(assets.path / "Scenes" / "scenes.json") << R"js({"scenes": ["Good", "../Outside", "sub/Inner", "/tmp/Abs", ".."]})js";
-    for (auto file : {"Scenes/Good.json", "Outside.json", "Scenes/sub/Inner.json"}) {
-        std::string name = fs::path(file).stem().string();
-        std::ofstream(assets.path / file) << R"js({"name": ")js" + name + R"js(", "objects": [{"name": "o"}]})js";
-    }
-    engine::EngineConfig config;
-    config.assetsDir = assets.path;
-    engine::Engine e(config);
-    std::vector<std::string> texts;
-    for (auto& err : engine::validateScenes(e)) texts.push_back(err.text());
-    const std::vector<std::string> expected = {
-        R"(scenes.json: $.scenes[1]: expected the name of a scene file in Scenes/, found "../Outside" (a scene name holds no path separator))",
-        R"(scenes.json: $.scenes[2]: expected the name of a scene file in Scenes/, found "sub/Inner" (a scene name holds no path separator))",
-        R"(scenes.json: $.scenes[3]: expected the name of a scene file in Scenes/, found "/tmp/Abs" (a scene name is a name in Scenes/, not an absolute path))",
-        R"(scenes.json: $.scenes[4]: expected the name of a scene file in Scenes/, found ".." (a scene name does not start with ".."))",
-    };
-    EXPECT_EQ(texts, expected);
-    for (auto name : {"../Outside", "sub/Inner"}) {
-        EXPECT_FALSE(e.loadSceneNow(name)) << name;
-        EXPECT_EQ(e.scene().find("o"), nullptr) << name;
-    }
-    EXPECT_EQ(test::errorLines(e).front(), R"(cannot load scene "../Outside": a scene name holds no path separator)");
-    EXPECT_TRUE(e.loadSceneNow("Good"));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/core/Context.h"
+#include "engine/core/TypeRegistry.h"
 
 #include <algorithm>
 #include <functional>
@@ -15,7 +16,7 @@
 
 namespace test {
 
-class FloorContext final : public engine::Context {
+class FloorContext : public engine::Context {
 public:
     explicit FloorContext(engine::EngineConfig config = {}) : config_(std::move(config)), random_(config_.seed) {
         log_.setClock([this] { return time_.time; });
@@ -52,13 +53,21 @@ public:
         calls_.push_back({time_.time + delay, {}, {}, engine::Ref<engine::GameObject>(object)});
     }
 
+    void setScreenSize(int width, int height) {
+        config_.screenWidth = width;
+        config_.screenHeight = height;
+    }
     void useInput(engine::Input& input) { input_ = &input; }
     template <class T>
     void provide(T& subsystem) {
         subsystems_[typeid(T)] = &subsystem;
     }
-    // Runs after each fixed step's FixedUpdates (a floor's own stepping, physics say).
+    // A floor's own work where the frame loop does it: before the frame's scripts (physics
+    // marks its colliders), after each fixed step's FixedUpdates (physics steps), and after
+    // the due calls (tweens and sound advance).
+    std::function<void()> beforeScripts;
     std::function<void(float)> afterFixedStep;
+    std::function<void(float)> afterCalls;
 
     // One frame of `dt` seconds: Start, fixed steps, Update, due calls, destroys.
     void frame(double dt) {
@@ -66,6 +75,7 @@ public:
         time_.time += dt;
         time_.realtimeSinceStartup += dt;
         time_.frameCount++;
+        if (beforeScripts) beforeScripts();
         scene_.runStarts();
         for (fixed_ += dt; fixed_ + 1e-6 >= time_.fixedDeltaTime; fixed_ -= time_.fixedDeltaTime) {
             time_.deltaTime = time_.fixedDeltaTime;
@@ -89,6 +99,7 @@ public:
                 if (auto* op = b->typeInfo().operation(c.operation))
                     guard(*b, c.operation.c_str(), [&] { op->call(*b); });
         }
+        if (afterCalls) afterCalls(static_cast<float>(dt));
         scene_.flushDestroys();
     }
 

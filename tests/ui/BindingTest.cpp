@@ -1,5 +1,6 @@
 // Bindings of controls to script operations, and the controls' scene-file fields: load
 // checks, the dump's form, and what a call does when its target is gone or fails.
+#include "engine/runtime/Engine.h"
 #include "engine/scene/SceneDump.h"
 #include "engine/scene/SceneLoader.h"
 #include "ui/UiFixture.h"
