@@ -14,6 +14,7 @@ public:
         beforeScripts = [this] { physics_.beginFrame(scene()); };
         afterFixedStep = [this](float dt) { physics_.step(scene(), dt); };
     }
+    ~PhysicsRun() override { endScene(); }
     engine::Physics& physics() { return physics_; }
 
 private:

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <typeindex>
 #include <vector>
@@ -20,7 +21,7 @@ class FloorContext : public engine::Context {
 public:
     explicit FloorContext(engine::EngineConfig config = {}) : config_(std::move(config)), random_(config_.seed) {
         log_.setClock([this] { return time_.time; });
-        scene_.setLive(true);
+        scene_->setLive(true);
     }
 
     engine::Time& time() override { return time_; }
@@ -31,8 +32,8 @@ public:
     engine::Log& log() override { return log_; }
     engine::Random& random() override { return random_; }
     const engine::EngineConfig& config() const override { return config_; }
-    engine::Scene& scene() override { return scene_; }
-    const std::string& activeSceneName() const override { return scene_.name(); }
+    engine::Scene& scene() override { return *scene_; }
+    const std::string& activeSceneName() const override { return scene_->name(); }
     const std::vector<std::string>& sceneNames() const override { return sceneNames_; }
     std::filesystem::path sceneFile(const std::string& name) const override {
         return config_.assetsDir / "Scenes" / (name + ".json");
@@ -67,7 +68,7 @@ public:
     // the due calls (tweens and sound advance).
     std::function<void()> beforeScripts;
     std::function<void(float)> afterFixedStep;
-    std::function<void(float)> afterCalls;
+    std::function<void(double)> afterCalls;
 
     // One frame of `dt` seconds: Start, fixed steps, Update, due calls, destroys.
     void frame(double dt) {
@@ -76,14 +77,14 @@ public:
         time_.realtimeSinceStartup += dt;
         time_.frameCount++;
         if (beforeScripts) beforeScripts();
-        scene_.runStarts();
+        scene_->runStarts();
         for (fixed_ += dt; fixed_ + 1e-6 >= time_.fixedDeltaTime; fixed_ -= time_.fixedDeltaTime) {
             time_.deltaTime = time_.fixedDeltaTime;
-            scene_.runFixedUpdates();
+            scene_->runFixedUpdates();
             if (afterFixedStep) afterFixedStep(time_.fixedDeltaTime);
         }
         time_.deltaTime = static_cast<float>(dt);
-        scene_.runUpdates();
+        scene_->runUpdates();
         std::vector<Call> due;
         for (auto it = calls_.begin(); it != calls_.end();) {
             if (it->due <= time_.time + 1e-6) {
@@ -94,13 +95,13 @@ public:
             }
         }
         for (auto& c : due) {
-            if (c.destroyTarget) scene_.destroy(*c.destroyTarget);
+            if (c.destroyTarget) scene_->destroy(*c.destroyTarget);
             if (engine::Behaviour* b = c.target.get())
                 if (auto* op = b->typeInfo().operation(c.operation))
                     guard(*b, c.operation.c_str(), [&] { op->call(*b); });
         }
-        if (afterCalls) afterCalls(static_cast<float>(dt));
-        scene_.flushDestroys();
+        if (afterCalls) afterCalls(dt);
+        scene_->flushDestroys();
     }
 
     // Error lines written so far.
@@ -112,6 +113,9 @@ public:
     }
 
 protected:
+    // Destroys the scene's objects now (their OnDestroy and destructors still reach the
+    // subsystems): a context whose subsystems die before its base calls it in its destructor.
+    void endScene() { scene_.reset(); }
     void* subsystemOfType(std::type_index type) override {
         auto it = subsystems_.find(type);
         return it == subsystems_.end() ? nullptr : it->second;
@@ -128,7 +132,7 @@ private:
     engine::Time time_;
     engine::Log log_;
     engine::Random random_;
-    engine::Scene scene_{this};
+    std::unique_ptr<engine::Scene> scene_ = std::make_unique<engine::Scene>(this);
     engine::Input* input_ = nullptr;
     std::vector<std::string> sceneNames_;
     std::vector<Call> calls_;

@@ -11,7 +11,7 @@ struct TweenRun {
     test::FloorContext context;
     engine::Tweens tweenList;
     TweenRun() {
-        context.afterCalls = [this](float dt) { tweenList.advance(dt); };
+        context.afterCalls = [this](double dt) { tweenList.advance(static_cast<float>(dt)); };
     }
     engine::Scene& scene() { return context.scene(); }
     engine::Tweens& tweens() { return tweenList; }
