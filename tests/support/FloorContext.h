@@ -64,9 +64,10 @@ public:
         subsystems_[typeid(T)] = &subsystem;
     }
     // A floor's own work where the frame loop does it: before the frame's scripts (physics
-    // marks its colliders), after each fixed step's FixedUpdates (physics steps), and after
-    // the due calls (tweens and sound advance).
+    // marks its colliders), after the Starts (the on-screen controls), after each fixed
+    // step's FixedUpdates (physics steps), and after the due calls (tweens and sound advance).
     std::function<void()> beforeScripts;
+    std::function<void()> afterStarts;  // the on-screen controls
     std::function<void(float)> afterFixedStep;
     std::function<void(double)> afterCalls;
 
@@ -78,6 +79,7 @@ public:
         time_.frameCount++;
         if (beforeScripts) beforeScripts();
         scene_->runStarts();
+        if (afterStarts) afterStarts();
         for (fixed_ += dt; fixed_ + 1e-6 >= time_.fixedDeltaTime; fixed_ -= time_.fixedDeltaTime) {
             time_.deltaTime = time_.fixedDeltaTime;
             scene_->runFixedUpdates();

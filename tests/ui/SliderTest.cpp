@@ -66,7 +66,7 @@ TEST(UiSlider, ListenersRunInRegistrationOrderAndSilentSetsStaySilent) {
 }
 
 TEST(UiSlider, DragSetsTheValueFromThePointerAcrossTheRect) {
-    Engine e(screen(1920, 1080));
+    uitest::UiRun e(screen(1920, 1080));
     auto& canvas = makeCanvas(e);
     auto& go = makeControl(e, "Volume", canvas, {0, 0}, {400, 40});  // x from 760 to 1160
     auto& slider = go.addComponent<Slider>();
