@@ -114,7 +114,7 @@ case "$command" in
   soak)
     setup
     build build
-    SPOTFAKE_SOAK=1 ./build/tests/spotfake_tests --gtest_filter='PrefsKill.*:PrefsFuzz.*'
+    SPOTFAKE_SOAK=1 ./build/tests/spotfake_prefs_tests --gtest_filter='PrefsKill.*:PrefsFuzz.*'
     ;;
   web)
     host=127.0.0.1 port=8080
