@@ -17,7 +17,6 @@
 
 #include <exception>
 #include <filesystem>
-#include <stdexcept>
 #include <string>
 #include <typeindex>
 #include <typeinfo>
@@ -62,7 +61,7 @@ public:
     template <class T>
     T& subsystem() {
         if (T* found = findSubsystem<T>()) return *found;
-        throw std::logic_error(std::string("this run has no subsystem ") + typeid(T).name());
+        throwNoSubsystem(typeid(T));
     }
 
     // Runs one hook of one behaviour; an exception becomes one error line.
@@ -77,6 +76,7 @@ public:
     void reportHookError(Component& component, const char* hook, const std::exception& e);
 
 protected:
+    [[noreturn]] static void throwNoSubsystem(const std::type_info& type);
     // The subsystem of exactly that type, or nullptr.
     virtual void* subsystemOfType(std::type_index type) = 0;
 };
