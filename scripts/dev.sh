@@ -105,6 +105,8 @@ case "$command" in
     build_web
     setup_browser_test
     node web/test/browser.test.mjs build-web/site
+    # The same page on an emulated phone: pinch, upright, double taps, thumb sizes, offline.
+    node web/test/phone.test.mjs build-web/site
     # The same suite with AddressSanitizer and UndefinedBehaviorSanitizer: a weak-handle
     # engine must show it never touches freed memory.
     build build-asan -DSPOTFAKE_SANITIZE=ON -DSPOTFAKE_BENCH=OFF

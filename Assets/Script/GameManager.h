@@ -69,6 +69,9 @@ public:
     void OnApplicationPause(bool paused) override;
     void OnApplicationQuit() override;
 
+    // Differences registered so far (presentation reads it: Other/FindFeedback).
+    int foundCount() const { return count; }
+
     // Bookkeeping, called by the pickers after they set a found flag.
     void find_true();
     void find_true_inSea();

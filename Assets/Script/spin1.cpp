@@ -51,6 +51,17 @@ void spin1::Update() {
 
 void spin1::Reset() { reset = false; }
 
+void spin1::zoomBy(float amount) {
+    if (amount == 0 || !std::isfinite(amount)) return;
+    const float zoomStep = speed * 0.4f * 0.02f;
+    C_size = std::clamp(C_size + amount, minSize, std::max(minSize, maxSize + zoomStep));
+    target->orthographicSize = C_size;
+    UpdatePosition();
+    lookAtCentre();
+    if (amount < 0 && C_size < kZoomedInBelow) effect_s = true;
+    if (amount > 0 && C_size > kZoomedInBelow) effect_s = false;
+}
+
 void spin1::UpdatePosition() {
     float theta = currentAngle * kDegToRad;
     offset = glm::vec3(std::cos(theta) * radius, height * radius, std::sin(theta) * radius) +

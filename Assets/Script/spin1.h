@@ -45,6 +45,10 @@ public:
     void Start() override;
     void Update() override;
     void Reset();
+    // Zooms by `amount` of orthographic size at once (negative: in), within the bounds the
+    // zoom buttons reach (minSize to one step past maxSize), with their zoomed-in rule: the
+    // pinch and the wheel (Other/PinchZoom).
+    void zoomBy(float amount);
 
 private:
     void UpdatePosition();

@@ -66,6 +66,8 @@ void Input::setPointer(bool held, const glm::vec2& position) {
         // A new press belongs to nobody yet; a press and release within one frame keeps
         // the claim the event system gives it this frame.
         claimed_ = false;
+        // A press made with two fingers already down is part of their gesture.
+        gesture_ = touches_.size() >= 2;
     } else {
         pointerUp_ = true;
     }
@@ -114,6 +116,7 @@ void Input::setTouches(const std::vector<std::pair<int, glm::vec2>>& fingers) {
         next.push_back(t);
     }
     touches_ = std::move(next);
+    if (touches_.size() >= 2) gesture_ = true;
 }
 
 }  // namespace engine

@@ -50,10 +50,14 @@ public:
 
     // Button 0 is the primary pointer: the left mouse button or the first touch. A press
     // that an on-screen control took (see claimPress) is the control's alone: scripts see
-    // neither its press, its hold nor its release; the position still moves.
-    bool getMouseButton(int button) const { return button == 0 && pointerHeld_ && !claimed_; }
-    bool getMouseButtonDown(int button) const { return button == 0 && pointerDown_ && !claimed_; }
-    bool getMouseButtonUp(int button) const { return button == 0 && pointerUp_ && !claimed_; }
+    // neither its press, its hold nor its release; the position still moves. So is a press
+    // that a second finger joined (a pinch): from then on scripts see nothing of it, its
+    // release included, so lifting the fingers one by one is never a tap.
+    bool getMouseButton(int button) const { return button == 0 && pointerHeld_ && !hidden(); }
+    bool getMouseButtonDown(int button) const { return button == 0 && pointerDown_ && !hidden(); }
+    bool getMouseButtonUp(int button) const { return button == 0 && pointerUp_ && !hidden(); }
+    // Whether the current press became a two-finger gesture (until the next press).
+    bool twoFingerGesture() const { return gesture_; }
     glm::vec2 mousePosition() const { return pointer_; }
 
     int touchCount() const { return static_cast<int>(touches_.size()); }
@@ -92,6 +96,7 @@ public:
     bool pressClaimed() const { return claimed_; }
 
 private:
+    bool hidden() const { return claimed_ || gesture_; }
     static std::size_t index(Key key) { return static_cast<std::size_t>(key); }
     static constexpr std::size_t kKeys = static_cast<std::size_t>(Key::Count);
     std::array<bool, kKeys> held_{};
@@ -104,6 +109,7 @@ private:
     std::vector<InputEvent> events_;
     bool pointerOverControl_ = false;
     bool claimed_ = false;
+    bool gesture_ = false;
 };
 
 }  // namespace engine

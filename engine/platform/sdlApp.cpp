@@ -42,6 +42,15 @@ int SDLCALL lifecycleFilter(void* userdata, SDL_Event* event) {
 }
 
 constexpr double kFramePeriod = 1.0 / 60.0;
+constexpr double kNoticeSeconds = 6.0;
+
+bool isUpright(int width, int height) { return height > width && width > 0; }
+
+// The one thing drawn while the window is taller than wide.
+void drawTurnCard(GlRenderer& renderer, Engine& engine, int width, int height) {
+    renderer.drawCard(engine, {"Turn your phone sideways", "to play."}, {0.11f, 0.23f, 0.16f, 1}, {0.94f, 0.93f, 0.87f, 1},
+                      width, height);
+}
 
 double seconds() { return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency()); }
 
@@ -176,8 +185,17 @@ int runDesktop(const DesktopOptions& options) {
             overlay.shown = options.overlay;
             recent.betweenFrames(engine, recorder);
             bool screenshotWanted = false;
+            // The save-failure notice: shown for a few seconds, once.
+            std::string notice;
+            double noticeUntil = 0;
             engine.onRender = [&] {
+                if (isUpright(dw, dh)) {
+                    drawTurnCard(*renderer, engine, dw, dh);
+                    return;
+                }
                 renderer->render(engine, dw, dh);
+                if (!notice.empty() && seconds() < noticeUntil)
+                    renderer->drawTextPanel({notice}, {1, 0.86f, 0.4f, 1}, dw, dh, !overlay.shown);
                 overlay.draw(*renderer, dw, dh, watcher.error());
                 if (screenshotWanted) {  // read before the swap
                     screenshotWanted = false;
@@ -211,7 +229,8 @@ int runDesktop(const DesktopOptions& options) {
                                 case SDL_WINDOWEVENT_RESTORED:
                                 case SDL_WINDOWEVENT_MAXIMIZED:
                                 case SDL_WINDOWEVENT_SHOWN: minimized = false; break;
-                                case SDL_WINDOWEVENT_EXPOSED: exposed = true; break;
+                                case SDL_WINDOWEVENT_EXPOSED:
+                                case SDL_WINDOWEVENT_SIZE_CHANGED: exposed = true; break;
                                 case SDL_WINDOWEVENT_CLOSE: quit(); break;
                                 default: break;
                             }
@@ -238,7 +257,10 @@ int runDesktop(const DesktopOptions& options) {
                 while (SDL_PollEvent(&event)) handle(event);
                 if (flags.terminating) quit();
 
-                bool wantPaused = !focused || minimized || flags.background;
+                // Taller than wide: paused, and the card asks to turn the screen.
+                int w = 0, h = 0;
+                win.drawableSize(w, h);
+                bool wantPaused = !focused || minimized || flags.background || isUpright(w, h);
                 if (wantPaused != pausedSent) {
                     engine.requestPause(wantPaused);
                     recorder.pause(wantPaused);
@@ -248,7 +270,8 @@ int runDesktop(const DesktopOptions& options) {
                 } else if (wantPaused && !quitSent) {
                     // Still paused: no frames; repaint the last one if the window shows again.
                     if (exposed && !minimized) {
-                        renderer->render(engine, dw, dh);
+                        if (isUpright(w, h)) drawTurnCard(*renderer, engine, w, h);
+                        else renderer->render(engine, dw, dh);
                         SDL_GL_SwapWindow(win.window);
                     }
                     exposed = false;
@@ -257,8 +280,6 @@ int runDesktop(const DesktopOptions& options) {
                 }
                 exposed = false;
 
-                int w = 0, h = 0;
-                win.drawableSize(w, h);
                 if ((w != dw || h != dh) && w > 0 && h > 0) {
                     dw = w;
                     dh = h;
@@ -278,6 +299,10 @@ int runDesktop(const DesktopOptions& options) {
                 }
                 recent.add(lines);
                 engine.frame(dt);
+                if (std::string said = engine.prefs().takeNotice(); !said.empty()) {
+                    notice = said;
+                    noticeUntil = seconds() + kNoticeSeconds;
+                }
                 ++framesRun;
                 overlay.frameTook(dt);
                 if (options.watch) watcher.poll(engine);

@@ -1,5 +1,7 @@
 #include "engine/platform/sdlGlWindow.h"
 
+#include <algorithm>
+
 namespace engine {
 
 void GlWindow::drawableSize(int& width, int& height) const {
@@ -25,8 +27,18 @@ bool tryCreate(const GlWindowDesc& desc, bool es, GlWindow& out, std::string& wh
     if (desc.resizable) flags |= SDL_WINDOW_RESIZABLE;
     if (desc.highDpi) flags |= SDL_WINDOW_ALLOW_HIGHDPI;
     if (desc.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    // A shown window never reaches past the display's usable area (task bars, docks): it is
+    // made smaller, keeping its shape, until it fits.
+    int width = desc.width, height = desc.height;
+    SDL_Rect usable{};
+    if (!desc.hidden && !desc.fullscreen && width > 0 && height > 0 &&
+        SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+        double k = std::min({1.0, static_cast<double>(usable.w) / width, static_cast<double>(usable.h) / height});
+        width = std::max(1, static_cast<int>(width * k));
+        height = std::max(1, static_cast<int>(height * k));
+    }
     SDL_Window* window = SDL_CreateWindow(desc.title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                          desc.width, desc.height, flags);
+                                          width, height, flags);
     if (!window) {
         why = SDL_GetError();
         return false;

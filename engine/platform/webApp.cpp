@@ -8,6 +8,7 @@
 #include "engine/platform/webStorage.h"
 #include "engine/render/glRenderer.h"
 #include "engine/core/GameObject.h"
+#include "engine/scene/SceneDump.h"
 #include "engine/ui/Controls.h"
 #include "engine/ui/EventSystem.h"
 
@@ -40,9 +41,32 @@ EM_JS(void, pageFrameDone, (int frames, double workMs), {
     }
 });
 
-EM_JS(void, pagePaused, (int paused), {
+EM_JS(void, pagePaused, (int paused, int upright), {
     const s = window.spotfake || (window.spotfake = { log: [] });
     s.paused = !!paused;
+    s.upright = !!upright;
+});
+
+// The scene now playing: the page keeps the screen awake during a stage.
+EM_JS(void, pageScene, (const char* name), {
+    const s = window.spotfake || (window.spotfake = { log: [] });
+    s.scene = UTF8ToString(name);
+    if (Module.spotfakeSceneChanged) Module.spotfakeSceneChanged(s.scene);
+});
+
+// A short notice for the player (saving failed, damaged progress set aside).
+EM_JS(void, pageNotice, (const char* text), {
+    const s = window.spotfake || (window.spotfake = { log: [] });
+    const t = UTF8ToString(text);
+    (s.notices || (s.notices = [])).push(t);
+    if (Module.spotfakeNotice) Module.spotfakeNotice(t);
+});
+
+// A short vibration where the browser has one; nothing elsewhere.
+EM_JS(void, pageVibrate, (int milliseconds), {
+    const s = window.spotfake || (window.spotfake = { log: [] });
+    s.vibrations = (s.vibrations || 0) + 1;
+    try { if (navigator.vibrate) navigator.vibrate(milliseconds); } catch (e) {}
 });
 
 EM_JS(void, pageFailed, (const char* why), {
@@ -97,7 +121,10 @@ struct WebApp {
     std::unique_ptr<WebStorage> storage;
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
     int width = 0, height = 0;
+    // Paused while the page is hidden or the screen is taller than wide (the turn card shows).
+    bool hidden = false, upright = false;
     bool paused = false, left = false;
+    std::string scene;  // the scene the page was last told of
     double last = 0;
     int frames = 0;
 };
@@ -131,16 +158,23 @@ void saveNow(WebApp& app) {
 }
 
 // ---------------------------------------------------------------- lifecycle
+void drawTurnCard(WebApp& app) {
+    app.renderer->drawCard(*app.engine, {"Turn your phone sideways", "to play."}, {0.11f, 0.23f, 0.16f, 1},
+                           {0.94f, 0.93f, 0.87f, 1}, app.width, app.height);
+}
+
 // A hidden page gets no animation frames, so the pause (and the quit) is delivered by a
-// frame run at once, with no time jump.
-void setHidden(WebApp& app, bool hidden) {
-    if (app.left || hidden == app.paused) return;
-    app.paused = hidden;
-    if (hidden) app.input.releaseAll();
-    app.engine->requestPause(hidden);
-    app.audio.setPaused(hidden);
-    pagePaused(hidden);
-    if (hidden) {
+// frame run at once, with no time jump. Turning the phone upright pauses the same way.
+void applyPause(WebApp& app) {
+    const bool want = app.hidden || app.upright;
+    pagePaused(app.paused, app.upright);
+    if (app.left || want == app.paused) return;
+    app.paused = want;
+    if (want) app.input.releaseAll();
+    app.engine->requestPause(want);
+    app.audio.setPaused(want);
+    pagePaused(want, app.upright);
+    if (want) {
         runFrame(app, kFramePeriod);
         saveNow(app);
     }
@@ -148,7 +182,9 @@ void setHidden(WebApp& app, bool hidden) {
 }
 
 EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* user) {
-    setHidden(*static_cast<WebApp*>(user), e->hidden != 0);
+    WebApp& app = *static_cast<WebApp*>(user);
+    app.hidden = e->hidden != 0;
+    applyPause(app);
     return EM_FALSE;
 }
 
@@ -167,16 +203,24 @@ void leave(WebApp& app) {
 void frame(void* user) {
     WebApp& app = *static_cast<WebApp*>(user);
     if (app.left) return;
+    followCanvasSize(app);
+    app.upright = app.height > app.width;
+    applyPause(app);
     if (app.paused) {  // some browsers still give frames to a hidden page
+        if (app.upright && !app.hidden) drawTurnCard(app);
         app.last = seconds();
         return;
     }
-    followCanvasSize(app);
     double now = seconds();
     double dt = now - app.last;
     if (dt <= 0) dt = kFramePeriod;
     app.last = now;
     runFrame(app, dt);
+    if (app.engine->activeSceneName() != app.scene) {
+        app.scene = app.engine->activeSceneName();
+        pageScene(app.scene.c_str());
+    }
+    if (std::string notice = app.engine->prefs().takeNotice(); !notice.empty()) pageNotice(notice.c_str());
     app.storage->poll(now);
     if (app.engine->quitting()) leave(app);
 }
@@ -232,7 +276,11 @@ int runWeb(const WebOptions& options) {
         return 2;
     }
 
-    engine.onRender = [] { gApp->renderer->render(*gApp->engine, gApp->width, gApp->height); };
+    engine.onRender = [] {
+        if (gApp->upright) drawTurnCard(*gApp);
+        else gApp->renderer->render(*gApp->engine, gApp->width, gApp->height);
+    };
+    engine.onVibrate = [](int milliseconds) { pageVibrate(milliseconds); };
     app.input.attach(engine.input(), options.canvas);
     app.audio.open(engine.audio());
     emscripten_set_visibilitychange_callback(&app, EM_FALSE, onVisibility);
@@ -322,6 +370,35 @@ EMSCRIPTEN_KEEPALIVE const char* spotfake_touches() {
         if (!out.empty()) out += ";";
         out += std::to_string(t.fingerId) + " " + std::to_string(t.position.x) + " " + std::to_string(t.position.y);
     }
+    return out.c_str();
+}
+
+// The scene as JSON, exactly as the runner's `dump` writes it.
+EMSCRIPTEN_KEEPALIVE const char* spotfake_dump() {
+    static std::string out;
+    out.clear();
+    if (!engine::gApp || !engine::gApp->engine) return "";
+    out = engine::dumpScene(*engine::gApp->engine).dump(2) + "\n";
+    return out.c_str();
+}
+
+// A control's drawn rect as "x y width height" in CSS pixels from the canvas's top-left,
+// or "" when it is not on screen.
+EMSCRIPTEN_KEEPALIVE const char* spotfake_control_rect(const char* name) {
+    static std::string out;
+    out.clear();
+    if (!engine::gApp || !engine::gApp->engine) return "";
+    engine::GameObject* object = engine::gApp->engine->scene().findAny(name);
+    if (!object || !object->activeInHierarchy()) return "";
+    auto rt = object->getComponent<engine::RectTransform>();
+    if (!rt) return "";
+    glm::vec4 r = rt->screenRect();
+    double cssW = 0, cssH = 0;
+    emscripten_get_element_css_size(engine::gApp->options.canvas.c_str(), &cssW, &cssH);
+    double sx = engine::gApp->width > 0 ? cssW / engine::gApp->width : 1.0;
+    double sy = engine::gApp->height > 0 ? cssH / engine::gApp->height : 1.0;
+    out = std::to_string(r.x * sx) + " " + std::to_string((engine::gApp->height - r.y - r.w) * sy) + " " +
+          std::to_string(r.z * sx) + " " + std::to_string(r.w * sy);
     return out.c_str();
 }
 

@@ -4,7 +4,8 @@
 // The canvas fills the page at the device's pixel ratio; the engine's screen is its size
 // in pixels, followed every frame (rotation, resizing). Hiding the page (tab switch, phone
 // lock) runs the pause hook and saves; showing it resumes; leaving it runs the quit hook
-// and saves. Frames come from the browser's animation frames.
+// and saves. A screen taller than wide pauses the same way and shows only a card asking to
+// turn the phone. Frames come from the browser's animation frames.
 //
 // For tests the page gets window.spotfake (web/index.html wraps the exported calls):
 //   log            every log line, as the headless runner writes them
@@ -14,6 +15,10 @@
 //                  where an object's collider or an on-screen control shows, in CSS pixels
 //                  from the canvas's top-left, or null
 //   text(name)     the label on an object; pref(key) a stored value or null
+//   dump()         the scene, as the runner's `dump` writes it (parsed)
+//   controlRect(name)  a control's rect in CSS pixels from the canvas's top-left, or null
+//   upright        whether the screen is taller than wide (then paused, the turn card shown)
+//   scene          the scene playing; notices the player's notices; vibrations asked for
 //   touches()      the engine's touches: id and pixel position, origin bottom-left
 //   benchFrames(n) milliseconds per whole frame, each finished before the next
 #pragma once

@@ -1,5 +1,7 @@
 #include "engine/prefs/Prefs.h"
 
+#include <utility>
+
 #include "engine/prefs/StoreLock.h"
 #include "engine/prefs/Utf8.h"
 
@@ -67,6 +69,10 @@ bool Prefs::setAside(const std::string& problem, std::string& why) {
     fs::path aside = moveAside(file(), why);
     if (aside.empty()) return false;
     movedAside_ = aside;
+    if (!toldSetAside_) {
+        toldSetAside_ = true;
+        notice_ = kSetAsideNotice;
+    }
     error("preference store " + file().string() + " is unreadable (" + problem + "); moved it to " +
           aside.string() + " and started from defaults");
     return true;
@@ -156,7 +162,13 @@ void Prefs::reportSaveFailure(const std::string& text) {
     if (text == lastSaveFailure_) return;
     lastSaveFailure_ = text;
     error(text);
+    if (!toldNotSaved_) {
+        toldNotSaved_ = true;
+        notice_ = kNotSavedNotice;
+    }
 }
+
+std::string Prefs::takeNotice() { return std::exchange(notice_, std::string()); }
 
 void Prefs::tick(double now) {
     lastTick_ = now;

@@ -57,6 +57,14 @@ public:
     std::filesystem::path file() const;
     // Where the last corrupt file was moved, if any (for tests and the error line).
     const std::filesystem::path& movedAside() const { return movedAside_; }
+    // A short sentence for the player, said once a run for each: the first time progress
+    // could not be saved, and when a damaged store was set aside. "" when there is nothing
+    // new; taking it clears it. The log line stays the one with the detail.
+    std::string takeNotice();
+    static constexpr const char* kNotSavedNotice =
+        "Progress cannot be saved on this device for now. It is kept while the game runs.";
+    static constexpr const char* kSetAsideNotice =
+        "Saved progress was damaged, so it was set aside and the game starts afresh.";
 
 private:
     void load();
@@ -79,6 +87,8 @@ private:
     int diskWrites_ = 0;
     std::string lastSaveFailure_;
     std::filesystem::path movedAside_;
+    std::string notice_;
+    bool toldNotSaved_ = false, toldSetAside_ = false;
 };
 
 // The data folder: `override` if given, else $XDG_DATA_HOME/spotfake, else

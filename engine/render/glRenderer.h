@@ -57,6 +57,11 @@ public:
     // Lines of text over a dark band at the top (or bottom) left of the frame, after
     // render(): the debug overlay's and a reload error's. Counts no draw calls.
     void drawTextPanel(const std::vector<std::string>& lines, const glm::vec4& color, int width, int height, bool atTop);
+    // Fills the frame with one card: `lines` centred on `background` in the game's font (from
+    // the engine's assets), and nothing else: the card that asks to turn the phone sideways
+    // (engine/render/glCard.cpp).
+    void drawCard(Engine& engine, const std::vector<std::string>& lines, const glm::vec4& background,
+                  const glm::vec4& color, int width, int height);
 
 private:
     // Which rule of Lod.h picks a mesh's level: the primitives' levels are cut to an error

@@ -92,6 +92,11 @@ public:
     // --- the frame ---
     void frame(double dt);
     std::function<void()> onRender;
+    // A short vibration, where the platform has one (a phone's browser); else nothing.
+    std::function<void(int milliseconds)> onVibrate;
+    void vibrate(int milliseconds) {
+        if (onVibrate) onVibrate(milliseconds);
+    }
 
 protected:
     // Prefs, Physics, EventSystem, AudioMixer, Tweens and Services.

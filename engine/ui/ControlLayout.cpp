@@ -25,7 +25,7 @@ const ControlLayout::Control* ControlLayout::frontMostAt(Context& engine, const 
     if (hitLayout_ == layouts_ && same(hitPoint_, point)) return hit_;
     hit_ = nullptr;
     for (auto it = controls.rbegin(); it != controls.rend() && !hit_; ++it)
-        if (it->takesPointer && layout::contains(it->rect, point)) hit_ = &*it;
+        if (it->takesPointer && layout::contains(it->hitRect, point)) hit_ = &*it;
     hitLayout_ = layouts_;
     hitPoint_ = point;
     return hit_;
@@ -91,6 +91,7 @@ void ControlLayout::walk(GameObject& object, const glm::vec4& parentRect, float 
     RectTransform* rectTransform = nullptr;
     bool isCanvas = false;
     bool takesPointer = false;
+    bool slider = false;
     auto graphic = [&](const Graphic& g) {
         graphics_.push_back({&g, g.raycastTarget});
         takesPointer |= g.enabled() && g.raycastTarget;
@@ -109,8 +110,11 @@ void ControlLayout::walk(GameObject& object, const glm::vec4& parentRect, float 
                 graphic(static_cast<Graphic&>(*c));
                 break;
             case layout::UiKind::Button:
+                takesPointer |= c->enabled();
+                break;
             case layout::UiKind::Slider:
                 takesPointer |= c->enabled();
+                slider = true;
                 break;
             case layout::UiKind::Other:
                 if (auto* g = dynamic_cast<Graphic*>(c.get())) graphic(*g);
@@ -124,7 +128,12 @@ void ControlLayout::walk(GameObject& object, const glm::vec4& parentRect, float 
         rects_.push_back({rectTransform, rectTransform->anchorMin, rectTransform->anchorMax,
                           rectTransform->pivot, rectTransform->sizeDelta});
         if (!isCanvas) rect = layout::anchoredRect(parentRect, *rectTransform, scale);
-        controls_.push_back({rectTransform, &object, rect, takesPointer});
+        glm::vec4 hit = rect;
+        if (slider) {
+            hit.x -= rect.w * 0.5f;
+            hit.z += rect.w;
+        }
+        controls_.push_back({rectTransform, &object, rect, takesPointer, hit});
     }
     for (Transform* child : object.transform().children()) walk(child->gameObject(), rect, scale);
 }

@@ -32,6 +32,9 @@ public:
         GameObject* object = nullptr;
         glm::vec4 rect{0};          // screen pixels (x, y, width, height)
         bool takesPointer = false;  // a raycast-target graphic, or a button or slider
+        // Where it takes the pointer: its rect, and for a slider also the knob's overhang
+        // at either end (the knob is as wide as the slider is tall, centred on the value).
+        glm::vec4 hitRect{0};
     };
 
     // The controls as they stand now, laid out again first if anything they depend on changed.

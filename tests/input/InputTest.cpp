@@ -2,6 +2,8 @@
 #include "engine/input/Input.h"
 
 #include <gtest/gtest.h>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -118,6 +120,48 @@ TEST(Input, EventsKeepTheOrderTheyCameIn) {
     EXPECT_TRUE(in.getMouseButtonUp(0) && in.getMouseButtonDown(0) && in.getMouseButton(0));
     in.beginFrame();
     EXPECT_TRUE(in.events().empty());
+}
+
+// A second finger turns the press into a two-finger gesture: scripts see nothing more of it,
+// its release included, whichever finger lifts first and whichever order the backend feeds
+// the touch list and the pointer in; the next one-finger press is a press again.
+TEST(Input, ASecondFingerHidesThePressUntilTheNextOne) {
+    using Touches = std::vector<std::pair<int, glm::vec2>>;
+    for (bool touchesFirst : {false, true}) {
+        SCOPED_TRACE(touchesFirst ? "touch list before the pointer" : "pointer before the touch list");
+        engine::Input in;
+        in.beginFrame();
+        auto feed = [&](const Touches& t, std::optional<bool> held) {
+            if (touchesFirst) in.setTouches(t);
+            if (held) in.setPointer(*held, {10, 10});
+            if (!touchesFirst) in.setTouches(t);
+        };
+        feed({{0, {10, 10}}}, true);  // one finger: a press scripts see
+        EXPECT_TRUE(in.getMouseButtonDown(0));
+        EXPECT_FALSE(in.twoFingerGesture());
+        in.beginFrame();
+        feed({{0, {10, 10}}, {1, {50, 10}}}, std::nullopt);  // the second lands
+        EXPECT_TRUE(in.twoFingerGesture());
+        EXPECT_FALSE(in.getMouseButton(0));
+        EXPECT_TRUE(in.pointerHeld());  // the controls still know where it is
+        in.beginFrame();
+        feed({{1, {60, 10}}}, false);  // the first finger lifts: no release for scripts
+        EXPECT_FALSE(in.getMouseButtonUp(0));
+        EXPECT_TRUE(in.pointerReleased());
+        in.beginFrame();
+        feed({}, std::nullopt);
+        in.beginFrame();
+        feed({{0, {20, 20}}}, true);  // a new one-finger press
+        EXPECT_FALSE(in.twoFingerGesture());
+        EXPECT_TRUE(in.getMouseButtonDown(0));
+        in.beginFrame();
+        feed({}, false);
+        EXPECT_TRUE(in.getMouseButtonUp(0));
+        // Two fingers landing in one frame: the press is the gesture's from its first frame.
+        in.beginFrame();
+        feed({{0, {10, 10}}, {1, {50, 10}}}, true);
+        EXPECT_FALSE(in.getMouseButtonDown(0));
+    }
 }
 
 }  // namespace

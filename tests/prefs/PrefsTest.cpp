@@ -276,3 +276,35 @@ TEST(Prefs, DataFolderFollowsTheOverrideThenXdg) {
 }
 
 }  // namespace
+
+// The player hears of it once a run, in a short sentence, whatever the log says after: a
+// store set aside as damaged, and the first save that could not be made.
+TEST(Prefs, ThePlayerIsToldOnceOfADamagedStoreAndOfProgressThatCannotBeSaved) {
+    {
+        test::TempDir dir;
+        std::ofstream(dir.path / "prefs.json") << "{\"stage[1]\": 1";
+        engine::Prefs p(dir.path);
+        EXPECT_EQ(p.takeNotice(), engine::Prefs::kSetAsideNotice);
+        EXPECT_EQ(p.takeNotice(), "");
+        p.setInt("stage[2]", 2);
+        EXPECT_TRUE(p.save());
+        EXPECT_EQ(p.takeNotice(), "");  // a good save says nothing
+    }
+    {
+        test::TempDir dir;
+        fs::path parent = dir.path / "parent";
+        std::ofstream(parent) << "a file where a folder should be";
+        engine::Prefs p(parent / "spotfake");
+        EXPECT_EQ(p.takeNotice(), "");  // nothing tried yet
+        p.setInt("stage[1]", 1);
+        EXPECT_FALSE(p.save());
+        EXPECT_EQ(p.takeNotice(), engine::Prefs::kNotSavedNotice);
+        // Another reason later in the run: the log says it, the player is not told again.
+        fs::remove(parent);
+        fs::create_directories(parent);
+        fs::create_symlink("spotfake", parent / "spotfake");
+        p.setInt("stage[1]", 2);
+        EXPECT_FALSE(p.save());
+        EXPECT_EQ(p.takeNotice(), "");
+    }
+}

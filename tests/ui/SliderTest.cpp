@@ -106,3 +106,36 @@ TEST(UiSlider, DragSetsTheValueFromThePointerAcrossTheRect) {
     pointerFrame(e, true, {1160, 540});
     EXPECT_FLOAT_EQ(slider.value(), 1.0f);
 }
+
+// The knob is as wide as the slider is tall, centred on the value: at either end half of it
+// hangs past the rect, and every point of it must take the pointer (a muted player grabs it
+// at 0 to turn the sound up).
+TEST(UiSlider, TheKnobIsGrabbableWhereverItIsDrawnAtBothEnds) {
+    struct Case {
+        float value;
+        float x;  // where the knob is grabbed
+        bool grabs;
+    };
+    // The rect spans x 760..1160 and is 40 tall: the knob reaches 20 past either end.
+    const Case cases[] = {
+        {0, 760, true},    // the knob's centre at 0
+        {0, 741, true},    // its left edge
+        {0, 779, true},    // its right edge
+        {1, 1160, true},   // the centre at the top end
+        {1, 1179, true},   // its right edge
+        {0, 735, false},   // past the knob: not the slider's
+        {1, 1185, false},
+    };
+    for (const Case& c : cases) {
+        Engine e(screen(1920, 1080));
+        auto& canvas = makeCanvas(e);
+        auto& go = makeControl(e, "Volume", canvas, {0, 0}, {400, 40});
+        auto& slider = go.addComponent<Slider>();
+        slider.setValueWithoutNotify(c.value);
+        e.frame(kFrame);
+        pointerFrame(e, true, {c.x, 540});
+        pointerFrame(e, true, {960, 540});  // dragged to the middle, if it was grabbed
+        pointerFrame(e, false, {960, 540});
+        EXPECT_EQ(slider.value() == 0.5f, c.grabs) << "value " << c.value << " grabbed at x " << c.x;
+    }
+}

@@ -21,6 +21,8 @@ import math
 import sys
 from pathlib import Path
 
+import control_checks
+
 ROOT = Path(__file__).resolve().parents[2]
 SCENES_DIR = ROOT / "Assets" / "Scenes"
 MODEL_INDEX = json.loads((ROOT / "Assets" / "Models" / "models.json").read_text(encoding="utf-8"))
@@ -557,8 +559,14 @@ BANNER_RISE = 1300
 BANNER_SIZE = (768, 192)
 PANEL_CLEAR = (0, 600 - BANNER_RISE - PANEL_SIZE[1] / 2)
 HOME_SIZE = (900, 480)
-HOME_OPEN = (0, 0)
+# Open a little above the middle: its Yes lies clear of the stage buttons of the menu it
+# opens, so a second tap of a double tap lands on no button there.
+HOME_OPEN = (0, 120)
+# A button a thumb can find: 44 CSS px on a 390-px-high phone is 122 units of a 1080-high screen.
+TEXT_BUTTON_HEIGHT = 132
 HOME_CLOSED = (0, 1000)  # above the screen
+VOLUME_PANEL_SIZE = (800, 460)
+VOLUME_SLIDER_Y = 20
 
 
 def image(color, raycast=True, sprite=""):
@@ -692,27 +700,28 @@ def canvas(world):
                children=[
                    text("Home Panel Question", "Back to the stage select?", 48,
                         rt=rect((0.5, 1), (800, 120)), position=(0, -70)),
-                   button("Home Confirm Button", "Yes", (0.5, 0), (-190, 60), (300, 120),
+                   button("Home Confirm Button", "Yes", (0.5, 0), (-190, 24), (300, TEXT_BUTTON_HEIGHT),
                           color=(0.80, 0.93, 0.80, 1), click=[call("Homeback_btn")], font=48),
-                   button("Home Cancel Button", "No", (0.5, 0), (190, 60), (300, 120),
+                   button("Home Cancel Button", "No", (0.5, 0), (190, 24), (300, TEXT_BUTTON_HEIGHT),
                           color=(0.96, 0.85, 0.80, 1), click=[call("NoHomeback_btn")], font=48),
                ])
     # The volume panel: the backdrop with its close button is Audiomanager's `btn`; the slider
     # is its own object above it, since Audiomanager shows and hides the two one by one.
     volume = obj("Volume Panel", active=False,
-                 components=[rect((0.5, 0.5), (760, 340)), image(WHITE, True, "panel")],
+                 components=[rect((0.5, 0.5), VOLUME_PANEL_SIZE), image(WHITE, True, "panel")],
                  children=[
                      text("Volume Panel Title", "Volume", 48, rt=rect((0.5, 1), (600, 90)), position=(0, -24)),
-                     obj("Volume Quiet Icon", position=(-320, 10), components=[
+                     obj("Volume Quiet Icon", position=(-340, VOLUME_SLIDER_Y), components=[
                          rect((0.5, 0.5), (60, 60)), image(WHITE, False, "sound_off")]),
-                     obj("Volume Loud Icon", position=(320, 10), components=[
+                     obj("Volume Loud Icon", position=(340, VOLUME_SLIDER_Y), components=[
                          rect((0.5, 0.5), (60, 60)), image(WHITE, False, "sound_on")]),
-                     button("Volume Close Button", "Close", (0.5, 0), (0, 28), (240, 96),
+                     button("Volume Close Button", "Close", (0.5, 0), (0, 24), (260, TEXT_BUTTON_HEIGHT),
                             color=(0.86, 0.90, 0.95, 1), click=[call("volumeOff", "Audiomanager", "Audiomanager")],
                             font=40),
                  ])
-    slider = obj("Volume Slider", active=False, position=(0, 10),
-                 components=[rect((0.5, 0.5), (520, 64)),
+    # The knob is as tall as the slider: a thumb's size; the track is half of it.
+    slider = obj("Volume Slider", active=False, position=(0, VOLUME_SLIDER_Y),
+                 components=[rect((0.5, 0.5), (520, TEXT_BUTTON_HEIGHT)),
                              {"type": "Slider", "minValue": 0, "maxValue": 1, "value": 0.4,
                               "fillColor": [0.96, 0.62, 0.16, 1], "trackColor": [0.14, 0.19, 0.24, 0.9]}])
     start_fade = obj("Start fade", components=[stretch(), image((1, 1, 1, 0.8), False),
@@ -963,8 +972,8 @@ def play_scene(world):
              "initialPosition": vec(start), "radius": RIG_RADIUS, "speed": 10, "height": RIG_HEIGHT,
              "rotationSpeed": 30}], children=[cam["object"]])
 
-    # No pinch-zoom script here: it acts on the main camera alone and clamps it every frame,
-    # which would take the fake view out of step with the true one.
+    # No Zoom script here: it acts on the main camera alone and clamps it every frame, which
+    # would take the fake view out of step with the true one. PinchZoom zooms both rigs.
     main_camera = obj("Main Camera", tag="MainCamera", components=[camera(0), pan(fake_cam, "TapEffect")])
     true_camera = obj("Main Camera(True)", components=[camera(0.5), pan(true_cam, "TapEffect(True)"), true_picker])
 
@@ -974,6 +983,8 @@ def play_scene(world):
     objects = [
         obj("GameManager", components=gm_components),
         obj("FT_lightManager", components=[lm]),
+        obj("Pinch Zoom", components=[{"type": "PinchZoom"}]),
+        obj("Find Feedback", components=[{"type": "FindFeedback"}]),
         *sound_objects(),
         obj("Directional Light", position=(0, 20, 0), rotation=light_rotation, components=[
             {"type": "Light", "color": [1, 0.96, 0.9] if forest else [1, 0.98, 0.95],
@@ -996,6 +1007,15 @@ MENU_FOREST = [0.36, 0.62, 0.34, 1]
 MENU_SEA = [0.22, 0.52, 0.86, 1]
 CARD = (0.99, 0.97, 0.92, 1)  # opaque: a card never lets the one below show through
 CARD_SIZE = (1380, 800)  # fits a 4:3 screen, clear of the music switch
+# Where the menu's screens put their buttons (offsets from the card's middle). A button that
+# opens a screen lies over no button of that screen, so the second tap of a double tap
+# lands on nothing: the world cards sit above the stage buttons they open, Start below the
+# world cards, each Back clear of the other (control_checks.py checks it).
+WORLD_Y = 40
+STAGE_ROW_Y = -220
+STAGE_BUTTON = (200, 200)
+START_Y = -250
+BACK_SIZE = (260, TEXT_BUTTON_HEIGHT)
 
 
 def start_scene():
@@ -1029,7 +1049,7 @@ def stage_list(world, label, ops, back_op, tint):
     buttons = []
     face = "stage_forest" if world == "forest" else "stage_sea"
     for k, op in enumerate(ops, start=1):
-        b = button(f"{key} Stage {k} Button", "", (0.5, 0.5), (-520 + (k - 1) * 260, -20), (220, 220),
+        b = button(f"{key} Stage {k} Button", "", (0.5, 0.5), (-520 + (k - 1) * 260, STAGE_ROW_Y), STAGE_BUTTON,
                    click=[menu_call(op)], icon=face)
         b["children"] = [text(f"{key} Stage {k} Button Label", str(k), 110, INK, rt=rect((0.5, 0.5), (200, 130)),
                               position=(0, 22))]
@@ -1038,10 +1058,10 @@ def stage_list(world, label, ops, back_op, tint):
             children=[text(f"{key} Badge {k} Label", "CLEAR", 34, BADGE_INK, rt=rect((0.5, 0.5), (130, 56)),
                            position=(16, 0))]))
         buttons.append(b)
-    all_clear = obj(f"{key} All Clear Badge", active=False, position=(0, -300), components=[
+    all_clear = obj(f"{key} All Clear Badge", active=False, position=(0, 60), components=[
         rect((0.5, 0.5), (640, 90)), image(WHITE, False, "badge_all_clear")],
         children=[text(f"{key} All Clear Label", "All five cleared!", 46, BADGE_INK)])
-    back = button(f"{key} Back Button", "Back", (0, 1), (40, -40), (240, 100),
+    back = button(f"{key} Back Button", "Back", (0, 1), (40, -40), BACK_SIZE,
                   color=(0.9, 0.9, 0.9, 1), click=[menu_call(back_op)], font=40)
     return menu_card(f"{key} Stage List", [title(f"{key} Title", label), *buttons, all_clear, back], active=False)
 
@@ -1054,20 +1074,21 @@ def select_scene():
         title("Start Title", "Spot the Fake", -150, 120),
         text("Start Subtitle", "Two views, five differences. Tap what is fake.", 44,
              rt=rect((0.5, 1), (1300, 80)), position=(0, -300)),
-        button("Start Button", "Start", (0.5, 0.5), (0, -170), (420, 150), color=(0.85, 0.95, 0.85, 1),
+        button("Start Button", "Start", (0.5, 0.5), (0, START_Y), (420, 150), color=(0.85, 0.95, 0.85, 1),
                click=[menu_call("stage_select_Set")], font=60),
     ])
     # The stage select screen: its title and the way back; the world choice is a layer of
     # its own, hidden while a world's list is open.
     stage_select = menu_card("Stage Select", [
         title("Stage Select Title", "Choose a world"),
-        button("Select Back Button", "Back", (0, 1), (40, -40), (240, 100), color=(0.9, 0.9, 0.9, 1),
+        # Bottom left: clear of the stage lists' Back (top left), which opens this screen.
+        button("Select Back Button", "Back", (0, 0), (40, 40), BACK_SIZE, color=(0.9, 0.9, 0.9, 1),
                click=[menu_call("Smenu_Set")], font=40),
     ], active=False)
     world_choice = obj("World Choice", active=False, components=[rect((0.5, 0.5), (1200, 400))], children=[
-        button("Forest Button", "Forest", (0.5, 0.5), (-300, -20), (500, 300), icon="world_forest",
+        button("Forest Button", "Forest", (0.5, 0.5), (-300, WORLD_Y), (500, 300), icon="world_forest",
                click=[menu_call("Forest_Set")], font=72),
-        button("Sea Button", "Sea", (0.5, 0.5), (300, -20), (500, 300), icon="world_sea",
+        button("Sea Button", "Sea", (0.5, 0.5), (300, WORLD_Y), (500, 300), icon="world_sea",
                click=[menu_call("Sea_Set")], font=72),
     ])
     forest = stage_list("forest", "Forest", ["F1_btn", "F2_btn", "F3_btn", "F4_btn", "F5_btn"], "Ftoselect_btn",
@@ -1419,8 +1440,32 @@ def check_contrast(scene, errors):
                     errors.append(f"{path}: text contrast {contrast(c['color'], behind):.2f}:1 is below 4.5:1")
 
 
+def screen_changes():
+    """Each control that opens a screen, where it is pressed, and the screen it opens: the
+    scene, the roots under its canvas that show, and where moving panels stand then."""
+    play_roots = ["Reset Button", "Speed Switch", "Play HUD", "Sound Button", "Panel Hidden Tab", "Control Panel"]
+    panel_shown = {"Canvas/Control Panel": PANEL_SHOWN}
+    home_open = {"Canvas/Home Panel": HOME_OPEN}
+    changes = []
+    for world, key, scene in (("forest", "Forest", FOREST_SCENE), ("sea", "Sea", SEA_SCENE)):
+        stage_list = [f"{key} Stage List", "Music Switch"]
+        changes.append((scene, "Home Panel/Home Confirm Button", home_open, SELECT_SCENE, stage_list, {}))
+        changes.append((SELECT_SCENE, f"World Choice/{key} Button", {}, SELECT_SCENE, stage_list, {}))
+        for k in range(1, 6):
+            changes.append((SELECT_SCENE, f"{key} Stage List/{key} Stage {k} Button", {}, scene, play_roots, panel_shown))
+        changes.append((SELECT_SCENE, f"{key} Stage List/{key} Back Button", {}, SELECT_SCENE,
+                        ["Stage Select", "World Choice", "Music Switch"], {}))
+    changes.append((SELECT_SCENE, "Start Menu/Start Button", {}, SELECT_SCENE,
+                    ["Stage Select", "World Choice", "Music Switch"], {}))
+    # Back to the start menu leaves the world choice showing.
+    changes.append((SELECT_SCENE, "Stage Select/Select Back Button", {}, SELECT_SCENE,
+                    ["Start Menu", "World Choice", "Music Switch"], {}))
+    return changes
+
+
 def check_scene(scene, world):
     errors = []
+    control_checks.check_faces(scene, errors)
     check_unique_names(scene, errors)
     check_references(scene, errors)
     check_contrast(scene, errors)
@@ -1455,6 +1500,11 @@ def main():
         except SceneError as e:
             failed = True
             print(f"{scene['name']}:\n{e}", file=sys.stderr)
+    errors = []
+    control_checks.check_no_tap_through({scene["name"]: scene for scene, _ in scenes}, screen_changes(), errors)
+    if errors:
+        failed = True
+        print("\n".join(errors), file=sys.stderr)
     if failed:
         return 1
     files = {SCENES_DIR / f"{scene['name']}.json": render(scene) for scene, _ in scenes}

@@ -342,20 +342,21 @@ async function main() {
     await waitFor(page, () => document.getElementById('canvas').width === 1920).catch(() => {});
     check(await canvasSize() === '1920x1080', `turned back, the canvas follows (${await canvasSize()})`);
 
-    // Two fingers, the second moving away: both reach the engine, in pixels from the
-    // bottom-left, and keep their ids. They land on the fake view's sky, clear of every
-    // control: a press on a button would hold off taps for a while after it.
+    // Two fingers, moving together: both reach the engine, in pixels from the bottom-left,
+    // and keep their ids. They land on the fake view's sky, clear of every control, and keep
+    // their distance, so they zoom nothing; their lifting holds off taps for a moment.
     const cdp = await context.newCDPSession(page);
     const touch = (type, points) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points });
     await touch('touchStart', [{ x: 100, y: 115, id: 1 }, { x: 120, y: 115, id: 2 }]);
     await waitFrames(page, 2);
-    await touch('touchMove', [{ x: 100, y: 115, id: 1 }, { x: 190, y: 115, id: 2 }]);
+    await touch('touchMove', [{ x: 170, y: 115, id: 1 }, { x: 190, y: 115, id: 2 }]);
     await waitFrames(page, 2);
     const fingers = JSON.stringify(await hook(page, () => window.spotfake.touches()));
-    check(fingers === JSON.stringify([{ id: 0, x: 200, y: 850 }, { id: 1, x: 380, y: 850 }]), `two touches in screen pixels (${fingers})`);
+    check(fingers === JSON.stringify([{ id: 0, x: 340, y: 850 }, { id: 1, x: 380, y: 850 }]), `two touches in screen pixels (${fingers})`);
     await touch('touchEnd', []);
     await waitFrames(page, 2);
     check((await hook(page, () => window.spotfake.touches())).length === 0, 'the fingers are gone once lifted');
+    await page.waitForTimeout(800);
 
     await findTheFive(page, cdp, '', async () => {
       const soundState = () => Module.spotfakeAudio && Module.spotfakeAudio.context && Module.spotfakeAudio.context.state;
