@@ -48,6 +48,9 @@ public:
     // Requests a load that takes effect at the end of this frame.
     virtual void loadScene(const std::string& name) = 0;
 
+    // A short vibration, where the platform has one (a phone's browser); else nothing.
+    virtual void vibrate(int milliseconds) = 0;
+
     // --- delayed calls ---
     virtual void invoke(Behaviour& target, const std::string& operation, float delay) = 0;
     virtual void cancelInvoke(Behaviour& target, const std::string& operation) = 0;

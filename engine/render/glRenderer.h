@@ -60,7 +60,7 @@ public:
     // Fills the frame with one card: `lines` centred on `background` in the game's font (from
     // the engine's assets), and nothing else: the card that asks to turn the phone sideways
     // (engine/render/glCard.cpp).
-    void drawCard(Engine& engine, const std::vector<std::string>& lines, const glm::vec4& background,
+    void drawCard(Context& engine, const std::vector<std::string>& lines, const glm::vec4& background,
                   const glm::vec4& color, int width, int height);
 
 private:

@@ -94,7 +94,7 @@ public:
     std::function<void()> onRender;
     // A short vibration, where the platform has one (a phone's browser); else nothing.
     std::function<void(int milliseconds)> onVibrate;
-    void vibrate(int milliseconds) {
+    void vibrate(int milliseconds) override {
         if (onVibrate) onVibrate(milliseconds);
     }
 

@@ -42,6 +42,9 @@ public:
     void loadScene(const std::string& name) override { requestedLoads.push_back(name); }
     std::vector<std::string> requestedLoads;
 
+    void vibrate(int milliseconds) override { vibrations.push_back(milliseconds); }
+    std::vector<int> vibrations;
+
     void invoke(engine::Behaviour& target, const std::string& operation, float delay) override {
         calls_.push_back({time_.time + delay, engine::Ref<engine::Behaviour>(target), operation, {}});
     }
