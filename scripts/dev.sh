@@ -117,6 +117,7 @@ case "$command" in
     setup
     build build
     SPOTFAKE_SOAK=1 ./build/tests/spotfake_prefs_tests --gtest_filter='PrefsKill.*:PrefsFuzz.*'
+    SPOTFAKE_SOAK=1 ./build/tests/spotfake_desktop_tests --gtest_filter='AssetFuzz.*'
     ;;
   web)
     host=127.0.0.1 port=8080

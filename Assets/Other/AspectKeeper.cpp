@@ -4,6 +4,15 @@
 #include "engine/core/TypeRegistry.h"
 
 void AspectKeeper::Update() {
+    // Without a ratio there is no viewport to keep: said once, and the camera left as it is.
+    if (!(aspectVec.x > 0 && aspectVec.y > 0)) {
+        if (!saidUnset_)
+            engine().log().error("AspectKeeper on " + gameObject().describe() +
+                                 ": aspectVec is not set (a width and a height above 0); the camera's viewport "
+                                 "is left as it is");
+        saidUnset_ = true;
+        return;
+    }
     const float screen =
         static_cast<float>(engine().screenWidth()) / static_cast<float>(engine().screenHeight());
     const float m = (aspectVec.x / aspectVec.y) / screen;

@@ -13,6 +13,7 @@ class AspectKeeper : public engine::Behaviour {
 private:
     glm::vec2 aspectVec{0};                    // the target ratio, width (x) to height (y); from the scene
     engine::Ref<engine::Camera> targetCamera;  // the camera whose viewport is set; from the scene
+    bool saidUnset_ = false;                   // the missing ratio was reported
 
 public:
     void Update() override;

@@ -35,7 +35,7 @@ void Audiomanager::Start() {
     moveT = script::findScript<boxmove>(s, "Main Camera(True)", "moveT");
     manager = script::findScript<GameManager>(s, "GameManager", "manager");
     if (otomute) {
-        bgm.at(0)->setVolume(0);
+        if (engine::AudioSource* m = music()) m->setVolume(0);
         slider->setValue(0);
     }
     listen("SetSEVolume", &Audiomanager::SetSEVolume);
@@ -46,10 +46,11 @@ void Audiomanager::Start() {
 }
 
 void Audiomanager::FixedUpdate() {
-    engine::AudioSource& music = *bgm.at(0);
+    engine::AudioSource* m = music();
+    if (!m) return;
     // Only the music is capped; the effects follow the slider all the way.
-    if (music.volume() > maxVolume) music.setVolume(maxVolume);
-    const bool on = music.volume() != 0;
+    if (m->volume() > maxVolume) m->setVolume(maxVolume);
+    const bool on = m->volume() != 0;
     S_images.at(on ? 1 : 0)->setActive(false);
     S_images.at(on ? 0 : 1)->setActive(true);
     engine().subsystem<engine::Prefs>().setInt("soundmute", on ? 0 : kMusicSilent);
@@ -64,7 +65,19 @@ void Audiomanager::listen(const char* name, void (Audiomanager::*apply)(float)) 
     });
 }
 
-void Audiomanager::setMusic(float volume) { bgm.at(0)->setVolume(volume); }
+void Audiomanager::setMusic(float volume) {
+    if (engine::AudioSource* m = music()) m->setVolume(volume);
+}
+
+engine::AudioSource* Audiomanager::music() {
+    engine::AudioSource* m = bgm.empty() ? nullptr : bgm[0].get();
+    // A scene without its music source plays on silent: said once, naming the field.
+    if (!m && !saidNoMusic_)
+        engine().log().error("Audiomanager on " + gameObject().describe() +
+                             ": bgm[0] (the music source) is not set; the music's volume is neither kept nor saved");
+    saidNoMusic_ = saidNoMusic_ || !m;
+    return m;
+}
 void Audiomanager::setEffect(float volume) { se.at(0)->setVolume(volume); }
 
 // --- the volume panel ---

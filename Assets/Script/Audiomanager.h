@@ -51,4 +51,7 @@ private:
     void listen(const char* name, void (Audiomanager::*apply)(float));
     void setMusic(float volume);
     void setEffect(float volume);
+    // The music source, bgm[0]; nullptr (said once) when the scene gives none.
+    engine::AudioSource* music();
+    bool saidNoMusic_ = false;
 };

@@ -3,12 +3,12 @@
 
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/VorbisFile.h"
+#include "engine/core/AssetFile.h"
 #include "engine/core/Context.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <numbers>
 
 namespace engine {
@@ -229,25 +229,10 @@ std::vector<float> makeMusic() {
 
 }  // namespace
 
-namespace {
-bool readFile(const std::filesystem::path& file, std::vector<std::uint8_t>& bytes, std::string& why) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        why = "cannot open " + file.string();
-        return false;
-    }
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        why = "cannot read " + file.string();
-        return false;
-    }
-    return true;
-}
-}  // namespace
 
 std::shared_ptr<AudioClip> AudioClip::loadOgg(const std::filesystem::path& file, std::string& why) {
     std::vector<std::uint8_t> bytes;
-    if (!readFile(file, bytes, why)) return nullptr;
+    if (!readAssetFile(file, kMaxSoundFileBytes, bytes, why)) return nullptr;
     vorbis::Decoded decoded;
     if (!vorbis::decode(bytes, decoded, why)) {
         why = file.filename().string() + ": " + why;
@@ -274,7 +259,7 @@ std::shared_ptr<AudioClip> AudioClip::load(const std::filesystem::path& stem, st
 
 std::shared_ptr<AudioClip> AudioClip::loadWav(const std::filesystem::path& file, std::string& why) {
     std::vector<std::uint8_t> bytes;
-    if (!readFile(file, bytes, why)) return nullptr;
+    if (!readAssetFile(file, kMaxSoundFileBytes, bytes, why)) return nullptr;
     auto clip = parseWav(bytes, why);
     if (!clip) {
         why = file.filename().string() + ": " + why;

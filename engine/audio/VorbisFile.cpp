@@ -1,6 +1,9 @@
 #include "engine/audio/VorbisFile.h"
 
+#include "engine/audio/OggCheck.h"
+
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 
 // Third-party code: its own warnings are not ours to fix.
@@ -23,6 +26,12 @@ bool decode(const std::vector<std::uint8_t>& bytes, Decoded& out, std::string& w
         why = bytes.empty() ? "an empty file" : "too large a file";
         return false;
     }
+    // The decoder trusts the lengths it reads: the file's structure is checked first.
+    OggSummary summary;
+    if (!checkOggVorbis(bytes, summary, why)) {
+        why = "not an Ogg Vorbis stream that can be played (" + why + ")";
+        return false;
+    }
     int error = 0;
     stb_vorbis* v = stb_vorbis_open_memory(bytes.data(), static_cast<int>(bytes.size()), &error, nullptr);
     if (!v) {
@@ -41,10 +50,21 @@ bool decode(const std::vector<std::uint8_t>& bytes, Decoded& out, std::string& w
     out.samples.clear();
     // Whole pages at a time, interleaved as they come; the stream's own end trims the tail,
     // so a loop keeps its exact length.
+    // Never more than the stream's last page says it holds (and that is bounded).
+    const std::size_t limit = (static_cast<std::size_t>(summary.lastGranule) + 8192) * static_cast<std::size_t>(info.channels);
     float chunk[4096];
     for (;;) {
         int frames = stb_vorbis_get_samples_float_interleaved(v, info.channels, chunk, 4096);
         if (frames <= 0) break;
+        if (out.samples.size() + static_cast<std::size_t>(frames * info.channels) > limit) {
+            stb_vorbis_close(v);
+            out.samples.clear();
+            why = "more sound than the stream's last page says it holds";
+            return false;
+        }
+        // A damaged stream can decode to NaN or infinity, which would poison the whole mix.
+        for (int i = 0; i < frames * info.channels; ++i)
+            if (!std::isfinite(chunk[i])) chunk[i] = 0;
         out.samples.insert(out.samples.end(), chunk, chunk + frames * info.channels);
     }
     int bad = stb_vorbis_get_error(v);

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -213,6 +215,21 @@ int runScript(const RunnerScript& script, const RunnerOptions& options, const Ru
         out = &file;
     }
 
+    // Every line is flushed as it is written, so a run that crashes keeps every line before
+    // the crash; a line that cannot be written (a full disk) is said once on standard error
+    // and fails the run.
+    const std::string logName = options.logFile.empty() ? "standard output" : options.logFile.string();
+    bool logFailed = false;
+    auto writeLine = [out, &logFailed, logName](const LogLine& line) {
+        if (logFailed) return;
+        *out << formatLogLine(line) << '\n' << std::flush;
+        if (!*out) {
+            logFailed = true;
+            const int error = errno;
+            std::cerr << "spotfake: cannot write the log to " << logName << ": " << std::strerror(error) << std::endl;
+        }
+    };
+
     EngineConfig config;
     config.assetsDir = options.assetsDir;
     config.dataDir = options.dataDir;
@@ -222,7 +239,7 @@ int runScript(const RunnerScript& script, const RunnerOptions& options, const Ru
     config.deterministic = true;
     Engine engine(config);
     engine.log().setKeepHistory(false);
-    engine.log().addSink([out](const LogLine& line) { *out << formatLogLine(line) << "\n"; });
+    engine.log().addSink(writeLine);
 
     if (!(options.dt >= kMinFrameTime && options.dt <= kMaxFrameTime)) {
         engine.log().error("a frame time is from 0.0001 to 1 second");
@@ -389,7 +406,8 @@ int runScript(const RunnerScript& script, const RunnerOptions& options, const Ru
         }
     }
     if (hooks.finished) hooks.finished(engine);
-    if (!engine.prefs().flush()) status = status ? status : 1;
+    if (!engine.prefs().flushAtExit()) status = status ? status : 1;
+    if (logFailed) status = status ? status : 1;
     return status;
 }
 

@@ -21,12 +21,13 @@ public:
 
 private:
     struct Stamp {
-        std::filesystem::file_time_type time{};
+        std::int64_t seconds = 0, nanoseconds = 0;  // the last write
         std::uintmax_t size = 0;
         bool exists = false;
         bool operator==(const Stamp&) const = default;
     };
     static Stamp stampOf(const std::filesystem::path& file);
+    static std::string readText(const std::filesystem::path& file);
 
     std::string scene_;
     Stamp stamp_;

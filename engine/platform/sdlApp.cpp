@@ -14,7 +14,9 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <iostream>
@@ -118,6 +120,7 @@ int runDesktop(const DesktopOptions& options) {
     if (SDL_GL_SetSwapInterval(1) != 0) SDL_GL_SetSwapInterval(0);
 
     int status = 0;
+    bool logFailed = false;  // a log line could not be written
     {
         auto renderer = std::make_unique<GlRenderer>();
         if (!renderer->init(why)) {
@@ -147,7 +150,16 @@ int runDesktop(const DesktopOptions& options) {
         // A long session must not keep every log line.
         engine.log().setKeepHistory(false);
         std::ostream& logOut = options.logFile.empty() ? std::cout : logFile;
-        engine.log().addSink([&logOut](const LogLine& line) { logOut << formatLogLine(line) << '\n' << std::flush; });
+        // Each line flushed as it comes; a log that cannot be written is said once and fails the run.
+        const std::string logName = options.logFile.empty() ? std::string("standard output") : options.logFile.string();
+        engine.log().addSink([&logOut, &logFailed, logName](const LogLine& line) {
+            if (logFailed) return;
+            logOut << formatLogLine(line) << '\n' << std::flush;
+            if (!logOut) {
+                logFailed = true;
+                std::fprintf(stderr, "spotfake: cannot write the log to %s: %s\n", logName.c_str(), std::strerror(errno));
+            }
+        });
 
         for (const auto& [key, value] : options.prefsBeforeStart) engine.prefs().setInt(key, value);
         std::string scene = options.scene;
@@ -324,6 +336,7 @@ int runDesktop(const DesktopOptions& options) {
     }  // the engine flushes the store as it goes; GL objects go while the context lives
     destroyGlWindow(win);
     SDL_Quit();
+    if (logFailed && status == 0) status = 1;
     return status;
 }
 

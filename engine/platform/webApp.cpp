@@ -5,6 +5,8 @@
 #include "engine/platform/Runner.h"
 #include "engine/platform/webAudio.h"
 #include "engine/platform/webInput.h"
+#include "engine/platform/PageSettings.h"
+#include "engine/platform/ProgressWatch.h"
 #include "engine/platform/webStorage.h"
 #include "engine/render/glRenderer.h"
 #include "engine/core/GameObject.h"
@@ -19,7 +21,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <nlohmann/json.hpp>
 
 namespace engine {
 
@@ -97,18 +98,16 @@ constexpr double kFramePeriod = 1.0 / 60.0;
 double seconds() { return emscripten_get_now() / 1000.0; }
 
 // The attribution key goes from the settings file to the environment the services read;
-// it is never written to a file or a log.
-void applySettings() {
+// it is never written to a file or a log. Returns what was wrong with the file, if anything,
+// for the game's log (worded as the desktop words it).
+std::string applySettings() {
     // The settings file served beside the page, fetched before the game starts (web/pre.js).
     const std::string s = pageText("spotfakeSettings");
-    if (s.empty()) return;
-    auto j = nlohmann::json::parse(s, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) {
-        std::fprintf(stderr, "spotfake: settings.json is not a JSON object; no attribution key is used\n");
-        return;
-    }
-    auto it = j.find("attribution_key");
-    if (it != j.end() && it->is_string()) setenv("SPOTFAKE_ATTRIBUTION_KEY", it->get<std::string>().c_str(), 1);
+    if (s.empty()) return {};
+    std::string problem;
+    const std::string key = attributionKeyInSettings(s, problem);
+    if (!key.empty()) setenv("SPOTFAKE_ATTRIBUTION_KEY", key.c_str(), 1);
+    return problem;
 }
 
 // ---------------------------------------------------------------- the app
@@ -119,6 +118,7 @@ struct WebApp {
     WebInput input;
     WebAudio audio;
     std::unique_ptr<WebStorage> storage;
+    ProgressWatch progress;
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
     int width = 0, height = 0;
     // Paused while the page is hidden or the screen is taller than wide (the turn card shows).
@@ -216,6 +216,9 @@ void frame(void* user) {
     if (dt <= 0) dt = kFramePeriod;
     app.last = now;
     runFrame(app, dt);
+    // A clear or a stage key just written reaches the browser's storage at once: a page
+    // killed a moment after a clear keeps it.
+    if (app.progress.changed(app.engine->prefs())) saveNow(app);
     if (app.engine->activeSceneName() != app.scene) {
         app.scene = app.engine->activeSceneName();
         pageScene(app.scene.c_str());
@@ -232,7 +235,7 @@ int runWeb(const WebOptions& options) {
     static WebApp app;  // lives as long as the page
     gApp = &app;
     app.options = options;
-    applySettings();
+    const std::string settingsProblem = applySettings();
 
     EmscriptenWebGLContextAttributes attrs;
     emscripten_webgl_init_context_attributes(&attrs);
@@ -264,6 +267,7 @@ int runWeb(const WebOptions& options) {
         std::puts(text.c_str());
         pageLogLine(text.c_str());
     });
+    if (!settingsProblem.empty()) engine.log().error(settingsProblem);
     app.storage = std::make_unique<WebStorage>(options.config.dataDir);
     followCanvasSize(app);
 

@@ -60,6 +60,10 @@ void Prefs::load() {
         if (read.status != StoreRead::Status::Object) return;
     }
     values_ = std::move(read.values);
+    for (auto& [key, count] : read.repeatedKeys)
+        error("preference store " + file().string() + ": the key \"" + escapeForLog(key) + "\" is given " +
+              std::to_string(count) + " times; the last of them is read" +
+              (values_.count(key) ? " (" + std::to_string(values_.at(key)) + ")" : ""));
     for (auto& [key, value] : read.badValues)
         error("preference store " + file().string() + ": the value of \"" + escapeForLog(key) +
               "\" is not a 32-bit integer (found " + escapeForLog(value) + "); the key reads as not set");
@@ -101,7 +105,20 @@ void Prefs::setInt(const std::string& key, std::int32_t value) {
     }
 }
 
-bool Prefs::save() {
+bool Prefs::save() { return save(kLockWait); }
+
+bool Prefs::flushAtExit(std::chrono::milliseconds lockWait) {
+    if (save(lockWait)) return true;
+    std::string lost;
+    for (const std::string& key : changed_)
+        lost += (lost.empty() ? "" : ", ") + ("\"" + escapeForLog(key) + "\"=" + std::to_string(values_.at(key)));
+    error("the preference store " + file().string() + " could not be saved before exit; lost: " + lost);
+    dirty_ = false;
+    changed_.clear();
+    return false;
+}
+
+bool Prefs::save(std::chrono::milliseconds lockWait) {
     if (!dirty_) return true;
     if (dataDir_.empty()) {
         dirty_ = false;
@@ -111,7 +128,7 @@ bool Prefs::save() {
     std::string why;
     bool written = false;
     try {
-        written = writeToDisk(why);
+        written = writeToDisk(lockWait, why);
     } catch (const std::exception& e) {
         why = e.what();
     } catch (...) {
@@ -129,10 +146,10 @@ bool Prefs::save() {
     return true;
 }
 
-bool Prefs::writeToDisk(std::string& why) {
+bool Prefs::writeToDisk(std::chrono::milliseconds lockWait, std::string& why) {
     std::error_code ec;
     fs::create_directories(dataDir_, ec);
-    StoreLock lock(dataDir_, kLockWait);
+    StoreLock lock(dataDir_, lockWait);
     if (!lock.held()) {
         why = lock.why();
         return false;

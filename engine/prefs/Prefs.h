@@ -36,6 +36,9 @@ public:
     // before it gives up and tries again a second later: a stuck holder costs the frame
     // loop a short stall, not a frozen game.
     static constexpr std::chrono::milliseconds kLockWait{250};
+    // At exit there is no second later: a save waits this long for the lock (a stopped
+    // process, a debugger, a slow save elsewhere) before what could not be saved is named.
+    static constexpr std::chrono::milliseconds kExitLockWait{5000};
 
     // An empty dataDir keeps the store in memory only (unit tests).
     explicit Prefs(std::filesystem::path dataDir = {}, ErrorSink onError = {});
@@ -49,6 +52,10 @@ public:
     // writes an error line) when the disk refused it; the values stay in memory.
     bool save();
     bool flush() { return save(); }
+    // The last save of a process: waits up to `lockWait` for another holder of the lock,
+    // and when the store still cannot be saved writes one error line naming every change
+    // that is lost (then gives them up: nothing is tried again).
+    bool flushAtExit(std::chrono::milliseconds lockWait = kExitLockWait);
     // Called every frame with the run's clock: saves once a change is a second old.
     void tick(double now);
 
@@ -68,7 +75,8 @@ public:
 
 private:
     void load();
-    bool writeToDisk(std::string& why);
+    bool save(std::chrono::milliseconds lockWait);
+    bool writeToDisk(std::chrono::milliseconds lockWait, std::string& why);
     // A file that is not a JSON object: moved aside, with one error line. False, with `why`
     // set, when it could not be moved.
     bool setAside(const std::string& problem, std::string& why);

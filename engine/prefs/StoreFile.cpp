@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fstream>
 #include <limits>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -76,7 +77,15 @@ StoreRead readStoreFile(const fs::path& file) {
     }
     std::stringstream buffer;
     buffer << in.rdbuf();
-    auto doc = nlohmann::json::parse(buffer.str(), nullptr, false);
+    // The keys of the top-level object as they come, to find one given twice (the parser
+    // would keep the last without a word).
+    std::map<std::string, int> seen;
+    auto countKeys = [&](int depth, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
+        if (depth == 1 && event == nlohmann::json::parse_event_t::key && parsed.is_string())
+            ++seen[parsed.get<std::string>()];
+        return true;
+    };
+    auto doc = nlohmann::json::parse(buffer.str(), countKeys, false);
     if (doc.is_discarded() || !doc.is_object()) {
         result.status = StoreRead::Status::NotAnObject;
         return result;
@@ -89,6 +98,8 @@ StoreRead readStoreFile(const fs::path& file) {
         else
             result.badValues.emplace_back(key, shortJson(value));
     }
+    for (auto& [key, count] : seen)
+        if (count > 1) result.repeatedKeys.emplace_back(key, count);
     return result;
 }
 

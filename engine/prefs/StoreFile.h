@@ -23,6 +23,8 @@ struct StoreRead {
     StoreValues values;
     // Keys whose value is not a 32-bit integer, with the value as JSON text (shortened).
     std::vector<std::pair<std::string, std::string>> badValues;
+    // Keys given more than once, with how often; the last of them is the value read.
+    std::vector<std::pair<std::string, int>> repeatedKeys;
 };
 
 StoreRead readStoreFile(const std::filesystem::path& file);

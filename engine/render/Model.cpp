@@ -1,5 +1,7 @@
 #include "engine/render/Model.h"
 
+#include "engine/core/AssetFile.h"
+
 #include <cstring>
 #include <map>
 #include <memory>
@@ -26,11 +28,24 @@ const unsigned char* accessorBytes(const tinygltf::Model& m, const tinygltf::Acc
         return nullptr;
     }
     const auto& data = m.buffers[static_cast<std::size_t>(v.buffer)].data;
-    stride = v.byteStride ? v.byteStride : elementSize;
-    const std::size_t need = a.count == 0 ? 0 : stride * (a.count - 1) + elementSize;
-    if (a.byteOffset + need > v.byteLength || v.byteOffset + v.byteLength > data.size()) {
+    auto pastEnd = [&] {
         why = std::string(label) + " " + std::to_string(index) + " reaches past the end of its buffer";
         return nullptr;
+    };
+    // Every sum below is checked before it is made: a count or an offset read from a damaged
+    // file may be near 2^64, and a sum that wraps round would pass.
+    if (v.byteOffset > data.size() || v.byteLength > data.size() - v.byteOffset) return pastEnd();
+    stride = v.byteStride ? v.byteStride : elementSize;
+    if (stride < elementSize) {
+        why = "buffer view " + std::to_string(a.bufferView) + " has a stride of " + std::to_string(stride) +
+              " bytes, less than the " + std::to_string(elementSize) + "-byte elements of " + label + " " +
+              std::to_string(index);
+        return nullptr;
+    }
+    if (a.count > 0) {
+        if (a.byteOffset > v.byteLength || elementSize > v.byteLength - a.byteOffset) return pastEnd();
+        const std::size_t room = v.byteLength - a.byteOffset - elementSize;  // after the first element
+        if (a.count - 1 > room / stride) return pastEnd();
     }
     return data.data() + v.byteOffset + a.byteOffset;
 }
@@ -195,16 +210,52 @@ bool addPrimitive(const tinygltf::Model& m, const tinygltf::Primitive& prim, Mes
 
 }  // namespace
 
+namespace {
+
+// A model is one self-contained file: it reads no other file and holds no image.
+bool refuseImage(tinygltf::Image*, const int, std::string* err, std::string*, int, int, const unsigned char*, int,
+                 void*) {
+    if (err) *err = "a model holds no images (its colours are vertex colours)";
+    return false;
+}
+bool refuseFileExists(const std::string&, void*) { return false; }
+std::string keepPath(const std::string& path, void*) { return path; }
+bool refuseRead(std::vector<unsigned char>*, std::string* err, const std::string& path, void*) {
+    if (err) *err = "a model reads no other file (it names " + path + ")";
+    return false;
+}
+bool refuseWrite(std::string* err, const std::string&, const std::vector<unsigned char>&, void*) {
+    if (err) *err = "a model writes no file";
+    return false;
+}
+
+}  // namespace
+
 std::optional<Model> loadModel(const std::filesystem::path& file, std::vector<std::string>& errors) {
     const std::string where = file.filename().string();
     tinygltf::TinyGLTF reader;
+    reader.SetImageLoader(refuseImage, nullptr);
+    reader.SetFsCallbacks({refuseFileExists, keepPath, refuseRead, refuseWrite, nullptr});
     tinygltf::Model doc;
     std::string err, warn;
-    if (!std::filesystem::is_regular_file(file)) {
+    std::vector<std::uint8_t> bytes;
+    std::string why;
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) {
         errors.push_back(where + ": cannot read the model file");
         return std::nullopt;
     }
-    if (!reader.LoadBinaryFromFile(&doc, &err, &warn, file.string())) {
+    if (!readAssetFile(file, kMaxModelFileBytes, bytes, why)) {
+        errors.push_back(where + ": " + why.substr(std::min(why.size(), file.string().size() + 2)));
+        return std::nullopt;
+    }
+    bool read = false;
+    try {
+        read = reader.LoadBinaryFromMemory(&doc, &err, &warn, bytes.data(), static_cast<unsigned>(bytes.size()), "");
+    } catch (const std::exception& e) {
+        err = e.what();
+    }
+    if (!read) {
         errors.push_back(where + ": not a glTF binary model: " + (err.empty() ? "unreadable" : err));
         return std::nullopt;
     }

@@ -2,6 +2,9 @@
 
 #include "engine/render/glFunctions.h"
 
+#include "engine/core/AssetFile.h"
+#include "engine/render/FontCheck.h"
+
 // Third-party code: its own warnings are not ours to fix.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -14,7 +17,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 
 namespace engine {
 
@@ -46,30 +48,30 @@ std::filesystem::path GlFont::fontFile(const std::filesystem::path& assetsDir) {
 }
 
 bool GlFont::load(const std::filesystem::path& file, std::string& why) {
-    std::ifstream in(file, std::ios::binary | std::ios::ate);
-    if (!in) {
-        why = "cannot open font " + file.string();
+    // The rasteriser trusts the offsets it reads: the file is bounded and checked first.
+    std::vector<unsigned char> data;
+    FontSummary summary;
+    if (!readAssetFile(file, kMaxFontFileBytes, data, why)) {
+        why = "cannot open font " + why;
         return false;
     }
-    std::vector<unsigned char> data(static_cast<std::size_t>(std::max<std::streamoff>(in.tellg(), 0)));
-    in.seekg(0);
-    if (!in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size()))) data.clear();
+    if (!checkTrueType(data, summary, why)) {
+        why = "not a TrueType font that can be drawn: " + file.string() + ": " + why;
+        return false;
+    }
+    const int offset = stbtt_GetFontOffsetForIndex(data.data(), 0);
     auto* impl = new Impl;
-    int offset = data.empty() ? -1 : stbtt_GetFontOffsetForIndex(data.data(), 0);
-    if (offset < 0) {
+    // The font info points into `data`, whose buffer moves with it into fontData_; the font
+    // loaded before stays whole until this one is known to load.
+    if (offset < 0 || !stbtt_InitFont(&impl->info, data.data(), offset)) {
         delete impl;
         why = "not a TrueType font: " + file.string();
         return false;
     }
     fontData_ = std::move(data);
-    if (!stbtt_InitFont(&impl->info, fontData_.data(), offset)) {
-        delete impl;
-        fontData_.clear();
-        why = "not a TrueType font: " + file.string();
-        return false;
-    }
     delete impl_;
     impl_ = impl;
+    numGlyphs_ = summary.numGlyphs;
     resetAtlas(atlasSize_);
     return true;
 }
@@ -110,14 +112,19 @@ GlFont::LineMetrics GlFont::metrics(int pixelSize) const {
     return m;
 }
 
-bool GlFont::hasGlyph(std::uint32_t codepoint) const {
-    return impl_ && stbtt_FindGlyphIndex(&impl_->info, static_cast<int>(codepoint)) != 0;
+int GlFont::glyphIndex(std::uint32_t codepoint) const {
+    // A character map may name a glyph the font does not have: it draws as the missing glyph.
+    const int index = stbtt_FindGlyphIndex(&impl_->info, static_cast<int>(codepoint));
+    return index >= 0 && index < numGlyphs_ ? index : 0;
 }
+
+bool GlFont::hasGlyph(std::uint32_t codepoint) const { return impl_ && glyphIndex(codepoint) != 0; }
 
 float GlFont::kerning(std::uint32_t a, std::uint32_t b, int pixelSize) const {
     if (!impl_) return 0;
     float scale = stbtt_ScaleForMappingEmToPixels(&impl_->info, static_cast<float>(pixelSize));
-    return stbtt_GetCodepointKernAdvance(&impl_->info, static_cast<int>(a), static_cast<int>(b)) * scale;
+    if (!impl_->info.kern && !impl_->info.gpos) return 0;
+    return stbtt_GetGlyphKernAdvance(&impl_->info, glyphIndex(a), glyphIndex(b)) * scale;
 }
 
 const GlFont::Glyph* GlFont::glyph(std::uint32_t codepoint, int pixelSize) {
@@ -128,7 +135,7 @@ const GlFont::Glyph* GlFont::glyph(std::uint32_t codepoint, int pixelSize) {
 
     const stbtt_fontinfo& info = impl_->info;
     float scale = stbtt_ScaleForMappingEmToPixels(&info, static_cast<float>(pixelSize));
-    int index = stbtt_FindGlyphIndex(&info, static_cast<int>(codepoint));
+    int index = glyphIndex(codepoint);
     Glyph g;
     int advance = 0, bearing = 0;
     stbtt_GetGlyphHMetrics(&info, index, &advance, &bearing);

@@ -72,9 +72,11 @@ private:
         std::vector<std::uint8_t> pixels;
     };
     void resetAtlas(int size);
+    int glyphIndex(std::uint32_t codepoint) const;  // a glyph of the font, 0 when it has none
     struct Impl;
     Impl* impl_ = nullptr;  // the stb_truetype font info
     std::vector<unsigned char> fontData_;
+    int numGlyphs_ = 0;
     std::map<std::pair<std::uint32_t, int>, Glyph> glyphs_;
     std::vector<Upload> pending_;
     int atlasSize_ = kFirstAtlasSize;

@@ -2,48 +2,16 @@
 
 #include "engine/render/glFunctions.h"
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#define STB_IMAGE_IMPLEMENTATION
-#define STB_IMAGE_STATIC
-#define STBI_ONLY_PNG
-#define STBI_NO_STDIO
-#include <stb/stb_image.h>
-#pragma GCC diagnostic pop
+#include "engine/core/AssetFile.h"
 
-#include <climits>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 namespace engine {
 
 namespace {
 constexpr int kPad = 2;         // empty pixels around each image, so filtering never bleeds
-constexpr int kMaxSide = 1024;  // an image larger than this is refused
 }  // namespace
-
-bool decodePng(const std::vector<std::uint8_t>& bytes, int& width, int& height,
-               std::vector<std::uint8_t>& rgba, std::string& why) {
-    if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT_MAX)) {
-        why = "not a PNG file";
-        return false;
-    }
-    int w = 0, h = 0, n = 0;
-    stbi_uc* data = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &n, 4);
-    if (!data) {
-        why = std::string("not a PNG image (") + stbi_failure_reason() + ")";
-        return false;
-    }
-    width = w;
-    height = h;
-    rgba.assign(data, data + static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
-    stbi_image_free(data);
-    return true;
-}
 
 void GlImages::reset() {
     pending_.clear();
@@ -119,15 +87,12 @@ const GlImages::Region* GlImages::find(const std::string& name) {
         if (part == "..") return fail("not a path inside the assets folder");
     if (relative.is_absolute() || relative.has_root_name())
         return fail("not a path inside the assets folder");
-    std::ifstream in(assetsDir_ / relative, std::ios::binary);
-    if (!in) return fail("cannot open " + (assetsDir_ / relative).string());
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::uint8_t> bytes;
+    std::string why;
+    if (!readAssetFile(assetsDir_ / relative, kMaxImageFileBytes, bytes, why)) return fail(why);
     int w = 0, h = 0;
     std::vector<std::uint8_t> rgba;
-    std::string why;
     if (!decodePng(bytes, w, h, rgba, why)) return fail(why);
-    if (w > kMaxSide || h > kMaxSide)
-        return fail("larger than " + std::to_string(kMaxSide) + " pixels a side");
     int x = 0, y = 0;
     if (!place(w, h, x, y)) {
         if (atlasSize_ >= kMaxAtlasSize) return fail("the image atlas is full");

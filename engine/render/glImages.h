@@ -8,6 +8,8 @@
 // not fit: until then that image draws as nothing.
 #pragma once
 
+#include "engine/render/PngFile.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -70,9 +72,5 @@ private:
     bool grow_ = false;
     unsigned texture_ = 0;
 };
-
-// Decodes a PNG held in memory to RGBA with straight alpha; false with `why` on failure.
-bool decodePng(const std::vector<std::uint8_t>& bytes, int& width, int& height,
-               std::vector<std::uint8_t>& rgba, std::string& why);
 
 }  // namespace engine

@@ -912,7 +912,11 @@ void GlRenderer::drawControls(Context& engine, int width, int height) {
     if (!fontTried_) {
         fontTried_ = true;
         std::string why;
-        if (!font_->load(GlFont::fontFile(engine.config().assetsDir), why)) std::fprintf(stderr, "spotfake: text not drawn: %s\n", why.c_str());
+        if (!font_->load(GlFont::fontFile(engine.config().assetsDir), why)) {
+            // A damaged game font: the text is drawn in the system font it was cut from.
+            std::fprintf(stderr, "spotfake: the game's font not used: %s\n", why.c_str());
+            if (!font_->load(GlFont::fontFile({}), why)) std::fprintf(stderr, "spotfake: text not drawn: %s\n", why.c_str());
+        }
     }
     // Text that overflows the atlas bakes again into a larger one, in the same frame.
     for (int attempt = 0; attempt < 4; ++attempt) {

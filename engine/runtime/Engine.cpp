@@ -39,7 +39,7 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config
 
 Engine::~Engine() {
     services_->shutdown();
-    prefs_->flush();
+    prefs_->flushAtExit();
     scene_.reset();
 }
 
@@ -92,6 +92,11 @@ bool Engine::loadSceneNow(const std::string& name) {
         log_.error("scene \"" + name + "\" was not loaded: its file has errors");
         return false;
     }
+    loadBuiltScene(std::move(staging));
+    return true;
+}
+
+void Engine::loadBuiltScene(std::unique_ptr<Scene> staging) {
     prefs_->flush();
     scene_->unloadAllButSurvivors();
     std::erase_if(delayed_, [](const DelayedCall& c) { return c.destroyTarget ? !c.destroyTarget : !c.target; });
@@ -102,7 +107,6 @@ bool Engine::loadSceneNow(const std::string& name) {
     // A copy that destroyed itself in Awake (a single-instance object) goes now: it never
     // starts and is never found.
     scene_->flushDestroys();
-    return true;
 }
 
 void Engine::applyPendingLoad() {
@@ -234,7 +238,7 @@ void Engine::frame(double dt) {
     applyPendingLoad();
     if (quitting_) {
         services_->shutdown();
-        prefs_->flush();
+        prefs_->flushAtExit();
     } else {
         prefs_->tick(time_.realtimeSinceStartup);
     }

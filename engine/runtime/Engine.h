@@ -77,6 +77,8 @@ public:
     const std::string& activeSceneName() const override { return scene_->name(); }
     // Builds a scene from a file into a staging scene without touching the running one.
     std::unique_ptr<Scene> buildScene(const std::filesystem::path& file, std::vector<LoadError>& errors);
+    // Replaces the running scene (all but the objects kept across loads) by a built one, now.
+    void loadBuiltScene(std::unique_ptr<Scene> staging);
 
     // --- delayed calls ---
     void invoke(Behaviour& target, const std::string& operation, float delay) override;

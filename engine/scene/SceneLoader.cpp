@@ -258,7 +258,12 @@ std::vector<LoadError> loadSceneFile(const std::filesystem::path& file, Scene& s
     if (!in) return {{fileName, "$", "cannot read the file " + file.string()}};
     std::stringstream buffer;
     buffer << in.rdbuf();
-    std::string text = buffer.str();
+    return loadSceneText(buffer.str(), file, staging, engine);
+}
+
+std::vector<LoadError> loadSceneText(const std::string& text, const std::filesystem::path& file, Scene& staging,
+                                     Context& engine) {
+    std::string fileName = file.filename().string();
     JsonTextError bad;
     auto doc = parseStrictJson(text, bad);
     if (!doc) {
@@ -273,6 +278,16 @@ std::vector<LoadError> loadSceneFile(const std::filesystem::path& file, Scene& s
     if (errors.empty() && staging.name() != expectedName)
         errors.push_back({fileName, "$.name", "expected \"" + expectedName + "\" (the file's name), found \"" + staging.name() + "\""});
     return errors;
+}
+
+std::vector<ValidateCheckMaker>& validateCheckMakers() {
+    static std::vector<ValidateCheckMaker> makers;
+    return makers;
+}
+
+bool registerValidateCheck(ValidateCheckMaker make) {
+    validateCheckMakers().push_back(make);
+    return true;
 }
 
 bool registerSceneSection(const std::string& key, SceneSectionReader read) {
@@ -312,13 +327,18 @@ std::vector<LoadError> validateScenes(Context& engine) {
             if (entry.path().extension() == ".json" && entry.path().filename() != "scenes.json")
                 files.push_back(entry.path());
     std::sort(files.begin(), files.end());
+    std::vector<ValidateCheck> checks;
+    for (auto make : validateCheckMakers()) checks.push_back(make());
     for (auto& file : files) {
         Scene staging(&engine);
         auto fileErrors = loadSceneFile(file, staging, engine);
         errors.insert(errors.end(), fileErrors.begin(), fileErrors.end());
+        if (fileErrors.empty())
+            for (auto& check : checks) check(&staging, engine.config().assetsDir, file.filename().string(), errors);
         if (!listed.count(file.stem().string()))
             errors.push_back({file.filename().string(), "$", "expected the scene to be listed in scenes.json, found it missing"});
     }
+    for (auto& check : checks) check(nullptr, engine.config().assetsDir, "", errors);
     return errors;
 }
 

@@ -18,6 +18,7 @@
 #include "engine/core/LoadContext.h"
 
 #include <filesystem>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -32,6 +33,9 @@ inline constexpr std::size_t kMaxObjectDepth = 100;
 
 // Builds the file's objects into `staging` (not live: no hook runs). Returns the errors.
 std::vector<LoadError> loadSceneFile(const std::filesystem::path& file, Scene& staging, Context& engine);
+// As loadSceneFile, from the file's text as it was read.
+std::vector<LoadError> loadSceneText(const std::string& text, const std::filesystem::path& file, Scene& staging,
+                                     Context& engine);
 std::vector<LoadError> loadSceneJson(const nlohmann::json& doc, const std::string& fileName, Scene& staging,
                                      Context& engine);
 
@@ -39,6 +43,15 @@ std::vector<LoadError> loadSceneJson(const nlohmann::json& doc, const std::strin
 // renderer's "materials"), registered at start-up; a file with a section nobody reads is refused.
 using SceneSectionReader = void (*)(const nlohmann::json& section, LoadContext& ctx);
 bool registerSceneSection(const std::string& key, SceneSectionReader read);
+
+// A check that validate runs on what scene files name and a floor above reads (the renderer's
+// images and font): on each scene that loaded without errors, then once with no scene. Made
+// afresh for each validate, so it may keep what it has read.
+using ValidateCheck = std::function<void(const Scene* scene, const std::filesystem::path& assetsDir,
+                                         const std::string& fileName, std::vector<LoadError>& errors)>;
+using ValidateCheckMaker = ValidateCheck (*)();
+bool registerValidateCheck(ValidateCheckMaker make);
+std::vector<ValidateCheckMaker>& validateCheckMakers();
 
 // Why `name` cannot name a scene file in Scenes/ (a path separator, "..", an absolute
 // path, nothing at all), or an empty string if it can.

@@ -18,10 +18,9 @@ struct SdkKey {
 
 template <>
 struct Codec<SdkKey> {
-    // Never echoes what was found: it may be a key pasted into the file.
-    static void read(const nlohmann::json&, SdkKey&, LoadContext& ctx) {
-        ctx.errorMessage("expected no SDK key here, found one (keys come from the settings)");
-    }
+    // A key is a setting: one given in a scene file is ignored with one error line (the
+    // scene still loads), which never echoes what was found: it may be a key pasted in.
+    static void read(const nlohmann::json&, SdkKey&, LoadContext& ctx);
     static nlohmann::json write(const SdkKey& key) { return key.tag(); }
 };
 

@@ -105,6 +105,36 @@ TEST(CommandLine, ValidateAndSimRefuseADeeplyNestedSceneWithoutCrashing) {
     EXPECT_NE(sim.out.find("\terror\tscene \"Deep\" was not loaded: its file has errors"), std::string::npos) << sim.out;
 }
 
+// validate reads every file the scenes name as the game would: images and the font as well as
+// scenes, models and sounds; a damaged one is an error naming it, never a crash.
+TEST(CommandLine, ValidateReadsEveryAssetTheScenesName) {
+    test::TempDir assets;
+    const fs::path source = SPOTFAKE_SOURCE_ASSETS;
+    for (const char* dir : {"Scenes", "Images", "Fonts", "Sounds"})
+        fs::copy(source / dir, assets.path / dir, fs::copy_options::recursive);
+    fs::create_directory_symlink(source / "Models", assets.path / "Models");
+    const std::string where = " --assets '" + assets.path.string() + "'";
+    ShellRun whole = shell("\"$BIN\" validate" + where, assets.path);
+    ASSERT_EQ(whole.status, 0) << whole.out;
+
+    fs::remove(assets.path / "Images" / "world_forest.png");
+    std::ofstream(assets.path / "Fonts" / "ui.ttf", std::ios::trunc) << "7 bytes";
+    ShellRun damaged = shell("\"$BIN\" validate" + where, assets.path);
+    EXPECT_EQ(damaged.status, 1);
+    EXPECT_NE(damaged.out.find("found \"Images/world_forest.png\""), std::string::npos) << damaged.out;
+    EXPECT_NE(damaged.out.find("Fonts/ui.ttf: $: expected a TrueType font that can be drawn"), std::string::npos)
+        << damaged.out;
+
+    {
+        std::fstream click(assets.path / "Sounds" / "click.ogg", std::ios::in | std::ios::out | std::ios::binary);
+        click.seekp(106);
+        click.put(20);  // the comment header's vendor length
+    }
+    ShellRun sound = shell("\"$BIN\" validate" + where, assets.path);
+    EXPECT_EQ(sound.status, 1);
+    EXPECT_NE(sound.out.find("expected a sound clip that loads (click.ogg: "), std::string::npos) << sound.out;
+}
+
 TEST(CommandLine, PlayWithNoDisplaySaysSoAndFails) {
     test::TempDir dir;
     ShellRun r = shell("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 60 \"$BIN\" play --data-dir '" +

@@ -1,6 +1,7 @@
 // The text font: the committed cut covers what the game shows; glyphs bake once into an
 // atlas that grows when a frame's text does not fit. No GL context is needed for baking.
 #include "engine/render/glFont.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -92,3 +93,29 @@ TEST(GlFont, AMissingOrBadFontFileSaysSo) {
 }
 
 }  // namespace
+
+// A damaged font file (or a directory where it should be) is refused with the file's name,
+// and the font that was loaded before stays in use.
+TEST(GlFont, ADamagedFontIsRefusedAndTheOneBeforeKept) {
+    test::TempDir dir;
+    std::ifstream in(kAssets / "Fonts" / "ui.ttf", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    const std::uint32_t past = static_cast<std::uint32_t>(bytes.size());
+    // Every table's offset past the end of the file.
+    const std::size_t tables = static_cast<unsigned char>(bytes[4]) << 8 | static_cast<unsigned char>(bytes[5]);
+    for (std::size_t i = 0; i < tables; ++i)
+        for (int k = 0; k < 4; ++k) bytes[12 + 16 * i + 8 + k] = static_cast<char>(past >> (24 - 8 * k));
+    std::ofstream(dir.path / "bad.ttf", std::ios::binary) << bytes;
+    std::filesystem::create_directories(dir.path / "dir.ttf");
+
+    engine::GlFont font;
+    std::string why;
+    ASSERT_TRUE(font.load(kAssets / "Fonts" / "ui.ttf", why)) << why;
+    for (const char* name : {"bad.ttf", "dir.ttf"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(font.load(dir.path / name, why));
+        EXPECT_NE(why.find(name), std::string::npos) << why;
+        ASSERT_TRUE(font.loaded());
+        EXPECT_NE(font.glyph('A', 24), nullptr) << "the font loaded before still draws";
+    }
+}

@@ -24,6 +24,7 @@ TEST(GlImages, NamesInsideTheAssetsFolderLoadOnceAndOthersAreRefused) {
     writeImage(assets.path / "Images" / "huge.png", 1100, 4);
     writeImage(assets.path / "outside.png", 4, 4);
     std::ofstream(assets.path / "Images" / "notes.png") << "not a picture";
+    std::filesystem::create_directories(assets.path / "Images" / "folder.png");
     engine::GlImages images(assets.path);
 
     const engine::GlImages::Region* icon = images.find("Images/icon.png");
@@ -37,7 +38,7 @@ TEST(GlImages, NamesInsideTheAssetsFolderLoadOnceAndOthersAreRefused) {
     EXPECT_EQ(images.find("Images/icon.png"), icon) << "loaded once";
     EXPECT_EQ(images.pendingUploads(), 2u) << "the white block and the icon, each its own rectangle";
 
-    const char* refused[] = {"", "Images/missing.png", "Images/notes.png", "Images/huge.png",
+    const char* refused[] = {"", "Images/missing.png", "Images/notes.png", "Images/huge.png", "Images/folder.png",
                              "../outside.png", "Images/../../outside.png"};
     for (const char* name : refused) EXPECT_EQ(images.find(name), nullptr) << name;
     EXPECT_EQ(images.find((assets.path / "outside.png").string()), nullptr) << "an absolute path";

@@ -145,9 +145,15 @@ TEST(Pan, SwipesAndTheReleaseRule) {
         {{60, 60}, {60, 60}, "1000", "0000"},   {{30, 30}, {30, 30}, "0000", "0000"},
         {{60, 0}, {0, -60}, "1000", "1000"},    {{60, 0}, {60, -60}, "1000", "0000"},
         {{-60, 0}, {10, -50}, "0100", "0100"},
+        // The threshold is strictly more than 40 pixels: 40 is no swipe, 41 is one.
+        {{40, 0}, {40, 0}, "0000", "0000"},     {{41, 0}, {41, 0}, "1000", "0000"},
+        {{-40, 0}, {-40, 0}, "0000", "0000"},   {{-41, 0}, {-41, 0}, "0100", "0000"},
+        {{0, 40}, {0, 40}, "0000", "0000"},     {{0, 41}, {0, 41}, "0010", "0000"},
+        {{0, -40}, {0, -40}, "0000", "0000"},   {{0, -41}, {0, -41}, "0001", "0000"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.held) + " then " + c.after);
+        SCOPED_TRACE(std::string(c.held) + " then " + c.after + " after a drag of " + std::to_string(c.drag.x) +
+                     ", " + std::to_string(c.drag.y));
         PlayWorld w(World::Forest, 1, false);
         w.startPlay();
         auto flags = [&] {

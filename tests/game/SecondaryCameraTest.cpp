@@ -118,6 +118,21 @@ TEST(AspectKeeper, FitsTheViewportWithBarsOnTheLongerSides) {
     }
 }
 
+// No ratio at all (left out of the file): one line naming the field, the viewport untouched.
+TEST(AspectKeeper, WithNoRatioItSaysSoOnceAndLeavesTheViewport) {
+    OneScene s({{{"name", "Keeper"}, {"components", {{{"type", "AspectKeeper"}, {"targetCamera", "Cam"}}}}}});
+    s.cam().rect = {0, 0, 1, 1};
+    for (int i = 0; i < 100; ++i) s.frame();
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(s.cam().rect[i], (glm::vec4{0, 0, 1, 1})[i]) << i;
+    int errors = 0;
+    for (auto& l : s.e->log().history())
+        if (l.kind == engine::LogKind::Error) {
+            ++errors;
+            EXPECT_NE(l.text.find("AspectKeeper on \"Keeper\": aspectVec is not set"), std::string::npos) << l.text;
+        }
+    EXPECT_EQ(errors, 1);
+}
+
 TEST(AspectKeeper, ARatioWithoutAPositiveWidthAndHeightIsRefusedAtLoad) {
     for (json ratio : {json{16, 0}, json{0, 9}, json{-16, 9}}) {
         SCOPED_TRACE(ratio.dump());
@@ -238,6 +253,8 @@ TEST(Newspin, ModesChangeOnTheirKeysAndActFromTheNextFrame) {
         {"Move: Z still moves this frame, then Zoom", {K::Z, K::D}, {0.5f, 0, 0}, 15, 0, "Zoom"},
         {"Zoom: W shrinks the size; D, Z and R do nothing", {K::W, K::D, K::R}, {0, 0, 0}, 4.5f, 0, "Zoom"},
         {"Zoom: X zooms this frame, then Move", {K::W, K::X}, {0, 0, 0}, 4, 0, "Move"},
+        {"Move: Z and R in one frame: Z wins, then Zoom", {K::Z, K::R}, {0, 0, 0}, 4, 0, "Zoom"},
+        {"Zoom: X, then Move", {K::X}, {0, 0, 0}, 4, 0, "Move"},
         {"Move: R, then Rotate", {K::R}, {0, 0, 0}, 4, 0, "Rotate"},
         {"Rotate: L turns; D, Z and R do nothing", {K::L, K::D, K::Z, K::R}, {0, 0, 0}, 4, 5, "Rotate"},
         {"Rotate: X turns this frame, then Move", {K::L, K::X}, {0, 0, 0}, 4, 10, "Move"},

@@ -181,6 +181,23 @@ TEST(SoundSettings, ListenersSurviveMissingSourcesAndTheirScript) {
     EXPECT_EQ(w.lines(engine::LogKind::Error).size(), 1u);
 }
 
+// A scene that gives no music source plays on: one line naming the field, for all of 2 s
+// of fixed steps and slider moves; the effects still follow the slider.
+TEST(SoundSettings, NoMusicSourceIsSaidOnceNamingTheField) {
+    PlayWorld w(World::Forest, 1, false);
+    w.expectErrors = true;
+    Sound snd(w);
+    snd.am->bgm.clear();
+    for (int i = 0; i < 120; ++i) w.step();
+    w.slider->setValue(0.2f);
+    w.step();
+    EXPECT_FLOAT_EQ(snd.effect->volume(), 0.2f);
+    auto errors = w.lines(engine::LogKind::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("Audiomanager on \"Audiomanager\": bgm[0] (the music source) is not set"), std::string::npos)
+        << errors[0];
+}
+
 TEST(SoundSettings, MenuMusicSwitch) {
     struct Case {
         const char* what;

@@ -217,13 +217,27 @@ TEST(StartupAttribution, WithNoKeyTheMenuStillOpensAndTheLogSaysOnceThatAttribut
     EXPECT_EQ(s.errors(), 0);
 }
 
-TEST(StartupAttribution, AKeyWrittenInASceneFileIsRefusedAndNeverEchoed) {
+// A start scene that sets the key (as the game's own layout once did) loads and opens the
+// menu: the field is ignored with one error line naming it, the key is used from the
+// settings only, and the pasted one shows in no line and no file.
+TEST(StartupAttribution, AKeyWrittenInASceneFileIsIgnoredWithOneLineAndNeverEchoed) {
+    const std::string pasted = "sk_pasted_0a1b2c3d4e5f";
     Startup s;
-    EXPECT_FALSE(s.e.loadSceneNow("KeyInScene"));
-    bool named = false;
-    for (auto& line : s.e.log().history()) {
-        EXPECT_EQ(line.text.find("sk_pasted_0a1b2c3d4e5f"), std::string::npos) << line.text;
-        named = named || line.text.find("AttributionSDKKey") != std::string::npos;
-    }
-    EXPECT_TRUE(named);
+    writeText(s.data.path / "settings.json", "{\"attribution_key\": \"" + kKey + "\"}");
+    ASSERT_TRUE(s.e.loadSceneNow("KeyInScene"));
+    s.frames(2);
+    EXPECT_EQ(s.e.activeSceneName(), "Select(Test)");
+    EXPECT_EQ(s.count("attribution connected"), 1);
+    EXPECT_EQ(s.errors(), 1);
+    EXPECT_EQ(s.count("KeyInScene.json: $.objects[0].components[0].AttributionSDKKey: an SDK key is ignored here: "
+                      "it comes from the settings, never from a scene file",
+                      engine::LogKind::Error),
+              1);
+    for (auto& line : s.e.log().history()) EXPECT_EQ(line.text.find(pasted), std::string::npos) << line.text;
+    const auto connections = readLines(s.data.path / "attribution.jsonl");
+    ASSERT_EQ(connections.size(), 1u);
+    EXPECT_EQ(nlohmann::json::parse(connections[0]).at("key"), engine::Attribution::keyTag(kKey));
+    for (auto& entry : std::filesystem::recursive_directory_iterator(s.data.path))
+        if (entry.is_regular_file())
+            EXPECT_EQ(readFile(entry.path()).find(pasted), std::string::npos) << entry.path();
 }

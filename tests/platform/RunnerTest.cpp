@@ -142,6 +142,14 @@ TEST(RunnerScript, FramesTouchesScreenAndQueuedEvents) {
     EXPECT_EQ(c[4].kind, K::TouchMove);
     EXPECT_EQ(c[6].text, "W");
 
+    // The ends of the finger IDs the README gives: 0 and 99.
+    auto ends = engine::parseRunnerScript(
+        "touch-down 0 1 2\ntouch-down 99 3 4\nqueue touch-move 99 5 6\ntouch-up 99 5 6\n", error);
+    ASSERT_TRUE(ends) << error;
+    ASSERT_EQ(ends->commands.size(), 4u);
+    EXPECT_EQ(ends->commands[0].intValue, 0);
+    for (std::size_t i = 1; i < 4; ++i) EXPECT_EQ(ends->commands[i].intValue, 99) << i;
+
     struct Case {
         const char* script;
         const char* error;
@@ -272,6 +280,35 @@ TEST_F(Runner, WatchReloadsTheSceneWhenItsFileChanges) {
     ASSERT_EQ(engine::runScript(*script, o, hooks), 0);
     EXPECT_NE(readAll(data.path / "a.log").find("\tlog\tscene \"Dice\" reloaded from its file\n"), std::string::npos);
     EXPECT_NE(readAll(data.path / "after.json").find("\"path\": \"reloaded\""), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// Each log line reaches the file as it is written (a crash loses none before it), and a log
+// that cannot be written (a full disk) is said on standard error and fails the run.
+TEST_F(Runner, LogLinesAreWrittenAsTheyComeAndAFailedWriteFailsTheRun) {
+    std::string error;
+    auto script = engine::parseRunnerScript("wait 1\n", error);
+    ASSERT_TRUE(script) << error;
+    engine::RunnerOptions o;
+    o.assetsDir = assets.path;
+    o.dataDir = data.path;
+    o.logFile = data.path / "a.log";
+    engine::RunnerHooks hooks;
+    std::string seenBeforeTheEnd;
+    hooks.finished = [&](engine::Engine&) { seenBeforeTheEnd = readAll(data.path / "a.log"); };
+    ASSERT_EQ(engine::runScript(*script, o, hooks), 0);
+    EXPECT_NE(seenBeforeTheEnd.find("\tlog\troll "), std::string::npos) << "lines on disk while the run goes on";
+
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full to stand for a full disk";
+    o.logFile = "/dev/full";
+    testing::internal::CaptureStderr();
+    const int status = engine::runScript(*script, o);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(status, 0);
+    EXPECT_NE(err.find("spotfake: cannot write the log to /dev/full: No space left on device"), std::string::npos) << err;
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 // store kept; a broken change keeps the running scene and says so once.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
+#include <set>
+#include <thread>
 
 #include "engine/runtime/Engine.h"
 #include "engine/platform/SceneWatcher.h"
@@ -72,6 +75,51 @@ TEST_F(Watched, AChangedFileReloadsAndABrokenOneKeepsTheRunningScene) {
     EXPECT_TRUE(watcher.poll(e));
     EXPECT_NE(e.scene().findAny("fourth"), nullptr);
     EXPECT_TRUE(watcher.error().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// Saves that keep coming while the game polls between frames (an editor saving by renaming
+// a new file in): every reload loads a save no reload loaded before, and the last save is
+// what runs at the end.
+TEST_F(Watched, EachSaveReloadsOnceWhileSavesKeepComing) {
+    engine::EngineConfig config;
+    config.assetsDir = assets.path;
+    engine::Engine e(config);
+    ASSERT_TRUE(e.loadSceneNow("Dice"));
+    engine::SceneWatcher watcher;
+    watcher.poll(e);
+    constexpr int kSaves = 60;
+    std::atomic<bool> done{false};
+    std::thread editor([&] {
+        for (int i = 1; i <= kSaves; ++i) {
+            const fs::path temporary = assets.path / "Scenes" / ".Dice.json.swp";
+            std::ofstream(temporary, std::ios::trunc)
+                << R"js({"name": "Dice", "objects": [{"name": "v)js" << i << R"js("}]})js";
+            fs::rename(temporary, file);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        done = true;
+    });
+    std::vector<std::string> loaded;
+    auto poll = [&] {
+        if (watcher.poll(e)) loaded.push_back(e.scene().roots().at(0)->name());
+    };
+    for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+         !done && std::chrono::steady_clock::now() < deadline;)
+        poll();
+    editor.join();
+    poll();
+    ASSERT_FALSE(loaded.empty());
+    std::set<std::string> distinct(loaded.begin(), loaded.end());
+    EXPECT_EQ(distinct.size(), loaded.size()) << "a save was reloaded twice";
+    EXPECT_EQ(loaded.back(), "v" + std::to_string(kSaves));
+    EXPECT_EQ(errors(e), 0);
+    int lines = 0;
+    for (const auto& line : e.log().history()) lines += line.text.find("reloaded from its file") != std::string::npos;
+    EXPECT_EQ(lines, static_cast<int>(loaded.size())) << "one line a reload";
 }
 
 }  // namespace

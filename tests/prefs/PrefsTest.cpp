@@ -277,6 +277,23 @@ TEST(Prefs, DataFolderFollowsTheOverrideThenXdg) {
 
 }  // namespace
 
+TEST(Prefs, AKeyGivenTwiceIsSaidOnceAndTheLastRead) {
+    test::TempDir dir;
+    std::ofstream(dir.path / "prefs.json") << R"({"stage[1]": 1, "f_clear[1]": 11, "stage[1]": 4, "stage[1]": 5})";
+    std::vector<std::string> errors;
+    engine::Prefs p(dir.path, [&](const std::string& e) { errors.push_back(e); });
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("the key \"stage[1]\" is given 3 times; the last of them is read (5)"), std::string::npos)
+        << errors[0];
+    EXPECT_EQ(p.getInt("stage[1]"), 5);
+    EXPECT_EQ(p.getInt("f_clear[1]"), 11);
+    // Saves read the file again without saying it again, and write the key once.
+    p.setInt("stage[2]", 2);
+    ASSERT_TRUE(p.save());
+    EXPECT_EQ(errors.size(), 1u);
+    EXPECT_EQ(readAll(dir.path / "prefs.json").find("\"stage[1]\""), readAll(dir.path / "prefs.json").rfind("\"stage[1]\""));
+}
+
 // The player hears of it once a run, in a short sentence, whatever the log says after: a
 // store set aside as damaged, and the first save that could not be made.
 TEST(Prefs, ThePlayerIsToldOnceOfADamagedStoreAndOfProgressThatCannotBeSaved) {

@@ -1,6 +1,7 @@
 #include "engine/render/Model.h"
 
 #include <cstring>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -125,6 +126,10 @@ TEST_F(ModelFiles, BadFilesAreRefusedWholeNamingFileAndFault) {
          "m.glb: mesh 0 primitive 0: accessor 0 reaches past the end of its buffer"},
         {"lines, not triangles", [](Triangle& t) { t.doc["meshes"][0]["primitives"][0]["mode"] = 1; },
          "m.glb: mesh 0 primitive 0: draws mode 1, not triangles"},
+        {"a count near 2^64, whose byte size wraps round", [](Triangle& t) { t.doc["accessors"][0]["count"] = std::uint64_t{1} << 62; },
+         "m.glb: mesh 0 primitive 0: accessor 0 reaches past the end of its buffer"},
+        {"a stride shorter than an element", [](Triangle& t) { t.doc["bufferViews"][0]["byteStride"] = 4; },
+         "m.glb: mesh 0 primitive 0: buffer view 0 has a stride of 4 bytes"},
         {"integer positions", [](Triangle& t) { t.doc["accessors"][0]["componentType"] = 5125; },
          "m.glb: mesh 0 primitive 0: accessor 0 holds 3-component elements"},
     };
@@ -138,11 +143,59 @@ TEST_F(ModelFiles, BadFilesAreRefusedWholeNamingFileAndFault) {
         ASSERT_EQ(errors.size(), 1u);
         EXPECT_EQ(errors[0].rfind(c.error, 0), 0u) << errors[0];
     }
+    fs::create_directories(assets / "Models" / "dir.glb");
+    std::vector<std::string> dirErrors;
+    EXPECT_FALSE(loadModel(assets / "Models" / "dir.glb", dirErrors));
+    ASSERT_EQ(dirErrors.size(), 1u);
+    EXPECT_EQ(dirErrors[0], "dir.glb: a directory, not a file");
     write("junk", "glTF but not really");
     std::vector<std::string> errors;
     EXPECT_FALSE(loadModel(assets / "Models" / "junk.glb", errors));
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].rfind("junk.glb: not a glTF binary model", 0), 0u) << errors[0];
+}
+
+// The edges of the two range checks: where an accessor's data starts (its last element may
+// end exactly at its view's end, not a byte past it) and an index one past the last vertex.
+TEST_F(ModelFiles, AccessorsAndIndicesAreCheckedAtTheirEdges) {
+    struct Case {
+        const char* what;
+        std::function<void(Triangle&)> spoil;
+        const char* error;  // nullptr: the file loads
+    };
+    auto shiftPositions = [](std::size_t offset) {
+        return [offset](Triangle& t) {
+            t.doc["bufferViews"][0]["byteLength"] = 40;  // four bytes more, over the normals
+            t.doc["accessors"][0]["byteOffset"] = offset;
+        };
+    };
+    auto lastIndex = [](std::uint16_t value) {
+        return [value](Triangle& t) { std::memcpy(&t.bin[88], &value, 2); };
+    };
+    const Case cases[] = {
+        {"positions ending at their view's last byte", shiftPositions(4), nullptr},
+        {"positions ending a float past it", shiftPositions(8),
+         "m.glb: mesh 0 primitive 0: accessor 0 reaches past the end of its buffer"},
+        {"positions starting past their view", shiftPositions(44),
+         "m.glb: mesh 0 primitive 0: accessor 0 reaches past the end of its buffer"},
+        {"the last vertex's index", lastIndex(2), nullptr},
+        {"an index equal to the vertex count", lastIndex(3), "m.glb: mesh 0 primitive 0: index 3 is past its 3 vertices"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Triangle t;
+        c.spoil(t);
+        write("m", glb(t.doc, t.bin));
+        std::vector<std::string> errors;
+        auto model = loadModel(assets / "Models" / "m.glb", errors);
+        if (!c.error) {
+            EXPECT_TRUE(model) << (errors.empty() ? "" : errors[0]);
+            continue;
+        }
+        EXPECT_FALSE(model);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0].rfind(c.error, 0), 0u) << errors[0];
+    }
 }
 
 TEST_F(ModelFiles, MissingModelsAndPathsOutsideModelsAreNotFound) {

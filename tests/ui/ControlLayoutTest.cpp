@@ -100,6 +100,8 @@ INSTANTIATE_TEST_SUITE_P(
         Change{"reparented",
                [](Screen& s) { s.label.transform().setParent(&s.overlayCanvas.transform(), false); }},
         Change{"screen resized", [](Screen& s) { s.e.setScreenSize(1280, 720); }},
+        Change{"screen height alone changed", [](Screen& s) { s.e.setScreenSize(1920, 720); }},
+        Change{"screen width alone changed", [](Screen& s) { s.e.setScreenSize(2340, 1080); }},
         Change{"size written directly",
                [](Screen& s) {
                    s.label.getComponent<RectTransform>()->sizeDelta = {10, 10};

@@ -31,8 +31,9 @@ void AttributionConnector::AttributionConnect() {
 void AttributionConnector::ChangeGameScene() { engine().loadScene(kMenuScene); }
 
 void AttributionConnector::describe(engine::TypeBuilder<AttributionConnector>& type) {
-    // Dumped as its tag; refused in scene files.
-    type.state("AttributionSDKKey", &AttributionConnector::AttributionSDKKey)
+    // Dumped as its tag; from the settings only (one given in a scene file is ignored with
+    // one error line, and the scene loads).
+    type.field("AttributionSDKKey", &AttributionConnector::AttributionSDKKey)
         .op("AttributionConnect", &AttributionConnector::AttributionConnect)
         .op("ChangeGameScene", &AttributionConnector::ChangeGameScene);
 }
