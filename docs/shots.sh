@@ -24,6 +24,7 @@ shot stage-4x3 1440x1080 "$mid" --stage forest:1
 shot sea-two-finds 1920x1080 'wait 4.5\ntap-object seagull(Fake)\nwait 0.3\ntap-object swarm(Fake)\nwait 0.5\n' --stage sea:1
 shot volume-panel 1920x1080 'wait 4.5\ntap-object axe(Fake)\nwait 0.5\nclick Sound Button\nwait 0.3\n' --stage forest:1
 shot clear 1920x1080 'wait 4.5\ntap-object axe(Fake)\ntap-object banana(Fake)\ntap-object butterfly(True)\ntap-object pigeon(Fake)\ntap-object shovel(Fake)\nwait 1.2\n' --stage forest:1
+shot hint 1920x1080 'wait 4.5\ntap-object broom(Fake)\nwait 31\nclick Hint Button\nframes 24\n' --stage forest:2
 # The phone pictures (844x390 at pixel ratio 3, and upright) come from the phone test.
 if [ -f "$here/build-web/site/sw.js" ] && [ -d "$here/web/test/node_modules/playwright-core" ]; then
   node "$here/web/test/phone.test.mjs" "$here/build-web/site" --shots "$here/docs" > /dev/null || true

@@ -23,6 +23,7 @@ packages=(
   libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
   fonts-ipafont-gothic xvfb xauth
   libtinygltf-dev libmeshoptimizer-dev python3
+  python3-numpy python3-pil  # the stages' fairness check (tools/fairness)
   vorbis-tools librsvg2-bin fonts-dejavu-core
   # the web build and its browser test (fonttools also cuts the fonts)
   emscripten node-acorn fonttools nodejs chromium

@@ -22,7 +22,7 @@ BUDGET = 2 * 1024 * 1024  # bytes of Assets/Images, Assets/Sounds and Assets/Fon
 # 1080-pixel-high screen, so they stay sharp without wasting memory.
 ICON = (132, 132)
 SIZES = {
-    "zoom_in": ICON, "zoom_out": ICON, "turn_left": ICON, "turn_right": ICON,
+    "zoom_in": ICON, "zoom_out": ICON, "turn_left": ICON, "turn_right": ICON, "hint": ICON,
     "hide": ICON, "show": ICON, "home": ICON, "reset": ICON,
     "speed_x1": ICON, "speed_x2": ICON, "sound_on": ICON, "sound_off": ICON,
     "music_on": ICON, "music_off": ICON,

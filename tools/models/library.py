@@ -404,10 +404,11 @@ def _pumpkin(face):
     stalk = tube([(0, 0.82, 0), (0.05, 1.05, 0.05)], 0.07, C["stalk"], 5)
     parts = [ribs, stalk]
     if face:
-        eye = extrude([(-0.12, 0.0), (0.12, 0.0), (0.0, 0.18)], 0.06, C["black"])
-        mouth = extrude([(-0.3, 0.05), (-0.15, -0.02), (0.0, 0.04), (0.15, -0.02), (0.3, 0.05), (0.15, -0.12),
-                         (0.0, -0.08), (-0.15, -0.12)], 0.06, C["black"])
-        parts += [eye.moved(0.7, 0.5, 0.22), eye.moved(0.7, 0.5, -0.22), mouth.moved(0.7, 0.3, 0)]
+        # Carved big enough to name at a glance, lit from within.
+        eye = extrude([(-0.2, 0.0), (0.2, 0.0), (0.0, 0.3)], 0.06, C["face_glow"])
+        mouth = extrude([(-0.5, 0.08), (-0.25, -0.04), (0.0, 0.06), (0.25, -0.04), (0.5, 0.08), (0.25, -0.2),
+                         (0.0, -0.12), (-0.25, -0.2)], 0.06, C["face_glow"])
+        parts += [eye.moved(0.74, 0.5, 0.26), eye.moved(0.74, 0.5, -0.26), mouth.moved(0.76, 0.3, 0)]
     return on_ground(group(*parts))
 
 
@@ -640,9 +641,9 @@ def _standing_stone(face):
     stone = revolve([(0.0, 0.0), (0.8, 0.0), (0.72, 1.6), (0.5, 2.05), (0.0, 2.15)], C["sand_stone"], 6).scaled(0.5, 1, 1)
     parts = [stone]
     if face:
-        eye = box(0.1, 0.18, 0.22, C["black"])
-        parts += [eye.moved(0.4, 1.4, 0.25), eye.moved(0.4, 1.4, -0.25), box(0.1, 0.45, 0.16, C["rock_dark"]).moved(0.42, 1.05, 0),
-                  box(0.1, 0.12, 0.6, C["black"]).moved(0.4, 0.65, 0)]
+        eye = box(0.1, 0.26, 0.3, C["black"])
+        parts += [eye.moved(0.4, 1.42, 0.26), eye.moved(0.4, 1.42, -0.26), box(0.1, 0.5, 0.2, C["rock_dark"]).moved(0.42, 1.05, 0),
+                  box(0.1, 0.18, 0.75, C["black"]).moved(0.4, 0.62, 0)]
     return on_ground(group(*parts))
 
 

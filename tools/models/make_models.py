@@ -18,6 +18,7 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
 from glb import write_glb  # noqa: E402
+import fillers  # noqa: E402,F401  (registers the filler props into MODELS)
 from library import MODELS  # noqa: E402
 from lod import simplify  # noqa: E402
 

@@ -3,6 +3,8 @@
 
     python3 tools/models/make_sheet.py [--spotfake build/spotfake] [--out docs]
 
+Then the filler props the dioramas are busy with, the same way: OUT/filler-sheet-N.png.
+
 Builds a sheet scene per page in a scratch assets folder (the game's Models/ beside it) and
 renders it with `spotfake shot` (the real renderer, offscreen). The keyword models are the
 ones the stage tables of tools/scenegen/make_scenes.py give a difference; each cell names the
@@ -22,6 +24,9 @@ ROOT = HERE.parents[1]
 sys.path.insert(0, str(ROOT / "tools" / "scenegen"))
 
 import make_scenes  # noqa: E402
+
+sys.path.insert(0, str(HERE))
+from fillers import FILLER_MODELS  # noqa: E402
 
 COLUMNS, ROWS = 6, 4
 SIZE = 10.0  # the sheet camera's orthographic size: 540 pixels per SIZE units
@@ -83,21 +88,22 @@ def main():
     parser.add_argument("--spotfake", default=str(ROOT / "build" / "spotfake"))
     parser.add_argument("--out", default=str(ROOT / "docs"))
     args = parser.parse_args()
-    cells = keyword_models()
     per_page = COLUMNS * ROWS
-    pages = [cells[i:i + per_page] for i in range(0, len(cells), per_page)]
+    pages = []
+    for prefix, cells in (("model-sheet", keyword_models()), ("filler-sheet", [("filler", m) for m in FILLER_MODELS])):
+        pages += [(f"{prefix}-{k // per_page + 1}", cells[k:k + per_page]) for k in range(0, len(cells), per_page)]
     with tempfile.TemporaryDirectory() as tmp:
         assets = Path(tmp) / "Assets"
         (assets / "Scenes").mkdir(parents=True)
         (assets / "Models").symlink_to(ROOT / "Assets" / "Models")
         names = []
-        for n, page in enumerate(pages, 1):
+        for n, (_, page) in enumerate(pages, 1):
             scene = sheet_scene(page, n)
             names.append(scene["name"])
             (assets / "Scenes" / f"{scene['name']}.json").write_text(json.dumps(scene, indent=1), encoding="utf-8")
         (assets / "Scenes" / "scenes.json").write_text(json.dumps({"scenes": names}), encoding="utf-8")
-        for n, name in enumerate(names, 1):
-            out = Path(args.out) / f"model-sheet-{n}.png"
+        for (file_name, _), name in zip(pages, names):
+            out = Path(args.out) / f"{file_name}.png"
             subprocess.run([args.spotfake, "shot", str(out), "--assets", str(assets), "--scene", name,
                             "--screen", "1920x1080"], check=True, stdout=subprocess.DEVNULL)
             print(f"wrote {out}")

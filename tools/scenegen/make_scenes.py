@@ -5,9 +5,9 @@
     python3 tools/scenegen/make_scenes.py --check    # checks, and that the files are current
 
 Each play scene holds the five stages of its world, every stage twice: the fake view around
-the origin and the true view around (300, 0, 0). Stage content is data (the tables below);
-the functions after them build the rigs, the on-screen controls and the dioramas, and a set
-of checks refuses to write a scene whose differences the pickers would not recognise.
+the origin and the true view around (300, 0, 0). Stage content is data (forest_dioramas.py
+and sea_dioramas.py); the functions here build the rigs, the on-screen controls and the
+dioramas, and a set of checks refuses to write a scene whose differences the pickers would not recognise.
 
 Props are models of Assets/Models (tools/models makes them, with models.json giving each
 one's bounding box, which fits its collider); terrain and water are primitives in each
@@ -21,11 +21,19 @@ import math
 import sys
 from pathlib import Path
 
-import control_checks
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+
+from diorama_parts import (ISLAND_RADIUS, MAX_REACH, MODEL_INDEX, MODEL_SCALE, SPREAD,  # noqa: E402,F401
+                           on_ground, spread)
+from diorama_checks import check_busy, check_filler_names, check_keyword_size  # noqa: E402
+from scene_geometry import apply, drawn_outline, euler_matrix, inverse, world_boxes  # noqa: E402
+from forest_dioramas import FOREST_EFFECT_TARGETS, FOREST_STAGES  # noqa: E402
+from hint_parts import hint_control, hint_objects  # noqa: E402
+from sea_dioramas import SEA_EFFECT_TARGETS, SEA_STAGES  # noqa: E402
+import control_checks  # noqa: E402
 
 ROOT = Path(__file__).resolve().parents[2]
 SCENES_DIR = ROOT / "Assets" / "Scenes"
-MODEL_INDEX = json.loads((ROOT / "Assets" / "Models" / "models.json").read_text(encoding="utf-8"))
 
 FOREST_SCENE = "F_Stage1(Test)"
 SEA_SCENE = "Sea_Stage(Test)"
@@ -45,10 +53,6 @@ RIG_ROTATION = (38.66, 270.0, 0.0)  # looks at the centre from centre + (28, 22.
 # view on 16:9, and still fits whole on 4:3.
 OPENING_SIZE = 20
 CAMERA_SIZE = 10.9
-SPREAD = 1.6  # stage plans to the island
-MODEL_SCALE = SPREAD  # models and primitives are sized on the plan and grow with it
-ISLAND_RADIUS = 17.5  # about four fifths of a view's width at the opening size
-MAX_REACH = ISLAND_RADIUS - 1.0  # every stage object's foot stays this close to its centre
 PICK_RAY = 100.0  # the shorter (forest) pick ray
 
 # ---------------------------------------------------------------------------------------
@@ -162,57 +166,10 @@ LIGHT = {
 }
 
 # ---------------------------------------------------------------------------------------
-# Stage tables
-#
-# Difference: (spot, fake part, true part) with spot (x, y, z) relative to the centre; a
-# part's y of None puts it on the ground. Part: name, mesh, material(s), scale, extras.
-# Decoration: a neutral object, the same in both views.
-# Effect targets (the game's per-difference effects) are listed by their slot in
+# Stage tables: forest_dioramas.py and sea_dioramas.py, built of diorama_parts.py.
+# Effect targets (the game's per-difference effects) are listed there by their slot in
 # GameManager.FT_image and attached to a stage and view.
 # ---------------------------------------------------------------------------------------
-
-
-def part(name, mesh, material, scale, rotation=(0, 0, 0), children=()):
-    materials = material if isinstance(material, list) else [material]
-    return {"name": name, "mesh": mesh, "materials": materials, "scale": list(scale),
-            "rotation": list(rotation), "children": list(children)}
-
-
-def model(name, mesh, scale=1.0, rotation=(0, 0, 0), children=(), material="model"):
-    """A difference drawn by a model of Assets/Models, in its own colours ("sky_glow": lit
-    from within, for the sun, the moon and clouds)."""
-    if mesh not in MODEL_INDEX:
-        raise SystemExit(f"make_scenes: {name}: no model \"{mesh}\" in Assets/Models (run tools/models/make_models.py)")
-    return {"name": name, "mesh": mesh, "materials": [material], "scale": [scale * MODEL_SCALE] * 3,
-            "rotation": list(rotation), "children": list(children), "model": True}
-
-
-def prop(name, mesh, x, z, scale=1.0, turn=0, y=0.0, collider=True, shadow=True):
-    """A neutral model, the same in both views, standing on the ground at (x, z)."""
-    if mesh not in MODEL_INDEX:
-        raise SystemExit(f"make_scenes: {name}: no model \"{mesh}\" in Assets/Models (run tools/models/make_models.py)")
-    scale *= MODEL_SCALE
-    d = deco(name, mesh, "model", (x, y, z), (scale, scale, scale), (0, turn, 0), collider)
-    d["model"] = True
-    d["shadow"] = shadow
-    return d
-
-
-def deco(name, mesh, material, position, scale, rotation=(0, 0, 0), collider=True):
-    return {"name": name, "mesh": mesh, "material": material, "position": list(position),
-            "scale": list(scale), "rotation": list(rotation), "collider": collider}
-
-
-def tree(label, x, z, trunk="bark", crown="leaves", crown_mesh="sphere", height=2.4):
-    return [deco(f"{label} Trunk", "cylinder", trunk, (x, height / 2, z), (0.6, height, 0.6)),
-            deco(f"{label} Crown", crown_mesh, crown, (x, height + 1.0, z), (2.4, 2.4, 2.4))]
-
-
-def on_ground(y, p):
-    """A part's height: given, or standing on the ground (a model's origin is its foot)."""
-    if y is not None:
-        return y
-    return 0 if p.get("model") else p["scale"][1] / 2 * SPREAD
 
 
 def model_collider(mesh):
@@ -226,226 +183,17 @@ def collider_for(p):
     return model_collider(p["mesh"]) if p.get("model") else box_collider()
 
 
-def spread(position):
-    """A plan position on the island (a height of None stays None)."""
-    return tuple(None if v is None else v * SPREAD for v in position)
-
-
-def contact_shadow(name, mesh, position, scale):
-    """A soft dark disc under a model, a little wider than its foot print."""
+def contact_shadow(name, mesh, position, scale, layer=0):
+    """A soft dark disc under a model, a little wider than its foot print. Discs that overlap
+    stand on layers a little apart, so neither view's depth test picks between them by chance."""
     b = MODEL_INDEX[mesh]
     width = max(b["max"][0] - b["min"][0], b["max"][2] - b["min"][2]) * scale * 1.15
-    return obj(name, position=(position[0], 0.017, position[2]), scale=(width, 1, width),
+    return obj(name, position=(position[0], 0.017 + 0.004 * (layer % 6), position[2]), scale=(width, 1, width),
                components=[mesh_renderer("disc", ["shadow"])])
 
 
 # Faces the fake/true camera as it stands at the start (a sprite shows its -Z side).
 FACING = RIG_ROTATION
-
-FOREST_STAGES = [
-    {  # 1: the woodcutter's clearing
-        "ground": "meadow",
-        "differences": [
-            ((-2, None, -6), model("axe(Fake)", "axe_double"), model("axe(True)", "axe")),
-            ((1, None, -2.5), model("banana(Fake)", "banana"), model("mushroom(True)", "mushroom")),
-            ((-4, 2.5, 1), model("butterfly(Fake)", "butterfly_pink"), model("butterfly(True)", "butterfly_blue")),
-            ((2.5, None, 3.5), model("pigeon(Fake)", "pigeon_pecking"), model("pigeon(True)", "pigeon_standing")),
-            ((-1, None, 6.5), model("shovel(Fake)", "shovel_pointed"), model("shovel(True)", "spade_square")),
-        ],
-        "decorations": [
-            prop("Oak A", "tree_round", -7.5, -4, 1.3), prop("Oak B", "tree_round", -7.5, 4.5, 1.1, 40),
-            prop("Pine", "tree_pine", -8.5, 0.5, 1.4),
-            prop("Chopping Block", "stump", 4.5, -7.5), prop("Mossy Rock", "rock", 6, 7.5, 1.2),
-            prop("Bush A", "bush", 5.5, 1.5), prop("Bush B", "bush", -4.5, 8.5, 0.9, 70),
-            prop("Log Stump", "stump", 7.5, -3, 0.8),
-        ],
-    },
-    {  # 2: the cottage
-        "ground": "meadow",
-        "differences": [
-            ((-4.95, None, 1.5), model("door-open(Fake)", "door_open"), model("door-closed(True)", "door_closed")),
-            ((1, None, -5), model("broom(Fake)", "broom_up"), model("broom(True)", "broom")),
-            ((-4.95, 1.7, -1.5), model("window(Fake)", "window_flowers"), model("window(True)", "window_plain")),
-            ((-2.5, None, 6.5), model("wheat-sheaf(Fake)", "wheat_sheaf"), model("Sunflower(True)", "sunflower")),
-            ((3, None, 2), model("eaten-core(Fake)", "apple_core"), model("apple(True)", "apple")),
-        ],
-        "decorations": [
-            prop("Cottage", "cottage", -7, 0, collider=False, shadow=False),
-            prop("Fence", "fence", 7.5, 0, collider=False, shadow=False),
-            prop("Woodpile", "woodpile", 5, -7.5),
-            prop("Birch", "tree_round", -3, -8.5, 1.1), prop("Garden Bush", "bush", 4, 7.5, 0.9),
-            prop("Garden Rock", "rock", -6, 7.5, 0.8),
-        ],
-    },
-    {  # 3: the farmyard, under the moon (fake) or the sun (true)
-        "ground": "meadow",
-        "differences": [
-            ((2, None, -6), model("bolt(Fake)", "bolt"), model("gear(True)", "gear")),
-            ((-1, None, -2.5), model("penguin(Fake)", "penguin"), model("hen(True)", "hen", 1.3)),
-            ((3, None, 1), model("helloween(Fake)", "jack_o_lantern"), model("pumkin(True)", "pumpkin")),
-            ((-6, None, 4), model("fox-tail(Fake)", "fox_tail"), model("windmill(True)", "windmill", 0.8)),
-            ((-4, 5.5, 6), model("Moon(Fake)", "moon", material="sky_glow"), model("sun(True)", "sun", material="sky_glow")),
-        ],
-        "decorations": [
-            prop("Barn", "barn", -7, -3.5, shadow=False),
-            prop("Hay Bale", "hay_bale", 5.5, -8), prop("Water Trough", "trough", 6, 5.5, turn=0),
-            prop("Apple Tree", "tree_round", -1, 8.8), prop("Farm Bush", "bush", 7.5, -1.5, 0.8),
-        ],
-    },
-    {  # 4: the burned wood by the pond
-        "ground": "meadow",
-        "differences": [
-            ((1, None, -5), model("leaf(Fake)", "leaf_dry"), model("leaf(True)", "leaf_green")),
-            ((3, None, -1), model("grass(Fake)", "grass_dry"), model("grass(True)", "grass_tall")),
-            ((-2, None, 2), model("snake(Fake)", "snake_coiled"), model("snake(True)", "snake_stretched")),
-            ((0, None, 5.5), model("burned-stump(Fake)", "burned_stump"), model("fish(True)", "fish_jumping")),
-            ((-4, None, -8), model("spider(Fake)", "spider_web"), model("spider(True)", "spider")),
-        ],
-        "decorations": [
-            deco("Pond", "cylinder", "pond", (0, 0.02, 5.5), (3.4, 0.03, 3.4), collider=False),
-            prop("Fallen Log", "log", -7, 0), prop("Boulder", "rock", 6, 7, 1.3),
-            prop("Pine", "tree_pine", -7.5, 4.5, 1.2), prop("Scorched Pine", "tree_burnt", -7.5, -4.5, 1.2),
-            prop("Scorched Pine B", "tree_burnt", 6.5, -5.5, 1.0, 90),
-        ],
-    },
-    {  # 5: the desert temple
-        "ground": "sand",
-        "side": "stone",
-        "differences": [
-            ((2, None, -6), model("Cactus(Fake)", "cactus_flower"), model("Cactus(True)", "cactus")),
-            ((-5, None, -2), model("Face-stone(Fake)", "stone_face"), model("noface-stone(True)", "stone_plain")),
-            ((1, None, 1), model("elephant(Fake)", "elephant_trunk_up"), model("elephant(True)", "elephant")),
-            ((4, 0.04, 4.5), model("lotus(Fake)", "lotus_open"), model("lotus(True)", "lotus_bud")),
-            ((-2, None, 7), model("bread(Fake)", "bread"), model("skull(True)", "skull")),
-        ],
-        "decorations": [
-            prop("Temple Steps", "temple_steps", -8.5, 0, shadow=False),
-            prop("Temple Pillar", "column", -8, -5.5), prop("Temple Pillar B", "column", -8, 5.5),
-            deco("Oasis Pool", "cylinder", "pond", (4, 0.02, 4.5), (2.6, 0.03, 2.6), collider=False),
-            prop("Oasis Palm", "palm", 7, 2, 0.9),
-            prop("Desert Rock", "rock", 6, -7, 1.1), prop("Desert Rock B", "rock", 7.5, -5, 0.6, 50),
-        ],
-    },
-]
-
-SEA_STAGES = [
-    {  # 1: the treasure island
-        "ground": "sea_sand", "side": "island_side", "sea": "sea_deep",
-        "differences": [
-            ((-5, 6, -5), model("cloud(Fake)", "rain_cloud", material="sky_glow"),
-             model("cloud(True)", "cloud", material="sky_glow")),
-            ((4, 0.3, -2), model("swarm(Fake)", "fish_school_5"), model("swarm(True)", "fish_school_3")),
-            ((-2, 4, 2), model("seagull(Fake)", "gull_gliding"), model("seagull(True)", "gull_wings_up")),
-            ((2, None, 5), model("sea-star(Fake)", "starfish_6"), model("sea-star(True)", "starfish_5")),
-            ((-3.5, None, 7), model("Treasure-chest(Fake)", "chest_banded", children=[{"slot": 5, "name": "Chest Lid(Fake)"}]),
-             model("Treasure-chest(True)", "chest_plain", children=[{"slot": 6, "name": "Chest Lid(True)"}])),
-        ],
-        "decorations": [
-            deco("Lagoon", "cylinder", "shallows", (4, 0.02, -2), (3.2, 0.03, 3.2), collider=False),
-            prop("Palm A", "palm", -7.5, 1, 1.1), prop("Palm B", "palm", -6.5, -6, 0.9, 120),
-            prop("Shore Rock", "rock", 6, 7.5, 1.1), prop("Shells", "shells", 6.5, 2),
-            prop("Sand Castle", "sand_castle", 2, -7.5, 0.9),
-        ],
-    },
-    {  # 2: the beach
-        "ground": "sea_sand", "side": "island_side", "sea": "sea_deep",
-        "differences": [
-            ((5, 0.02, -6), model("buoy(Fake)", "buoy_ball"), model("buoy(True)", "buoy_cone")),
-            ((0, None, -2.5), model("lounger(Fake)", "lounger_flat"), model("lounger(True)", "lounger_raised")),
-            ((-5, None, 1), model("surfingBoard(Fake)", "surfboard_pointed"), model("surfingBoard(True)", "surfboard_round")),
-            ((2, None, 3.5), model("man-beach(Fake)", "man_sunglasses"), model("man-beach(True)", "man")),
-            ((-1, None, 7), model("cap-baseball(Fake)", "cap_forward"), model("cap-baseball(True)", "cap_backward")),
-        ],
-        "decorations": [
-            deco("Shallow Water", "cylinder", "shallows", (5.5, 0.015, -5.5), (4.4, 0.03, 4.4), collider=False),
-            prop("Parasol", "parasol", -1.5, -4.5, 1.0, collider=False),
-            prop("Sand Castle", "sand_castle", -7.5, -4), prop("Beach Rock", "rock", -7, 6.5, 0.9),
-            prop("Palm", "palm", -8, -0.5, 1.1), prop("Beach Shells", "shells", 5, 6),
-        ],
-    },
-    {  # 3: the pier
-        "ground": "sea_sand", "side": "island_side", "sea": "sea_deep",
-        "differences": [
-            ((3, 0.56, -6), model("crate-box(Fake)", "crate"), model("box-traingle(True)", "triangle_box")),
-            ((-2, 0.56, -2.5), model("drink-coconut(Fake)", "coconut_drink"),
-             model("drink-coconut(True)", "coconut_drink_umbrella")),
-            ((1, 0.56, 1), model("guitar(Fake)", "guitar_electric"), model("guitar(True)", "guitar_acoustic")),
-            ((-5.5, None, 4), model("lifeBuoy(Fake)", "life_ring_banded"), model("lifeBuoy(True)", "life_ring_rope")),
-            ((2, 0.56, 6), model("package-box(Fake)", "package_open", children=[{"slot": 4, "name": "Package Surprise(Fake)"}]),
-             model("package-box(True)", "package_taped")),
-        ],
-        "decorations": [
-            prop("Pier Deck", "pier", -0.5, 0, collider=False, shadow=False),
-            prop("Pier Post A", "post", 5.5, -7.5), prop("Pier Post B", "post", 5.5, 7.5),
-            prop("Boat Hull", "rowing_boat", -8.5, -3, 0.9),
-        ],
-    },
-    {  # 4: the palm grove
-        "ground": "sea_sand", "side": "island_side", "sea": "sea_deep",
-        "differences": [
-            ((-1, None, -5), model("boy-beach_Rig(Fake)", "boy_bucket", children=[{"slot": 2, "name": "Boy Head(Fake)"}]),
-             model("boy-beach_Rig(True)", "boy", children=[{"slot": 3, "name": "Boy Head(True)"}])),
-            ((3, None, -1.5), model("icon_anchor(Fake)", "sign_anchor_round"), model("icon_anchor(true)", "sign_anchor_square")),
-            ((-4, None, 2), model("gems_Pink(Fake)", "gem_single"), model("gems_Pink(True)", "gem_cluster")),
-            ((1, None, 4.5), model("ball-beach(Fake)", "beach_ball"), model("ball-beach(True)", "beach_ball_flat")),
-            ((-4.3, 2.1, 6.5), model("fish_intree(Fake)", "fish_hanging"), model("fish_intree(True)", "fish_lying")),
-        ],
-        "decorations": [
-            deco("Tide Pool", "cylinder", "shallows", (5, 0.02, 6), (3, 0.03, 3), collider=False),
-            prop("Driftwood", "driftwood", 6, -6),
-            prop("Palm C", "palm", -6, 6.5, 1.1, 200), prop("Palm D", "palm", -8, -3, 1.0),
-            prop("Grove Rock", "rock", 7, 2, 0.8),
-        ],
-    },
-    {  # 5: the shipwreck
-        "ground": "sea_sand", "side": "island_side", "sea": "sea_deep",
-        "differences": [
-            ((3, 0.25, -6), model("Bluefish(Fake)", "fish_round"), model("Bluefish(True)", "fish_long")),
-            ((-1, None, -2.5), model("goblet(Fake)", "goblet_tall"), model("goblet(True)", "goblet_short")),
-            ((2, None, 1), model("khopesh(Fake)", "khopesh"), model("dagger(True)", "dagger")),
-            ((-5, None, 4), model("electric(Fake)", "power_pole"), model("guidepost(True)", "signpost")),
-            ((0, None, 7), model("Wheel(Fake)", "tyre"), model("wheel-wood(True)", "cart_wheel")),
-        ],
-        "decorations": [
-            prop("Wreck Hull", "wreck", -7.5, -2, 1.0, shadow=False),
-            deco("Rock Pool", "cylinder", "shallows", (3, 0.02, -6), (3, 0.03, 3), collider=False),
-            prop("Sea Rock", "rock", 6, 7, 1.2), prop("Wreck Chest", "chest_plain", 6, -2, 0.8, 30),
-            prop("Wreck Shells", "shells", 4, 4),
-        ],
-    },
-]
-
-# The effect targets: slot -> (stage, view, object). Children of differences are named in
-# the stage tables; free-standing ones are here.
-FOREST_EFFECT_TARGETS = {
-    0: (3, "Fake", {"name": "Night Halo(Fake)", "kind": "sprite", "position": (-4.78, 4.88, 6),
-                    "size": (3.2, 3.2), "color": [0.75, 0.80, 1.0, 0.3], "visible": True}),
-    1: (3, "True", {"name": "Day Halo(True)", "kind": "sprite", "position": (-4.78, 4.88, 6),
-                    "size": (3.2, 3.2), "color": [1.0, 0.95, 0.6, 0.3], "visible": True}),
-    2: (4, "Fake", {"name": "Hidden Foliage(Fake)", "kind": "sprite", "position": (1, 1.4, -5),
-                    "size": (1.4, 1.4), "color": [0.35, 0.65, 0.25, 0.45], "visible": False}),
-    # The game reveals only slot 2 when the leaf is found: the true view shows its sprite
-    # from the start, the fake view's appears once found, and both turn orange.
-    3: (4, "True", {"name": "Foliage Sprite(True)", "kind": "sprite", "position": (1, 1.4, -5),
-                    "size": (1.4, 1.4), "color": [0.35, 0.65, 0.25, 0.45], "visible": True}),
-}
-SEA_EFFECT_TARGETS = {
-    # A panel behind each anchor sign, showing round it as a frame.
-    0: (4, "Fake", {"name": "Anchor Emblem(Fake)", "kind": "sprite", "position": (2.95, 1.45, -1.5),
-                    "size": (1.2, 1.2), "color": [0.9, 0.9, 0.95, 1], "visible": True}),
-    1: (4, "True", {"name": "Anchor Emblem(True)", "kind": "sprite", "position": (2.95, 1.45, -1.5),
-                    "size": (1.2, 1.2), "color": [0.12, 0.18, 0.40, 1], "visible": True}),
-    # Children of differences (position and scale local to their parent).
-    # (Models' units: the parent's scale applies.)
-    2: {"kind": "skinned", "position": (0, 1.32, 0), "scale": (0.44, 0.46, 0.44),
-        "mesh": "sphere", "materials": ["skin", "hair_brown"]},
-    3: {"kind": "skinned", "position": (0, 1.32, 0), "scale": (0.44, 0.46, 0.44),
-        "mesh": "sphere", "materials": ["skin", "hair_blond"]},
-    4: {"kind": "mesh", "position": (0, 0.95, 0), "scale": (0.5, 0.6, 0.5), "mesh": "sphere",
-        "materials": ["surprise_pink"], "visible": False},
-    5: {"kind": "mesh", "position": (0, 0.8, 0), "scale": (1, 1, 1), "mesh": "chest_lid", "materials": ["model"]},
-    6: {"kind": "mesh", "position": (0, 0.8, 0), "scale": (1, 1, 1), "mesh": "chest_lid", "materials": ["model"]},
-}
 
 # ---------------------------------------------------------------------------------------
 # Object and component helpers
@@ -748,7 +496,9 @@ def canvas(world):
         placeholder("Panel Clear Position", PANEL_ANCHOR, PANEL_CLEAR, PANEL_SIZE),
     ]
     root = obj("Canvas", components=[{"type": "Canvas"}], children=[
-        *bars, counter, markers(world), reset, speed, hud, sound, panel_out, panel_hidden, panel, *slots,
+        *bars, counter, markers(world), reset, speed, hud, sound,
+        hint_control(icon_button, call, (12 + 2 * (ICON_SIZE + 16), top)),
+        panel_out, panel_hidden, panel, *slots,
         home, volume, slider, start_fade, whiteout])
     p = "Canvas/Control Panel/"
     wiring = {
@@ -819,7 +569,8 @@ def stage_root(world, number, stage, view, effects, ft_image):
         decorations.append(obj(f"{dec['name']} ({number}{suffix})", position=position, rotation=dec["rotation"],
                                scale=size, components=collider + [mesh_renderer(dec["mesh"], [dec["material"]])]))
         if dec.get("model") and dec.get("shadow"):
-            shadows.append(contact_shadow(f"{dec['name']} Shadow ({number}{suffix})", dec["mesh"], position, dec["scale"][0]))
+            shadows.append(contact_shadow(f"{dec['name']} Shadow ({number}{suffix})", dec["mesh"], position, dec["scale"][0],
+                                          len(shadows)))
     differences = []
     for i, (spot, fake, true) in enumerate(stage["differences"]):
         p = fake if view == "Fake" else true
@@ -832,7 +583,7 @@ def stage_root(world, number, stage, view, effects, ft_image):
                                            MODEL_INDEX[q["mesh"]]["max"][2] - MODEL_INDEX[q["mesh"]]["min"][2]) * q["scale"][0])
             at = spread(spot)
             shadows.append(contact_shadow(f"Spot {i + 1} Shadow ({number}{suffix})", widest["mesh"],
-                                          at, widest["scale"][0] * (0.6 if (at[1] or 0) > 1 else 1)))
+                                          at, widest["scale"][0] * (0.6 if (at[1] or 0) > 1 else 1), len(shadows)))
     extras = []
     for slot, entry in effects.items():
         if isinstance(entry, tuple) and entry[0] == number and entry[1] == view:
@@ -996,6 +747,7 @@ def play_scene(world):
         rig("Camerabox(True)right", TRUE_CENTRE,
             {"name": "Main Camera(True)", "centre": "Center(True)", "object": true_camera}),
         ui,
+        *hint_objects(obj, world, stages),
     ]
     colours = FOREST_MATERIALS if forest else SEA_MATERIALS
     return {"name": name, "materials": material_table(colours), "objects": objects, "templates": templates()}
@@ -1241,61 +993,6 @@ def check_references(scene, errors):
 # Geometry: world transforms, to keep stage objects near their centre and every
 # difference tappable from its camera's starting place.
 
-def euler_matrix(e):
-    x, y, z = (math.radians(a) for a in e)
-    rx = [[1, 0, 0], [0, math.cos(x), -math.sin(x)], [0, math.sin(x), math.cos(x)]]
-    ry = [[math.cos(y), 0, math.sin(y)], [0, 1, 0], [-math.sin(y), 0, math.cos(y)]]
-    rz = [[math.cos(z), -math.sin(z), 0], [math.sin(z), math.cos(z), 0], [0, 0, 1]]
-    return matmul(ry, matmul(rx, rz))
-
-
-def matmul(a, b):
-    return [[sum(a[i][k] * b[k][j] for k in range(3)) for j in range(3)] for i in range(3)]
-
-
-def apply(m, v):
-    return [sum(m[i][k] * v[k] for k in range(3)) for i in range(3)]
-
-
-def world_boxes(o, parent=(None, None)):
-    """(object, linear 3x3, translation) of every object, composed down the tree."""
-    pm, pt = parent
-    if pm is None:
-        pm, pt = [[1, 0, 0], [0, 1, 0], [0, 0, 1]], [0, 0, 0]
-    r = euler_matrix(o.get("rotation", [0, 0, 0]))
-    s = o.get("scale", [1, 1, 1])
-    local = [[r[i][j] * s[j] for j in range(3)] for i in range(3)]
-    pos = o.get("position", [0, 0, 0])
-    t = [a + b for a, b in zip(apply(pm, pos), pt)]
-    m = matmul(pm, local)
-    yield o, m, t
-    for c in o.get("children", []):
-        yield from world_boxes(c, (m, t))
-
-
-def inverse(m):
-    a, b, c = m
-    det = (a[0] * (b[1] * c[2] - b[2] * c[1]) - a[1] * (b[0] * c[2] - b[2] * c[0]) + a[2] * (b[0] * c[1] - b[1] * c[0]))
-    cof = [[(b[1] * c[2] - b[2] * c[1]), -(a[1] * c[2] - a[2] * c[1]), (a[1] * b[2] - a[2] * b[1])],
-           [-(b[0] * c[2] - b[2] * c[0]), (a[0] * c[2] - a[2] * c[0]), -(a[0] * b[2] - a[2] * b[0])],
-           [(b[0] * c[1] - b[1] * c[0]), -(a[0] * c[1] - a[1] * c[0]), (a[0] * b[1] - a[1] * b[0])]]
-    return [[cof[i][j] / det for j in range(3)] for i in range(3)]
-
-
-def drawn_outline(o):
-    """Local points bounding what an object's mesh draws: a model's box corners, a round
-    primitive's rims, a box's corners."""
-    r = next((c for c in o.get("components", []) if c["type"] in ("MeshRenderer", "SkinnedMeshRenderer")), None)
-    if r is None:
-        return None
-    if r["mesh"] in ("cylinder", "cone", "sphere", "disc"):
-        heights = (0,) if r["mesh"] == "disc" else (-0.5, 0.5)
-        return [[0.5 * math.cos(a * math.pi / 8), y, 0.5 * math.sin(a * math.pi / 8)] for a in range(16) for y in heights]
-    lo, hi = ((MODEL_INDEX[r["mesh"]]["min"], MODEL_INDEX[r["mesh"]]["max"]) if r["mesh"] in MODEL_INDEX
-              else ([-0.5] * 3, [0.5] * 3))
-    return [[(lo, hi)[i >> k & 1][k] for k in range(3)] for i in range(8)]
-
-
 def collider_of(o):
     return next((c for c in o.get("components", []) if c["type"] == "BoxCollider"), None)
 
@@ -1473,6 +1170,9 @@ def check_scene(scene, world):
         check_picks(scene, world, errors)
         check_geometry(scene, world, errors)
         check_counterparts(scene, world, errors)
+        check_keyword_size(scene, errors)
+        check_busy(scene, errors)
+        check_filler_names(scene, [FOREST_FAKE_KEYS, FOREST_TRUE_KEYS, SEA_FAKE_KEYS, SEA_TRUE_KEYS], errors)
     if errors:
         raise SceneError("\n".join(errors))
 
