@@ -2,7 +2,7 @@
 // such a scene from its file.
 #include "engine/runtime/Engine.h"
 #include "engine/scene/SceneLoader.h"
-#include "engine/scene/TypeRegistry.h"
+#include "engine/core/TypeRegistry.h"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>

@@ -130,7 +130,7 @@ case "$command" in
   soak)
     setup
     build build
-    SPOTFAKE_SOAK=1 ./build/tests/spotfake_tests --gtest_filter='PrefsKill.*:PrefsFuzz.*'
+    SPOTFAKE_SOAK=1 ./build/tests/spotfake_prefs_tests --gtest_filter='PrefsKill.*:PrefsFuzz.*'
     SPOTFAKE_SOAK=1 ./build/tests/spotfake_desktop_tests --gtest_filter='AssetFuzz.*'
     ;;
   collect)

@@ -1,7 +1,7 @@
 #include "Other/AspectKeeper.h"
 
-#include "engine/runtime/Engine.h"
-#include "engine/scene/TypeRegistry.h"
+#include "engine/core/Context.h"
+#include "engine/core/TypeRegistry.h"
 
 void AspectKeeper::Update() {
     // Without a ratio there is no viewport to keep: said once, and the camera left as it is.

@@ -2,7 +2,7 @@
 
 #include "Script/SceneLookup.h"
 
-#include "engine/scene/TypeRegistry.h"
+#include "engine/core/TypeRegistry.h"
 
 void ClearJingle::Start() {
     manager = script::findScript<GameManager>(scene(), "GameManager", "manager");

@@ -2,8 +2,8 @@
 
 #include "Script/SceneLookup.h"
 
-#include "engine/runtime/Engine.h"
-#include "engine/scene/TypeRegistry.h"
+#include "engine/core/Context.h"
+#include "engine/core/TypeRegistry.h"
 
 void FindFeedback::Start() {
     manager = script::findScript<GameManager>(scene(), "GameManager", "manager");

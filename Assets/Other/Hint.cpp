@@ -3,9 +3,9 @@
 #include "Script/SceneLookup.h"
 #include "Script/StageManager.h"
 
+#include "engine/core/Context.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/physics/BoxCollider.h"
-#include "engine/runtime/Engine.h"
-#include "engine/scene/TypeRegistry.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,8 +4,9 @@
 #include "Script/boxmove.h"
 #include "Script/spin1.h"
 
-#include "engine/runtime/Engine.h"
-#include "engine/scene/TypeRegistry.h"
+#include "engine/core/Context.h"
+#include "engine/input/Input.h"
+#include "engine/core/TypeRegistry.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #include "Script/AnalyticsBootstrap.h"
 
-#include "engine/runtime/Engine.h"
-#include "engine/scene/TypeRegistry.h"
+#include "engine/core/Context.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/services/Analytics.h"
 #include "engine/services/Services.h"
 
@@ -20,7 +20,7 @@ void AnalyticsBootstrap::Start() {
     // The continuation runs on the check's worker thread: it may touch only the client
     // (thread-safe) and the log's worker queue, never this script or the scene, which may
     // be gone by then.
-    engine::Analytics& analytics = engine().services().analytics();
+    engine::Analytics& analytics = engine().subsystem<engine::Services>().analytics();
     engine::Log& log = engine().log();
     analytics.checkAndFixDependenciesAsync([&analytics, &log](int status) {
         if (status == 0) {

@@ -4,8 +4,9 @@
 #include "Script/SceneLookup.h"
 #include "Script/boxmove.h"
 
-#include "engine/runtime/Engine.h"
-#include "engine/scene/TypeRegistry.h"
+#include "engine/core/Context.h"
+#include "engine/core/TypeRegistry.h"
+#include "engine/prefs/Prefs.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ void Audiomanager::Start() {
     // so the music and se[0] drop to 0 and the effect groups keep their volumes.
     listen("music listener", &Audiomanager::setMusic);
     listen("effect listener", &Audiomanager::setEffect);
-    otomute = engine().prefs().getInt("otomute", 0) == kEnteredMuted;
+    otomute = engine().subsystem<engine::Prefs>().getInt("otomute", 0) == kEnteredMuted;
     engine::Scene& s = scene();
     move = script::findScript<boxmove>(s, "Main Camera", "move");
     moveT = script::findScript<boxmove>(s, "Main Camera(True)", "moveT");
@@ -52,7 +53,7 @@ void Audiomanager::FixedUpdate() {
     const bool on = m->volume() != 0;
     S_images.at(on ? 1 : 0)->setActive(false);
     S_images.at(on ? 0 : 1)->setActive(true);
-    engine().prefs().setInt("soundmute", on ? 0 : kMusicSilent);
+    engine().subsystem<engine::Prefs>().setInt("soundmute", on ? 0 : kMusicSilent);
 }
 
 void Audiomanager::listen(const char* name, void (Audiomanager::*apply)(float)) {

@@ -3,8 +3,9 @@
 #include "Script/HomeAudio.h"
 #include "Script/SceneLookup.h"
 
-#include "engine/runtime/Engine.h"
-#include "engine/scene/TypeRegistry.h"
+#include "engine/core/Context.h"
+#include "engine/core/TypeRegistry.h"
+#include "engine/prefs/Prefs.h"
 
 #include <string>
 
@@ -34,7 +35,7 @@ BtnManager::BtnManager() : f_clear(6), sea_clear(6) {}
 
 void BtnManager::Start() {
     homeAudio = script::findScript<HomeAudio>(scene(), "GameManager", "homeAudio");
-    engine::Prefs& prefs = engine().prefs();
+    engine::Prefs& prefs = engine().subsystem<engine::Prefs>();
     readProgress(prefs, "f_clear", 10, f_clear);
     readProgress(prefs, "sea_clear", 20, sea_clear);
     audioSource = gameObject().getComponent<engine::AudioSource>();
@@ -66,7 +67,7 @@ void BtnManager::Start() {
 void BtnManager::OnApplicationPause(bool /*paused*/) {
     engine().log().debug("シーン選択で終了");
     clearReopenKeys();
-    engine().prefs().save();
+    engine().subsystem<engine::Prefs>().save();
 }
 
 void BtnManager::OnApplicationQuit() {
@@ -75,8 +76,8 @@ void BtnManager::OnApplicationQuit() {
 }
 
 void BtnManager::clearReopenKeys() {
-    engine().prefs().setInt("f_clear[0]", 0);
-    engine().prefs().setInt("sea_clear[0]", 0);
+    engine().subsystem<engine::Prefs>().setInt("f_clear[0]", 0);
+    engine().subsystem<engine::Prefs>().setInt("sea_clear[0]", 0);
 }
 
 // --- screens ---
@@ -128,7 +129,7 @@ void BtnManager::Smenu_Set() {
 // --- stage buttons ---
 
 void BtnManager::startStage(int n, const char* sceneName, const char* line) {
-    engine::Prefs& prefs = engine().prefs();
+    engine::Prefs& prefs = engine().subsystem<engine::Prefs>();
     const auto key = [](int k) { return "stage[" + std::to_string(k) + "]"; };
     prefs.setInt(key(n), n);
     for (int k = 1; k <= 5; ++k)
@@ -155,7 +156,7 @@ void BtnManager::Sea5_btn() { startStage(5, kSeaScene, nullptr); }
 // ever clears the key, so an unmuted menu leaves an earlier 39 in place.
 void BtnManager::Music_off() {
     if (!homeAudio->soundmute) return;
-    engine().prefs().setInt("otomute", 39);
+    engine().subsystem<engine::Prefs>().setInt("otomute", 39);
     engine().log().debug("myu-to");
 }
 

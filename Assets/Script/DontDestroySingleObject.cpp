@@ -1,7 +1,7 @@
 #include "Script/DontDestroySingleObject.h"
 
 #include "engine/core/Scene.h"
-#include "engine/scene/TypeRegistry.h"
+#include "engine/core/TypeRegistry.h"
 
 engine::Ref<DontDestroySingleObject> DontDestroySingleObject::instance_;
 

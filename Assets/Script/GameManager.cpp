@@ -7,9 +7,10 @@
 #include "Script/boxmove.h"
 #include "Script/spin1.h"
 
-#include "engine/runtime/Engine.h"
+#include "engine/core/Context.h"
+#include "engine/prefs/Prefs.h"
 #include "engine/render/Renderers.h"
-#include "engine/scene/TypeRegistry.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/services/Analytics.h"
 #include "engine/services/Services.h"
 #include "engine/tween/Tweens.h"
@@ -59,7 +60,7 @@ void GameManager::Start() {
     audioSource = gameObject().getComponent<engine::AudioSource>();
     audioSource.setLabel(engine::internLabel("audioSource"));
     camera_S = false;
-    engine().services().analytics().logEvent("プレイシーン開始");
+    engine().subsystem<engine::Services>().analytics().logEvent("プレイシーン開始");
 }
 
 void GameManager::FixedUpdate() {
@@ -95,7 +96,7 @@ void GameManager::OnApplicationPause(bool /*paused*/) {
     engine().log().debug("プレイシーンで終了");
     writeKey("f_clear[0]", 0);
     writeKey("sea_clear[0]", 0);
-    engine().prefs().save();
+    engine().subsystem<engine::Prefs>().save();
 }
 
 void GameManager::OnApplicationQuit() { engine().log().debug("アプリ終了"); }
@@ -103,7 +104,7 @@ void GameManager::OnApplicationQuit() { engine().log().debug("アプリ終了");
 // --- bookkeeping ---
 
 void GameManager::find_true() {
-    engine().services().analytics().logEvent("FT_forest発見");
+    engine().subsystem<engine::Services>().analytics().logEvent("FT_forest発見");
     engine::Log& log = engine().log();
 
     // Stage 1 runs whatever stage is played, and registers one difference per call.
@@ -353,7 +354,7 @@ void GameManager::Homeback_btn() {
 void GameManager::Reset() {
     if (!Gameplay) return;
     engine().log().debug("リセット");
-    engine().services().analytics().logEvent("リセットボタン");
+    engine().subsystem<engine::Services>().analytics().logEvent("リセットボタン");
     c_spin->reset = true;
     c_spinT->reset = true;
     c_move->Reset_P();
@@ -485,7 +486,7 @@ void GameManager::btn_up() {
 
 void GameManager::moveTo(const engine::Ref<engine::GameObject>& object, const engine::Ref<engine::GameObject>& target,
                          float seconds) {
-    engine().tweens().moveTo(object->transform(), target->transform().position(), seconds);
+    engine().subsystem<engine::Tweens>().moveTo(object->transform(), target->transform().position(), seconds);
 }
 
 void GameManager::setOnBothRigs(bool spin1::*flag, bool value) {
@@ -500,7 +501,7 @@ void GameManager::tintOrange(int a, int b) {
     FT_image.at(b)->getComponent<engine::SpriteRenderer>()->color = script::kOrangeTint;
 }
 
-void GameManager::writeKey(const std::string& key, int value) { engine().prefs().setInt(key, value); }
+void GameManager::writeKey(const std::string& key, int value) { engine().subsystem<engine::Prefs>().setInt(key, value); }
 
 void GameManager::describe(engine::TypeBuilder<GameManager>& type) {
     type.state("audioSource", &GameManager::audioSource)

@@ -1,7 +1,8 @@
 #include "Script/HomeAudio.h"
 
-#include "engine/runtime/Engine.h"
-#include "engine/scene/TypeRegistry.h"
+#include "engine/core/Context.h"
+#include "engine/core/TypeRegistry.h"
+#include "engine/prefs/Prefs.h"
 
 namespace {
 // What the play scene writes when it left its music at volume 0.
@@ -13,7 +14,7 @@ constexpr float kOnVolume = 0.4f;
 void HomeAudio::Start() {
     bgm = gameObject().getComponent<engine::AudioSource>();
     bgm.setLabel(engine::internLabel("bgm"));
-    soundmute = engine().prefs().getInt("soundmute", 0) == kPlayMuted;
+    soundmute = engine().subsystem<engine::Prefs>().getInt("soundmute", 0) == kPlayMuted;
     // Unmuted, the music keeps the scene's volume and the icons their scene state.
     if (soundmute) {
         bgm->setVolume(0);

@@ -1,6 +1,6 @@
 #include "Script/LightManager.h"
 
-#include "engine/scene/TypeRegistry.h"
+#include "engine/core/TypeRegistry.h"
 
 void LightManager::describe(engine::TypeBuilder<LightManager>& type) {
     type.field("light_F", &LightManager::light_F)

@@ -1,7 +1,7 @@
 #include "Script/Lightmove.h"
 
-#include "engine/runtime/Engine.h"
-#include "engine/scene/TypeRegistry.h"
+#include "engine/core/Context.h"
+#include "engine/core/TypeRegistry.h"
 
 void Lightmove::Start() {
     rb = gameObject().getComponent<engine::Rigidbody>();

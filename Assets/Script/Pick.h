@@ -5,7 +5,7 @@
 
 #include "Script/Highlight.h"
 
-#include "engine/runtime/Engine.h"
+#include "engine/core/Context.h"
 #include "engine/physics/BoxCollider.h"
 
 #include <array>
@@ -29,7 +29,7 @@ struct PickStage {
 using PickStages = std::array<PickStage, 5>;
 
 // Any hit with the picker's tag: the log line ("NAMEはFake"), its collider off, painted.
-inline void markHit(engine::Engine& engine, engine::GameObject& object, const std::string& suffix,
+inline void markHit(engine::Context& engine, engine::GameObject& object, const std::string& suffix,
                     const std::shared_ptr<engine::Material>& highlight) {
     engine.log().debug(object.name() + suffix);
     object.getComponent<engine::BoxCollider>()->setEnabled(false);

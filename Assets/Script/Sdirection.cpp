@@ -1,8 +1,8 @@
 #include "Script/Sdirection.h"
 
-#include "engine/runtime/Engine.h"
+#include "engine/core/Context.h"
 #include "engine/core/LogText.h"
-#include "engine/scene/TypeRegistry.h"
+#include "engine/core/TypeRegistry.h"
 
 void Sdirection::Start() {
     engine().log().debug(engine::vectorText(transform().position()) + "start");

@@ -5,11 +5,12 @@
 #include "Script/LightManager.h"
 #include "Script/SceneLookup.h"
 
-#include "engine/runtime/Engine.h"
+#include "engine/core/Context.h"
+#include "engine/input/Input.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
-#include "engine/scene/TypeRegistry.h"
+#include "engine/core/TypeRegistry.h"
 
 SeaRaycast::SeaRaycast()
     : T_sea(5), T_sea2(5), T_sea3(5), T_sea4(5), T_sea5(5),
@@ -33,7 +34,7 @@ void SeaRaycast::Update() {
     if (!input.getMouseButtonUp(0)) return;
     engine::Ref<engine::Camera> camera(engine::Camera::main(scene()));
     camera.setLabel(engine::internLabel("the main camera"));
-    auto hit = engine().physics().raycast(camera->screenPointToRay(input.mousePosition()), 1000);
+    auto hit = engine().subsystem<engine::Physics>().raycast(camera->screenPointToRay(input.mousePosition()), 1000);
     if (!hit) return;
     engine::GameObject& object = *hit->gameObject;
     if (!object.compareTag("Fake")) return;

@@ -5,10 +5,11 @@
 #include "Script/LightManager.h"
 #include "Script/SceneLookup.h"
 
-#include "engine/runtime/Engine.h"
+#include "engine/core/Context.h"
+#include "engine/input/Input.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Physics.h"
-#include "engine/scene/TypeRegistry.h"
+#include "engine/core/TypeRegistry.h"
 
 SeaRaycast_True::SeaRaycast_True()
     : F_sea(5), F_sea2(5), F_sea3(5), F_sea4(5), F_sea5(5),
@@ -30,7 +31,7 @@ void SeaRaycast_True::Start() {
 void SeaRaycast_True::Update() {
     engine::Input& input = engine().input();
     if (!input.getMouseButtonUp(0)) return;
-    auto hit = engine().physics().raycast(T_camera->screenPointToRay(input.mousePosition()), 1000);
+    auto hit = engine().subsystem<engine::Physics>().raycast(T_camera->screenPointToRay(input.mousePosition()), 1000);
     if (!hit) return;
     engine::GameObject& object = *hit->gameObject;
     if (!object.compareTag("True")) return;

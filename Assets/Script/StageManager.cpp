@@ -1,7 +1,8 @@
 #include "Script/StageManager.h"
 
-#include "engine/runtime/Engine.h"
-#include "engine/scene/TypeRegistry.h"
+#include "engine/core/Context.h"
+#include "engine/core/TypeRegistry.h"
+#include "engine/prefs/Prefs.h"
 
 #include <array>
 #include <string>
@@ -34,7 +35,7 @@ void StageManager::Set_btn() {
 }
 
 void StageManager::readFlags() {
-    engine::Prefs& prefs = engine().prefs();
+    engine::Prefs& prefs = engine().subsystem<engine::Prefs>();
     for (int n = 1; n <= 5; ++n) stage.at(n) = prefs.getInt("stage[" + std::to_string(n) + "]", 0) == n;
 }
 

@@ -6,10 +6,11 @@
 #include "Script/SceneLookup.h"
 #include "Script/boxmove.h"
 
-#include "engine/runtime/Engine.h"
+#include "engine/core/Context.h"
+#include "engine/input/Input.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Physics.h"
-#include "engine/scene/TypeRegistry.h"
+#include "engine/core/TypeRegistry.h"
 
 True_Camera::True_Camera()
     : F_forest1(5), F_forest2(5), F_forest3(5), F_forest4(5), F_forest5(5),
@@ -32,7 +33,7 @@ void True_Camera::Update() {
     if (!manager->Gameplay) return;
     engine::Input& input = engine().input();
     if (!input.getMouseButtonUp(0)) return;
-    auto hit = engine().physics().raycast(T_camera->screenPointToRay(input.mousePosition()), 100);
+    auto hit = engine().subsystem<engine::Physics>().raycast(T_camera->screenPointToRay(input.mousePosition()), 100);
     if (!hit) return;
     engine::GameObject& object = *hit->gameObject;
     if (!object.compareTag("True")) return;

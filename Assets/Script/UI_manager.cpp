@@ -3,8 +3,8 @@
 #include "Script/GameManager.h"
 #include "Script/SceneLookup.h"
 
-#include "engine/runtime/Engine.h"
-#include "engine/scene/TypeRegistry.h"
+#include "engine/core/Context.h"
+#include "engine/core/TypeRegistry.h"
 
 #include <algorithm>
 

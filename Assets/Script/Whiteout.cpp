@@ -1,7 +1,7 @@
 #include "Script/Whiteout.h"
 
-#include "engine/runtime/Engine.h"
-#include "engine/scene/TypeRegistry.h"
+#include "engine/core/Context.h"
+#include "engine/core/TypeRegistry.h"
 
 #include <algorithm>
 

@@ -6,10 +6,11 @@
 #include "Script/SceneLookup.h"
 #include "Script/spin1.h"
 
-#include "engine/runtime/Engine.h"
+#include "engine/core/Context.h"
+#include "engine/input/Input.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Physics.h"
-#include "engine/scene/TypeRegistry.h"
+#include "engine/core/TypeRegistry.h"
 
 namespace {
 constexpr float kPanStep = 0.2f;
@@ -201,7 +202,7 @@ void boxmove::pick() {
     if (!input.getMouseButtonUp(0)) return;
     engine::Ref<engine::Camera> camera(engine::Camera::main(scene()));
     camera.setLabel(engine::internLabel("the main camera"));
-    auto hit = engine().physics().raycast(camera->screenPointToRay(input.mousePosition()), kPickRange);
+    auto hit = engine().subsystem<engine::Physics>().raycast(camera->screenPointToRay(input.mousePosition()), kPickRange);
     if (!hit) return;
     engine::GameObject& object = *hit->gameObject;
     if (!object.compareTag("Fake")) return;

@@ -3,8 +3,9 @@
 #include "Script/GameManager.h"
 #include "Script/SceneLookup.h"
 
-#include "engine/runtime/Engine.h"
-#include "engine/scene/TypeRegistry.h"
+#include "engine/core/Context.h"
+#include "engine/core/TypeRegistry.h"
+#include "engine/input/Input.h"
 
 #include <algorithm>
 #include <cmath>

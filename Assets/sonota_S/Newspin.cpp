@@ -1,8 +1,9 @@
 #include "sonota_S/Newspin.h"
 
-#include "engine/runtime/Engine.h"
+#include "engine/core/Context.h"
+#include "engine/input/Input.h"
 #include "engine/render/Camera.h"
-#include "engine/scene/TypeRegistry.h"
+#include "engine/core/TypeRegistry.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,9 @@
 #include "sonota_S/Zoom.h"
 
-#include "engine/runtime/Engine.h"
+#include "engine/core/Context.h"
 #include "engine/core/LogText.h"
-#include "engine/scene/TypeRegistry.h"
+#include "engine/core/TypeRegistry.h"
+#include "engine/input/Input.h"
 
 #include <algorithm>
 

@@ -1,7 +1,8 @@
 #include "sonota_S/spin.h"
 
-#include "engine/runtime/Engine.h"
-#include "engine/scene/TypeRegistry.h"
+#include "engine/core/Context.h"
+#include "engine/core/TypeRegistry.h"
+#include "engine/input/Input.h"
 
 #include <algorithm>
 #include <cmath>

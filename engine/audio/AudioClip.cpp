@@ -4,7 +4,7 @@
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/VorbisFile.h"
 #include "engine/core/AssetFile.h"
-#include "engine/runtime/Engine.h"
+#include "engine/core/Context.h"
 
 #include <cmath>
 #include <cstdint>
@@ -297,7 +297,7 @@ void Codec<std::shared_ptr<AudioClip>>::read(const nlohmann::json& j, std::share
     }
     if (!j.is_string()) return ctx.error("a sound clip name (\"click\" or \"synth:click\") or null", j);
     std::string why;
-    auto loaded = ctx.engine().audio().clip(j.get<std::string>(), why);
+    auto loaded = ctx.engine().subsystem<AudioMixer>().clip(j.get<std::string>(), why);
     if (!loaded) return ctx.error("a sound clip that loads (" + why + ")", j);
     clip = std::move(loaded);
 }

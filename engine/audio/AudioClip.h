@@ -3,7 +3,7 @@
 // scene names it.
 #pragma once
 
-#include "engine/scene/FieldCodec.h"
+#include "engine/core/FieldCodec.h"
 
 #include <filesystem>
 #include <memory>

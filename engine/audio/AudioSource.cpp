@@ -1,8 +1,8 @@
 #include "engine/audio/AudioSource.h"
 
 #include "engine/audio/AudioMixer.h"
-#include "engine/runtime/Engine.h"
-#include "engine/scene/TypeRegistry.h"
+#include "engine/core/Context.h"
+#include "engine/core/TypeRegistry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,21 +32,21 @@ void AudioSource::setVolume(float volume) {
 void AudioSource::play() {
     // A disabled source plays nothing (the mixer would drop it at once anyway).
     if (!clip || !attached() || !isActiveAndEnabled()) return;
-    engine().audio().start(*this, clip, loop, false);
+    engine().subsystem<AudioMixer>().start(*this, clip, loop, false);
 }
 
 void AudioSource::stop() {
-    if (attached()) engine().audio().stopSource(*this, true);
+    if (attached()) engine().subsystem<AudioMixer>().stopSource(*this, true);
 }
 
 void AudioSource::playOneShot() { playOneShot(clip, 1); }
 
 void AudioSource::playOneShot(const std::shared_ptr<AudioClip>& other, float volumeScale) {
     if (!other || !attached() || !isActiveAndEnabled()) return;
-    engine().audio().start(*this, other, false, true, volumeScale);
+    engine().subsystem<AudioMixer>().start(*this, other, false, true, volumeScale);
 }
 
-bool AudioSource::isPlaying() const { return attached() && engine().audio().playing(*this); }
+bool AudioSource::isPlaying() const { return attached() && engine().subsystem<AudioMixer>().playing(*this); }
 
 void AudioSource::OnEnable() {
     bool first = !enabledBefore_;

@@ -57,7 +57,6 @@ protected:
 
 private:
     friend class Scene;
-    friend class Engine;
     bool awoken_ = false;
     bool started_ = false;
     bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not yet

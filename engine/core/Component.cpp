@@ -1,15 +1,15 @@
 #include "engine/core/Behaviour.h"
-#include "engine/runtime/Engine.h"
+#include "engine/core/Context.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
-#include "engine/scene/TypeRegistry.h"
+#include "engine/core/TypeRegistry.h"
 
 namespace engine {
 
 const char* Component::typeName() const { return typeInfo().name.c_str(); }
 Transform& Component::transform() const { return owner_->transform(); }
 Scene& Component::scene() const { return owner_->scene(); }
-Engine& Component::engine() const { return owner_->engine(); }
+Context& Component::engine() const { return owner_->engine(); }
 
 std::string Component::describe() const {
     return std::string(typeName()) + (owner_ ? " on " + owner_->describe() : "");

@@ -13,7 +13,7 @@
 
 namespace engine {
 
-class Engine;
+class Context;
 class GameObject;
 class Scene;
 class Transform;
@@ -38,7 +38,7 @@ public:
     bool attached() const { return owner_ != nullptr; }
     Transform& transform() const;
     Scene& scene() const;
-    Engine& engine() const;
+    Context& engine() const;  // what the running game offers: time, input, log, subsystems
 
     // Colliders, cameras, renderers and behaviours have an enabled flag; for the others
     // it is kept but has no meaning.

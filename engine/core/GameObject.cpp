@@ -16,7 +16,7 @@ GameObject::~GameObject() {
     for (auto& c : components_) c.reset();
 }
 
-Engine& GameObject::engine() const { return scene_->engine(); }
+Context& GameObject::engine() const { return scene_->engine(); }
 
 bool GameObject::walkActiveInHierarchy() const {
     for (const Transform* t = transform_; t; t = t->parent())

@@ -47,7 +47,7 @@ public:
 
     Transform& transform() const { return *transform_; }
     Scene& scene() const { return *scene_; }
-    Engine& engine() const;
+    Context& engine() const;
     bool isTemplate() const { return isTemplate_; }
     bool isDestroyed() const { return destroyRequested_; }
 

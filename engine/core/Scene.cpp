@@ -1,8 +1,8 @@
 #include "engine/core/Scene.h"
 
 #include "engine/core/Behaviour.h"
-#include "engine/runtime/Engine.h"
-#include "engine/scene/TypeRegistry.h"
+#include "engine/core/Context.h"
+#include "engine/core/TypeRegistry.h"
 
 #include <algorithm>
 #include <atomic>
@@ -18,7 +18,7 @@ Scene::~Scene() {
     templates_.clear();
 }
 
-Engine& Scene::engine() const { return *engine_; }
+Context& Scene::engine() const { return *engine_; }
 
 std::uint64_t Scene::nextVersion() {
     static std::atomic<std::uint64_t> next{1};  // 0 is no version: nothing was worked out yet

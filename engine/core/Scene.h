@@ -19,18 +19,18 @@
 namespace engine {
 
 class Behaviour;
-class Engine;
+class Context;
 
 class Scene {
 public:
-    explicit Scene(Engine* engine = nullptr) : engine_(engine) {}
+    explicit Scene(Context* engine = nullptr) : engine_(engine) {}
     ~Scene();
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
 
     const std::string& name() const { return name_; }
     void setName(std::string name) { name_ = std::move(name); }
-    Engine& engine() const;
+    Context& engine() const;
     bool hasEngine() const { return engine_ != nullptr; }
     // Live scenes run hooks; a staging scene (being loaded) only builds objects.
     bool live() const { return live_; }
@@ -155,7 +155,7 @@ private:
     // A small number for each type asked for, so finding its list is an index.
     static std::size_t nextTypeListIndex();
 
-    Engine* engine_ = nullptr;
+    Context* engine_ = nullptr;
     std::string name_;
     bool live_ = false;
     std::vector<std::unique_ptr<GameObject>> objects_;

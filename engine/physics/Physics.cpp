@@ -1,6 +1,6 @@
 #include "engine/physics/Physics.h"
 
-#include "engine/runtime/Engine.h"
+#include "engine/core/Context.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/BoxCollider.h"

@@ -1,8 +1,8 @@
 // Physics: ray casts against box colliders, and rigid bodies stepped in the fixed step.
 #pragma once
 
+#include "engine/core/Ray.h"
 #include "engine/core/Ref.h"
-#include "engine/render/Camera.h"
 
 #include <cstdint>
 #include <glm/glm.hpp>
@@ -12,7 +12,7 @@
 namespace engine {
 
 class BoxCollider;
-class Engine;
+class Context;
 class GameObject;
 class Scene;
 
@@ -25,7 +25,7 @@ struct RaycastHit {
 
 class Physics {
 public:
-    explicit Physics(Engine& engine) : engine_(engine) {}
+    explicit Physics(Context& engine) : engine_(engine) {}
 
     glm::vec3 gravity{0, -9.81f, 0};
 
@@ -43,7 +43,7 @@ public:
     void step(Scene& scene, float dt);
 
 private:
-    Engine& engine_;
+    Context& engine_;
     // The scene and its components' version when beginFrame last marked its colliders.
     const Scene* markedScene_ = nullptr;
     std::uint64_t markedVersion_ = 0;

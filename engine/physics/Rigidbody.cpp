@@ -1,7 +1,7 @@
 #include "engine/physics/Rigidbody.h"
 
 #include "engine/core/Transform.h"
-#include "engine/scene/TypeRegistry.h"
+#include "engine/core/TypeRegistry.h"
 
 #include <algorithm>
 

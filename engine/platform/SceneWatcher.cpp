@@ -2,7 +2,7 @@
 
 #include "engine/core/Scene.h"
 #include "engine/runtime/Engine.h"
-#include "engine/scene/LoadContext.h"
+#include "engine/core/LoadContext.h"
 #include "engine/scene/SceneLoader.h"
 
 #include <sys/stat.h>

@@ -14,17 +14,12 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/core/Ray.h"
 
 #include <glm/glm.hpp>
 #include <vector>
 
 namespace engine {
-
-struct Ray {
-    glm::vec3 origin{0};
-    glm::vec3 direction{0, 0, 1};  // unit length
-    glm::vec3 getPoint(float distance) const { return origin + direction * distance; }
-};
 
 class Camera final : public Component {
     SPOTFAKE_TYPE(Camera)

@@ -2,7 +2,7 @@
 // their materials by name in "materials"; fields refer to them by that name.
 #pragma once
 
-#include "engine/scene/FieldCodec.h"
+#include "engine/core/FieldCodec.h"
 
 #include <glm/glm.hpp>
 #include <memory>

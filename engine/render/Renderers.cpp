@@ -1,10 +1,10 @@
 #include "engine/render/Renderers.h"
 
-#include "engine/runtime/Engine.h"
+#include "engine/core/Context.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Model.h"
 
-#include "engine/scene/TypeRegistry.h"
+#include "engine/core/TypeRegistry.h"
 
 namespace engine {
 

@@ -4,7 +4,7 @@
 #include "engine/render/glFont.h"
 #include "engine/render/glFunctions.h"
 #include "engine/render/glRenderer.h"
-#include "engine/runtime/Engine.h"
+#include "engine/core/Context.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,7 +23,7 @@ void pushCardQuad(std::vector<float>& out, float x0, float y0, float x1, float y
 
 }  // namespace
 
-void GlRenderer::drawCard(Engine& engine, const std::vector<std::string>& lines, const glm::vec4& background,
+void GlRenderer::drawCard(Context& engine, const std::vector<std::string>& lines, const glm::vec4& background,
                           const glm::vec4& color, int width, int height) {
     if (!ready_ || width <= 0 || height <= 0) return;
     gl::Viewport(0, 0, width, height);

@@ -6,7 +6,7 @@
 #include "engine/render/glImages.h"
 #include "engine/render/glFunctions.h"
 #include "engine/render/glPassShared.h"
-#include "engine/runtime/Engine.h"
+#include "engine/core/Context.h"
 #include "engine/ui/Controls.h"
 #include "engine/ui/EventSystem.h"
 
@@ -73,7 +73,7 @@ std::vector<TextLine> layoutLines(GlFont& font, const std::vector<std::uint32_t>
 
 }  // namespace
 
-void GlRenderer::buildControlQuads(Engine& engine, const std::vector<RectTransform*>& controls, int width, int height) {
+void GlRenderer::buildControlQuads(Context& engine, const std::vector<RectTransform*>& controls, int width, int height) {
     quads_.clear();
 
     // Control rects are in the engine's screen pixels; map them to the framebuffer.
@@ -137,7 +137,7 @@ void GlRenderer::buildControlQuads(Engine& engine, const std::vector<RectTransfo
     }
 }
 
-void GlRenderer::drawControls(Engine& engine, int width, int height) {
+void GlRenderer::drawControls(Context& engine, int width, int height) {
     auto controls = engine.ui().controlsInDrawOrder();
     if (controls.empty()) return;
     if (!fontTried_) {

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "engine/runtime/Engine.h"
+#include "engine/core/Context.h"
+#include "engine/input/Input.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
 #include "engine/render/glRenderer.h"
@@ -29,13 +30,13 @@ std::string clip(std::string s) {
 
 // The control under the pointer, else the first object a ray through the front-most
 // camera's view of the pointer hits.
-GameObject* objectUnderPointer(Engine& engine) {
+GameObject* objectUnderPointer(Context& engine) {
     glm::vec2 p = engine.input().mousePosition();
-    if (RectTransform* control = engine.ui().hitTest(p)) return &control->gameObject();
+    if (RectTransform* control = engine.subsystem<EventSystem>().hitTest(p)) return &control->gameObject();
     auto cameras = Camera::allByDepth(engine.scene());
     for (auto it = cameras.rbegin(); it != cameras.rend(); ++it) {
         if (!(*it)->viewportContains(p)) continue;
-        auto hit = engine.physics().raycast((*it)->screenPointToRay(p), 1000.0f);
+        auto hit = engine.subsystem<Physics>().raycast((*it)->screenPointToRay(p), 1000.0f);
         return hit ? hit->gameObject.get() : nullptr;
     }
     return nullptr;
@@ -43,7 +44,7 @@ GameObject* objectUnderPointer(Engine& engine) {
 
 }  // namespace
 
-GlOverlay::GlOverlay(Engine& engine) : engine_(engine) {
+GlOverlay::GlOverlay(Context& engine) : engine_(engine) {
     sink_ = engine_.log().addSink([this](const LogLine& line) {
         std::string text = formatLogLine(line);
         std::replace(text.begin(), text.end(), '\t', ' ');  // the font draws no tab

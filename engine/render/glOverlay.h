@@ -10,14 +10,14 @@
 
 namespace engine {
 
-class Engine;
+class Context;
 class GlRenderer;
 
 class GlOverlay {
 public:
     static constexpr std::size_t kLogLines = 6;
 
-    explicit GlOverlay(Engine& engine);  // keeps the last log lines from here on
+    explicit GlOverlay(Context& engine);  // keeps the last log lines from here on
     ~GlOverlay();
     GlOverlay(const GlOverlay&) = delete;
     GlOverlay& operator=(const GlOverlay&) = delete;
@@ -33,7 +33,7 @@ public:
     void draw(GlRenderer& renderer, int width, int height, const std::string& error);
 
 private:
-    Engine& engine_;
+    Context& engine_;
     int sink_ = 0;
     std::deque<std::string> log_;
     double frameSeconds_ = 0;

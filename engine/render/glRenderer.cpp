@@ -3,7 +3,7 @@
 // glTextPanelPass (the overlay) and glReadBack.
 #include "engine/render/glRenderer.h"
 
-#include "engine/runtime/Engine.h"
+#include "engine/core/Context.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
@@ -333,7 +333,7 @@ void GlRenderer::releaseGl() {
 
 // ---------------------------------------------------------------- the frame
 
-void GlRenderer::render(Engine& engine, int width, int height) {
+void GlRenderer::render(Context& engine, int width, int height) {
     drawCalls_ = 0;
     meshTriangles_ = 0;
     layerDrawn_ = false;
@@ -388,7 +388,7 @@ void GlRenderer::endPass(Pass pass) const {
 }
 
 // Gathers every visible mesh and sprite into per-mesh instance lists, once per frame.
-void GlRenderer::collectScene(Engine& engine) {
+void GlRenderer::collectScene(Context& engine) {
     for (auto& b : batches_) {
         b.instances.clear();
         b.bounds.clear();

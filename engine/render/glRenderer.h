@@ -27,7 +27,7 @@
 namespace engine {
 
 class Camera;
-class Engine;
+class Context;
 class Scene;
 class GlFont;
 class GlImages;
@@ -46,7 +46,7 @@ public:
     // Loads GL functions from the current context, builds shaders; false with `why`.
     bool init(std::string& why);
     // Draws the engine's scene into the bound framebuffer of `width` x `height` pixels.
-    void render(Engine& engine, int width, int height);
+    void render(Context& engine, int width, int height);
     // Waits until the frame's queued work is done, as a window's swap does. Frames that are
     // never swapped (offscreen) must call it: the software driver otherwise keeps every
     // frame's commands and buffers, and memory grows with each frame.
@@ -71,7 +71,7 @@ public:
     // Fills the frame with one card: `lines` centred on `background` in the game's font (from
     // the engine's assets), and nothing else: the card that asks to turn the phone sideways
     // (engine/render/glCard.cpp).
-    void drawCard(Engine& engine, const std::vector<std::string>& lines, const glm::vec4& background,
+    void drawCard(Context& engine, const std::vector<std::string>& lines, const glm::vec4& background,
                   const glm::vec4& color, int width, int height);
 
 private:
@@ -104,7 +104,7 @@ private:
     };
     GpuMesh* uploadLevel(const Mesh& level);
     GpuMesh* gpuLevels(const void* key, const Mesh* const* levels, std::size_t count, LodRule rule, float lodSize);
-    GpuMesh* gpuMeshNamed(Engine& engine, const std::string& name);
+    GpuMesh* gpuMeshNamed(Context& engine, const std::string& name);
     GpuMesh* makeGpuMesh(const std::vector<float>& vertices, const std::vector<std::uint32_t>& indices);
     // Sorts the instances of `b` inside the camera's view volume by the level of detail
     // their size on screen calls for (at `pixelsPerUnit`) and uploads each level's; returns
@@ -112,7 +112,7 @@ private:
     int cullForCamera(Batch& b, const glm::mat4& viewProj, float pixelsPerUnit, const glm::vec3& forward);
     void freeMesh(GpuMesh& mesh);
     void drawOutline(const Batch& b, const GpuMesh& level, int count);
-    void collectScene(Engine& engine);
+    void collectScene(Context& engine);
     static glm::ivec4 viewportPixels(const Camera& camera, int width, int height);
     static bool sharedBackground(const std::vector<Camera*>& cameras, const std::vector<glm::ivec4>& viewports,
                                  glm::vec4& background);
@@ -121,9 +121,9 @@ private:
     void collectSprites(Scene& scene);
     void drawSprites(Camera& camera, const glm::mat4& viewProj);
     void bindTextures();  // both atlases, for the quad program
-    void drawControls(Engine& engine, int width, int height);
+    void drawControls(Context& engine, int width, int height);
     // The control layer's quads (images, sliders, text) into quads_.
-    void buildControlQuads(Engine& engine, const std::vector<RectTransform*>& controls, int width, int height);
+    void buildControlQuads(Context& engine, const std::vector<RectTransform*>& controls, int width, int height);
     void flushQuads();
     void flushLayeredQuads();
     void beginUiPass(int width, int height);

@@ -10,7 +10,7 @@
 #include "engine/render/Model.h"
 #include "engine/render/glFunctions.h"
 #include "engine/render/glPassShared.h"
-#include "engine/runtime/Engine.h"
+#include "engine/core/Context.h"
 
 #include <algorithm>
 #include <cmath>
@@ -95,7 +95,7 @@ GlRenderer::GpuMesh* GlRenderer::gpuLevels(const void* key, const Mesh* const* l
 // The GPU mesh a renderer's `mesh` names: a primitive, with the levels its shape's error
 // bound cuts, or a model of Assets/Models, with the levels its file holds (read once; a
 // model that cannot be read is said once and drawn as nothing).
-GlRenderer::GpuMesh* GlRenderer::gpuMeshNamed(Engine& engine, const std::string& name) {
+GlRenderer::GpuMesh* GlRenderer::gpuMeshNamed(Context& engine, const std::string& name) {
     if (const Mesh* primitive = meshByName(name)) {
         if (auto kept = meshes_.find(primitive); kept != meshes_.end()) return kept->second.get();
         std::vector<const Mesh*> levels{primitive};

@@ -5,7 +5,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/scene/SceneJson.h"
 #include "engine/scene/SceneLoader.h"
-#include "engine/scene/TypeRegistry.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/services/Services.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/EventSystem.h"
@@ -166,12 +166,14 @@ void Engine::runDelayedCalls() {
     }
 }
 
-void Engine::reportHookError(Component& component, const char* hook, const std::exception& e) {
-    std::string where = std::string(component.typeName()) + "." + hook + " on " + component.gameObject().describe();
-    if (dynamic_cast<const MissingReference*>(&e))
-        log_.error("MissingReference in " + where + ": " + e.what());
-    else
-        log_.error("error in " + where + ": " + e.what());
+void* Engine::subsystemOfType(std::type_index type) {
+    if (type == typeid(Prefs)) return prefs_.get();
+    if (type == typeid(Physics)) return physics_.get();
+    if (type == typeid(EventSystem)) return ui_.get();
+    if (type == typeid(AudioMixer)) return audio_.get();
+    if (type == typeid(Tweens)) return tweens_.get();
+    if (type == typeid(Services)) return services_.get();
+    return nullptr;
 }
 
 void Engine::frame(double dt) {

@@ -16,6 +16,8 @@
 #pragma once
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/Context.h"
+#include "engine/core/EngineConfig.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
@@ -40,59 +42,48 @@ class Services;
 class Tweens;
 struct LoadError;
 
-struct EngineConfig {
-    std::filesystem::path assetsDir;  // holds Scenes/, Sounds/, Models/
-    std::filesystem::path dataDir;    // empty: the store stays in memory
-    int screenWidth = 1920;
-    int screenHeight = 1080;
-    std::uint64_t seed = 1;
-    // Headless runs: wait for worker threads at fixed points so a run's log is repeatable.
-    bool deterministic = false;
-};
-
-class Engine {
+// The composition root: owns every subsystem and offers them to components through Context.
+class Engine final : public Context {
 public:
     explicit Engine(EngineConfig config);
     ~Engine();
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    Scene& scene() { return *scene_; }
-    Time& time() { return time_; }
-    Log& log() { return log_; }
-    Random& random() { return random_; }
+    Scene& scene() override { return *scene_; }
+    Time& time() override { return time_; }
+    Log& log() override { return log_; }
+    Random& random() override { return random_; }
     Prefs& prefs() { return *prefs_; }
-    Input& input() { return input_; }
+    Input& input() override { return input_; }
     Physics& physics() { return *physics_; }
     EventSystem& ui() { return *ui_; }
     AudioMixer& audio() { return *audio_; }
     Tweens& tweens() { return *tweens_; }
     Services& services() { return *services_; }
-    const EngineConfig& config() const { return config_; }
+    const EngineConfig& config() const override { return config_; }
 
-    int screenWidth() const { return config_.screenWidth; }
-    int screenHeight() const { return config_.screenHeight; }
     void setScreenSize(int width, int height);
 
     // --- scenes ---
     // The game's scenes as Scenes/scenes.json lists them; the first is the start scene.
-    const std::vector<std::string>& sceneNames() const { return sceneNames_; }
-    std::filesystem::path sceneFile(const std::string& name) const;
+    const std::vector<std::string>& sceneNames() const override { return sceneNames_; }
+    std::filesystem::path sceneFile(const std::string& name) const override;
     // Loads a scene now (before the first frame, or in tests). Returns false, with error
     // lines written, if the file is bad; the current scene then stays as it was.
     bool loadSceneNow(const std::string& name);
     // Requests a load that takes effect at the end of this frame.
-    void loadScene(const std::string& name) { pendingLoad_ = name; }
-    const std::string& activeSceneName() const { return scene_->name(); }
+    void loadScene(const std::string& name) override { pendingLoad_ = name; }
+    const std::string& activeSceneName() const override { return scene_->name(); }
     // Builds a scene from a file into a staging scene without touching the running one.
     std::unique_ptr<Scene> buildScene(const std::filesystem::path& file, std::vector<LoadError>& errors);
     // Replaces the running scene (all but the objects kept across loads) by a built one, now.
     void loadBuiltScene(std::unique_ptr<Scene> staging);
 
     // --- delayed calls ---
-    void invoke(Behaviour& target, const std::string& operation, float delay);
-    void cancelInvoke(Behaviour& target, const std::string& operation);
-    void destroyAfter(GameObject& object, float delay);
+    void invoke(Behaviour& target, const std::string& operation, float delay) override;
+    void cancelInvoke(Behaviour& target, const std::string& operation) override;
+    void destroyAfter(GameObject& object, float delay) override;
     std::size_t pendingDelayedCalls() const { return delayed_.size(); }
 
     // --- lifecycle, requested by the platform between frames ---
@@ -105,20 +96,13 @@ public:
     std::function<void()> onRender;
     // A short vibration, where the platform has one (a phone's browser); else nothing.
     std::function<void(int milliseconds)> onVibrate;
-    void vibrate(int milliseconds) {
+    void vibrate(int milliseconds) override {
         if (onVibrate) onVibrate(milliseconds);
     }
 
-    // Runs one hook of one behaviour; an exception becomes one error line.
-    template <class F>
-    void guard(Behaviour& behaviour, const char* hook, F&& call) {
-        try {
-            call();
-        } catch (const std::exception& e) {
-            reportHookError(behaviour, hook, e);
-        }
-    }
-    void reportHookError(Component& component, const char* hook, const std::exception& e);
+protected:
+    // Prefs, Physics, EventSystem, AudioMixer, Tweens and Services.
+    void* subsystemOfType(std::type_index type) override;
 
 private:
     struct DelayedCall {

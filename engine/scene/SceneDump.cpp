@@ -1,7 +1,7 @@
 #include "engine/scene/SceneDump.h"
 
-#include "engine/runtime/Engine.h"
-#include "engine/scene/TypeRegistry.h"
+#include "engine/core/Context.h"
+#include "engine/core/TypeRegistry.h"
 
 namespace engine {
 
@@ -26,7 +26,7 @@ nlohmann::json dumpObject(const GameObject& object) {
     return o;
 }
 
-nlohmann::json dumpScene(Engine& engine) {
+nlohmann::json dumpScene(Context& engine) {
     nlohmann::json doc;
     doc["name"] = engine.activeSceneName();
     doc["time"] = engine.time().time;

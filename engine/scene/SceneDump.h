@@ -7,10 +7,10 @@
 
 namespace engine {
 
-class Engine;
+class Context;
 class GameObject;
 
-nlohmann::json dumpScene(Engine& engine);
+nlohmann::json dumpScene(Context& engine);
 nlohmann::json dumpObject(const GameObject& object);
 
 }  // namespace engine

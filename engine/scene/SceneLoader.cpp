@@ -1,16 +1,14 @@
 #include "engine/scene/SceneLoader.h"
 
-#include "engine/scene/AssetCheck.h"
-
-#include "engine/runtime/Engine.h"
+#include "engine/core/Context.h"
 #include "engine/core/Scene.h"
-#include "engine/render/Material.h"
 #include "engine/scene/SceneJson.h"
-#include "engine/scene/TypeRegistry.h"
+#include "engine/core/TypeRegistry.h"
 
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <map>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -21,6 +19,17 @@ namespace {
 
 const std::set<std::string> kObjectKeys = {"name", "tag", "active", "position", "rotation", "scale",
                                            "components", "children"};
+
+std::map<std::string, SceneSectionReader>& sectionReaders() {
+    static std::map<std::string, SceneSectionReader> readers;
+    return readers;
+}
+
+void readSection(const std::string& key, const nlohmann::json& j, LoadContext& ctx) {
+    auto it = sectionReaders().find(key);
+    if (it == sectionReaders().end()) return ctx.errorMessage("expected no " + key + ": nothing in this build reads them");
+    it->second(j, ctx);
+}
 
 // The field's requirement, once every reference of the file is resolved; a field that is
 // already in error gets no second line.
@@ -188,33 +197,6 @@ void readObject(const nlohmann::json& j, LoadContext& ctx, Transform* parent, bo
     }
 }
 
-void readMaterials(const nlohmann::json& j, LoadContext& ctx) {
-    if (!j.is_object()) return ctx.error("an object of material name to material", j);
-    for (auto& [name, m] : j.items()) {
-        PathScope scope(ctx, name);
-        auto material = std::make_shared<Material>();
-        material->name = name;
-        if (!m.is_object()) {
-            ctx.error("a material {\"color\": [r, g, b, a], \"emission\": [r, g, b]}", m);
-            continue;
-        }
-        for (auto& [key, value] : m.items()) {
-            PathScope field(ctx, key);
-            if (key == "color")
-                Codec<glm::vec4>::read(value, material->color, ctx);
-            else if (key == "emission")
-                Codec<glm::vec3>::read(value, material->emission, ctx);
-            else if (key == "vertexColors")
-                Codec<bool>::read(value, material->vertexColors, ctx);
-            else if (key == "pulse")
-                Codec<bool>::read(value, material->pulse, ctx);
-            else
-                ctx.errorMessage("expected color, emission, vertexColors or pulse, found \"" + key + "\"");
-        }
-        ctx.addMaterial(name, std::move(material));
-    }
-}
-
 std::string lineAndColumn(const std::string& text, std::size_t byte) {
     int line = 1, col = 1;
     for (std::size_t i = 0; i < byte && i < text.size(); ++i) {
@@ -231,7 +213,7 @@ std::string lineAndColumn(const std::string& text, std::size_t byte) {
 }  // namespace
 
 std::vector<LoadError> loadSceneJson(const nlohmann::json& doc, const std::string& fileName, Scene& staging,
-                                     Engine& engine) {
+                                     Context& engine) {
     LoadContext ctx(fileName, staging);
     ctx.setEngine(&engine);
     if (!doc.is_object()) {
@@ -253,7 +235,7 @@ std::vector<LoadError> loadSceneJson(const nlohmann::json& doc, const std::strin
     }
     if (doc.contains("materials")) {
         PathScope scope(ctx, "materials");
-        readMaterials(doc["materials"], ctx);
+        readSection("materials", doc["materials"], ctx);
     }
     for (const char* section : {"templates", "objects"}) {
         if (!doc.contains(section)) continue;
@@ -299,7 +281,7 @@ std::shared_ptr<const nlohmann::json> parsedDocument(const std::filesystem::path
 
 }  // namespace
 
-std::vector<LoadError> loadSceneFile(const std::filesystem::path& file, Scene& staging, Engine& engine) {
+std::vector<LoadError> loadSceneFile(const std::filesystem::path& file, Scene& staging, Context& engine) {
     std::string fileName = file.filename().string();
     std::ifstream in(file, std::ios::binary);
     if (!in) return {{fileName, "$", "cannot read the file " + file.string()}};
@@ -309,7 +291,7 @@ std::vector<LoadError> loadSceneFile(const std::filesystem::path& file, Scene& s
 }
 
 std::vector<LoadError> loadSceneText(const std::string& text, const std::filesystem::path& file, Scene& staging,
-                                     Engine& engine) {
+                                     Context& engine) {
     std::string fileName = file.filename().string();
     JsonTextError bad;
     auto doc = parsedDocument(file, text, bad);
@@ -327,6 +309,21 @@ std::vector<LoadError> loadSceneText(const std::string& text, const std::filesys
     return errors;
 }
 
+std::vector<ValidateCheckMaker>& validateCheckMakers() {
+    static std::vector<ValidateCheckMaker> makers;
+    return makers;
+}
+
+bool registerValidateCheck(ValidateCheckMaker make) {
+    validateCheckMakers().push_back(make);
+    return true;
+}
+
+bool registerSceneSection(const std::string& key, SceneSectionReader read) {
+    sectionReaders()[key] = read;
+    return true;
+}
+
 std::string sceneNameProblem(const std::string& name) {
     if (name.empty()) return "a scene name is empty";
     if (name.front() == '/') return "a scene name is a name in Scenes/, not an absolute path";
@@ -337,7 +334,7 @@ std::string sceneNameProblem(const std::string& name) {
     return {};
 }
 
-std::vector<LoadError> validateScenes(Engine& engine) {
+std::vector<LoadError> validateScenes(Context& engine) {
     std::vector<LoadError> errors;
     auto dir = engine.config().assetsDir / "Scenes";
     if (engine.sceneNames().empty())
@@ -359,17 +356,18 @@ std::vector<LoadError> validateScenes(Engine& engine) {
             if (entry.path().extension() == ".json" && entry.path().filename() != "scenes.json")
                 files.push_back(entry.path());
     std::sort(files.begin(), files.end());
-    std::set<std::string> imagesChecked;
+    std::vector<ValidateCheck> checks;
+    for (auto make : validateCheckMakers()) checks.push_back(make());
     for (auto& file : files) {
         Scene staging(&engine);
         auto fileErrors = loadSceneFile(file, staging, engine);
         errors.insert(errors.end(), fileErrors.begin(), fileErrors.end());
         if (fileErrors.empty())
-            checkSceneImages(staging, engine.config().assetsDir, file.filename().string(), imagesChecked, errors);
+            for (auto& check : checks) check(&staging, engine.config().assetsDir, file.filename().string(), errors);
         if (!listed.count(file.stem().string()))
             errors.push_back({file.filename().string(), "$", "expected the scene to be listed in scenes.json, found it missing"});
     }
-    checkGameFont(engine.config().assetsDir, errors);
+    for (auto& check : checks) check(nullptr, engine.config().assetsDir, "", errors);
     return errors;
 }
 

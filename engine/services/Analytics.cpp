@@ -1,6 +1,6 @@
 #include "engine/services/Analytics.h"
 
-#include "engine/runtime/Engine.h"
+#include "engine/core/Context.h"
 #include "engine/services/LineFile.h"
 #include "engine/services/Services.h"
 
@@ -9,7 +9,7 @@
 
 namespace engine {
 
-Analytics::Analytics(Engine& engine) : engine_(engine), mainThread_(std::this_thread::get_id()) {
+Analytics::Analytics(Context& engine) : engine_(engine), mainThread_(std::this_thread::get_id()) {
     const auto& dir = engine.config().dataDir;
     if (!dir.empty()) file_ = dir / "analytics.jsonl";
 }
@@ -65,7 +65,7 @@ bool Analytics::initialised() const {
 
 void Analytics::logEvent(const std::string& name) {
     engine_.log().event(name);
-    engine_.services().recordEvent(name);
+    engine_.subsystem<Services>().recordEvent(name);
     if (file_.empty()) return;
     nlohmann::ordered_json j;
     j["time"] = engine_.time().time;

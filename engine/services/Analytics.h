@@ -16,11 +16,11 @@
 
 namespace engine {
 
-class Engine;
+class Context;
 
 class Analytics {
 public:
-    explicit Analytics(Engine& engine);
+    explicit Analytics(Context& engine);
     ~Analytics();
 
     // Starts the dependency check; `continuation` runs on a worker thread with the status.
@@ -52,7 +52,7 @@ private:
     std::string writePendingLocked();
     void reportError(const std::string& text);
 
-    Engine& engine_;
+    Context& engine_;
     std::filesystem::path file_;
     std::thread::id mainThread_;
     mutable std::mutex mutex_;

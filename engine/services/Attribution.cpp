@@ -1,6 +1,6 @@
 #include "engine/services/Attribution.h"
 
-#include "engine/runtime/Engine.h"
+#include "engine/core/Context.h"
 #include "engine/services/LineFile.h"
 #include "engine/services/Services.h"
 
@@ -23,7 +23,7 @@ const char* storeName(AppStore store) {
 
 }  // namespace
 
-Attribution Attribution::getInstance(Engine& engine, const std::string& sdkKey) { return Attribution(engine, sdkKey); }
+Attribution Attribution::getInstance(Context& engine, const std::string& sdkKey) { return Attribution(engine, sdkKey); }
 
 std::string Attribution::keyTag(const std::string& sdkKey) {
     if (sdkKey.empty()) return "none";

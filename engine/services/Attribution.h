@@ -9,14 +9,14 @@
 
 namespace engine {
 
-class Engine;
+class Context;
 
 enum class AppStore { GooglePlay, AppStore, Other };
 
 class Attribution {
 public:
     // The client for an SDK key (the key comes from a setting, see Services).
-    static Attribution getInstance(Engine& engine, const std::string& sdkKey);
+    static Attribution getInstance(Context& engine, const std::string& sdkKey);
 
     void setAppStoreType(AppStore store) { store_ = store; }
     // Records the connection; returns false if the file could not be written.
@@ -25,8 +25,8 @@ public:
     static std::string keyTag(const std::string& sdkKey);
 
 private:
-    Attribution(Engine& engine, std::string key) : engine_(&engine), key_(std::move(key)) {}
-    Engine* engine_;
+    Attribution(Context& engine, std::string key) : engine_(&engine), key_(std::move(key)) {}
+    Context* engine_;
     std::string key_;
     AppStore store_ = AppStore::Other;
 };

@@ -1,7 +1,7 @@
 #include "engine/services/SdkKey.h"
 
-#include "engine/runtime/Engine.h"
-#include "engine/scene/LoadContext.h"
+#include "engine/core/Context.h"
+#include "engine/core/LoadContext.h"
 
 namespace engine {
 

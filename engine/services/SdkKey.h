@@ -3,7 +3,7 @@
 // scene file can never set it: keys come from the settings (Services).
 #pragma once
 
-#include "engine/scene/FieldCodec.h"
+#include "engine/core/FieldCodec.h"
 #include "engine/services/Attribution.h"
 
 #include <string>

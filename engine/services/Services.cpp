@@ -1,6 +1,6 @@
 #include "engine/services/Services.h"
 
-#include "engine/runtime/Engine.h"
+#include "engine/core/Context.h"
 #include "engine/services/Analytics.h"
 #include "engine/services/Outbox.h"
 #include "engine/services/UploadTransport.h"
@@ -11,7 +11,7 @@
 
 namespace engine {
 
-Services::Services(Engine& engine) : engine_(engine), analytics_(std::make_unique<Analytics>(engine)) {}
+Services::Services(Context& engine) : engine_(engine), analytics_(std::make_unique<Analytics>(engine)) {}
 
 Services::~Services() = default;
 

@@ -18,13 +18,13 @@ namespace engine {
 
 class Analytics;
 class Attribution;
-class Engine;
+class Context;
 class Outbox;
 struct Campaign;
 
 class Services {
 public:
-    explicit Services(Engine& engine);
+    explicit Services(Context& engine);
     ~Services();
 
     Analytics& analytics();
@@ -71,7 +71,7 @@ public:
 private:
     std::optional<std::string> settingsFileText(bool& unreadable) const;
 
-    Engine& engine_;
+    Context& engine_;
     std::unique_ptr<Analytics> analytics_;
     bool waitForWorkers_ = false;
     std::optional<std::string> attributionKey_;

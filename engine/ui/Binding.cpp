@@ -1,5 +1,5 @@
-#include "engine/runtime/Engine.h"
-#include "engine/scene/TypeRegistry.h"
+#include "engine/core/Context.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/ui/Controls.h"
 
 #include <set>
@@ -39,7 +39,7 @@ bool readKey(const nlohmann::json& j, const char* key, const char* what, std::st
 
 }  // namespace
 
-void Binding::call(Engine& engine) const {
+void Binding::call(Context& engine) const {
     std::string what = component + "." + operation;
     GameObject* object = target.get();
     if (!object) {

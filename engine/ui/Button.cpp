@@ -1,5 +1,5 @@
 #include "engine/core/GameObject.h"
-#include "engine/scene/TypeRegistry.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/ui/Controls.h"
 
 namespace engine {

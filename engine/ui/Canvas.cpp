@@ -1,6 +1,6 @@
 #include "engine/core/GameObject.h"
-#include "engine/runtime/Engine.h"
-#include "engine/scene/TypeRegistry.h"
+#include "engine/core/Context.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/ui/Controls.h"
 
 namespace engine {

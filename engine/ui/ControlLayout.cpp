@@ -1,6 +1,6 @@
 #include "engine/ui/ControlLayout.h"
 
-#include "engine/runtime/Engine.h"
+#include "engine/core/Context.h"
 #include "engine/ui/Controls.h"
 #include "engine/ui/Layout.h"
 
@@ -15,12 +15,12 @@ namespace {
 bool same(const glm::vec2& a, const glm::vec2& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 }  // namespace
 
-const std::vector<ControlLayout::Control>& ControlLayout::current(Engine& engine) {
+const std::vector<ControlLayout::Control>& ControlLayout::current(Context& engine) {
     if (!valid_ || !stillHolds(engine)) layOut(engine);
     return controls_;
 }
 
-const ControlLayout::Control* ControlLayout::frontMostAt(Engine& engine, const glm::vec2& point) {
+const ControlLayout::Control* ControlLayout::frontMostAt(Context& engine, const glm::vec2& point) {
     const std::vector<Control>& controls = current(engine);
     if (hitLayout_ == layouts_ && same(hitPoint_, point)) return hit_;
     hit_ = nullptr;
@@ -31,7 +31,7 @@ const ControlLayout::Control* ControlLayout::frontMostAt(Engine& engine, const g
     return hit_;
 }
 
-bool ControlLayout::stillHolds(Engine& engine) const {
+bool ControlLayout::stillHolds(Context& engine) const {
     const Scene& scene = engine.scene();
     // The version first: while it holds, every object and component recorded below is alive.
     if (&scene != scene_ || scene.layoutVersion() != version_ || engine.screenWidth() != screenWidth_ ||
@@ -51,7 +51,7 @@ bool ControlLayout::stillHolds(Engine& engine) const {
     return true;
 }
 
-void ControlLayout::layOut(Engine& engine) {
+void ControlLayout::layOut(Context& engine) {
     Scene& scene = engine.scene();
     scene_ = &scene;
     version_ = scene.layoutVersion();

@@ -19,7 +19,7 @@
 namespace engine {
 
 class Canvas;
-class Engine;
+class Context;
 class GameObject;
 class Graphic;
 class RectTransform;
@@ -38,10 +38,10 @@ public:
     };
 
     // The controls as they stand now, laid out again first if anything they depend on changed.
-    const std::vector<Control>& current(Engine& engine);
+    const std::vector<Control>& current(Context& engine);
     // The front-most control at a screen point that takes the pointer, or nullptr. The last
     // answer is kept while the layout and the point hold: the pointer mostly rests.
-    const Control* frontMostAt(Engine& engine, const glm::vec2& point);
+    const Control* frontMostAt(Context& engine, const glm::vec2& point);
     // Drops the list, so the next current() lays the controls out whatever it finds.
     void invalidate() { valid_ = false; }
     // How many times the controls were laid out (for tests of the cache).
@@ -63,8 +63,8 @@ private:
         glm::vec2 referenceResolution;
     };
 
-    bool stillHolds(Engine& engine) const;
-    void layOut(Engine& engine);
+    bool stillHolds(Context& engine) const;
+    void layOut(Context& engine);
     // Appends the object's control (if it has a RectTransform) and its active children's.
     void walk(GameObject& object, const glm::vec4& parentRect, float scale);
 

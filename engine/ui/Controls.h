@@ -11,7 +11,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Component.h"
-#include "engine/scene/FieldCodec.h"
+#include "engine/core/FieldCodec.h"
 
 #include <functional>
 #include <glm/glm.hpp>
@@ -52,7 +52,7 @@ struct Binding {
     std::string component;
     std::string operation;
     // Calls it through the component's registered operations; errors become log lines.
-    void call(Engine& engine) const;
+    void call(Context& engine) const;
 };
 
 inline void remapRefs(Binding& b, const RefRemap& remap) { remapRefs(b.target, remap); }

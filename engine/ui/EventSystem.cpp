@@ -1,6 +1,7 @@
 #include "engine/ui/EventSystem.h"
 
-#include "engine/runtime/Engine.h"
+#include "engine/core/Context.h"
+#include "engine/input/Input.h"
 #include "engine/ui/Controls.h"
 #include "engine/ui/Layout.h"
 
@@ -39,7 +40,7 @@ Handler handlerOf(GameObject* hit) {
 
 bool live(const GameObject* object) { return object && !object->isDestroyed() && object->activeInHierarchy(); }
 
-void runAll(const std::vector<Binding>& bindings, Engine& engine) {
+void runAll(const std::vector<Binding>& bindings, Context& engine) {
     // A copy: a handler may change the control it was called from.
     auto calls = bindings;
     for (auto& b : calls) b.call(engine);

@@ -20,13 +20,13 @@
 namespace engine {
 
 class Component;
-class Engine;
+class Context;
 class GameObject;
 class RectTransform;
 
 class EventSystem {
 public:
-    explicit EventSystem(Engine& engine) : engine_(engine) {}
+    explicit EventSystem(Context& engine) : engine_(engine) {}
     void process();
 
     // Controls (objects with a RectTransform under an active Canvas) in draw order,
@@ -43,7 +43,7 @@ private:
     void release(GameObject* hit);
     void dragTo(const glm::vec2& pointer);
 
-    Engine& engine_;
+    Context& engine_;
     // The control the current press began on: a handle, since the press may outlive it.
     Ref<GameObject> pressed_;
     bool dragging_ = false;

@@ -1,7 +1,7 @@
 #include "engine/ui/Layout.h"
 
-#include "engine/runtime/Engine.h"
-#include "engine/scene/TypeRegistry.h"
+#include "engine/core/Context.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/ui/Controls.h"
 
 namespace engine::layout {
@@ -26,7 +26,7 @@ UiKind kindOf(const Component& component) {
 
 glm::vec4 screenRect(const GameObject& object) {
     if (object.scene().hasEngine()) {
-        Engine& e = object.engine();
+        Context& e = object.engine();
         return {0, 0, static_cast<float>(e.screenWidth()), static_cast<float>(e.screenHeight())};
     }
     return {0, 0, 1920, 1080};

@@ -1,4 +1,4 @@
-#include "engine/scene/TypeRegistry.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/ui/Controls.h"
 
 namespace engine {

@@ -1,7 +1,7 @@
 #include "audio/AudioTestSupport.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioMixer.h"
-#include "engine/runtime/Engine.h"
+#include "audio/AudioRun.h"
 #include "engine/scene/SceneLoader.h"
 
 #include <algorithm>
@@ -184,7 +184,7 @@ TEST(AudioClipCodec, SceneFilesNameClipsBySoundFileOrSynth) {
     writeFile(assets.path / "Sounds" / "broken.wav", {'n', 'o', 'p', 'e'});
     engine::EngineConfig config;
     config.assetsDir = assets.path;
-    engine::Engine e(config);
+    test::AudioRun e(config);
 
     auto scene = [](const nlohmann::json& clip) {
         return nlohmann::json{{"name", "T"},

@@ -1,7 +1,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioSource.h"
-#include "engine/runtime/Engine.h"
+#include "audio/AudioRun.h"
 
 #include <atomic>
 #include <gtest/gtest.h>
@@ -34,7 +34,7 @@ std::shared_ptr<AudioClip> ramp(std::size_t frames) {
 
 // An engine whose mixer is fed by a (simulated) device: the tests pull samples themselves.
 struct AudioMixerTest : ::testing::Test {
-    engine::Engine e{engine::EngineConfig{}};
+    test::AudioRun e;
     AudioMixer& mixer = e.audio();
 
     void SetUp() override { mixer.setDeviceAttached(true); }
@@ -180,7 +180,7 @@ TEST_F(AudioMixerTest, VoiceWhoseSourceRefEmptiedIsDroppedWithoutTouchingIt) {
 }
 
 TEST(AudioNullBackend, TracksWhatPlaysOverTime) {
-    engine::Engine e{engine::EngineConfig{}};
+    test::AudioRun e;
     auto& once = e.scene().createObject("Once").addComponent<AudioSource>();
     once.clip = constant(0.1f, 44100);  // 1 s
     auto& looped = e.scene().createObject("Loop").addComponent<AudioSource>();
@@ -204,7 +204,7 @@ TEST(AudioNullBackend, TracksWhatPlaysOverTime) {
 }
 
 TEST(AudioSourceLifecycle, PlayOnAwakeStartsOnTheFirstEnableOnly) {
-    engine::Engine e{engine::EngineConfig{}};
+    test::AudioRun e;
     auto& go = e.scene().createObject("Music");
     go.setActive(false);
     auto& s = go.addComponent<AudioSource>();
@@ -229,7 +229,7 @@ TEST(AudioSourceLifecycle, PlayOnAwakeStartsOnTheFirstEnableOnly) {
 }
 
 TEST(AudioMixerThreads, DeviceThreadMixesWhileTheMainThreadChangesVoices) {
-    engine::Engine e{engine::EngineConfig{}};
+    test::AudioRun e;
     e.audio().setDeviceAttached(true);
     auto clip = constant(0.01f, 64);
     std::vector<AudioSource*> sources;

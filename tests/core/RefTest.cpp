@@ -1,18 +1,34 @@
 // Weak handles: never dangle, and a use of an empty one is one error line, not a crash.
-#include "support/Recorder.h"
+#include "engine/core/TypeRegistry.h"
+#include "support/FloorContext.h"
 
+#include <functional>
 #include <gtest/gtest.h>
-
-using test::Recorder;
 
 namespace {
 
+// A behaviour that holds a reference and uses it where the test says.
+class Holder : public engine::Behaviour {
+    SPOTFAKE_TYPE(Holder)
+public:
+    int updates = 0;
+    engine::Ref<engine::GameObject> other;
+    std::function<void(Holder&)> onUpdate;
+    void Update() override {
+        ++updates;
+        if (onUpdate) onUpdate(*this);
+    }
+    void Ping() {}
+};
+void Holder::describe(engine::TypeBuilder<Holder>& type) { type.field("other", &Holder::other).op("Ping", &Holder::Ping); }
+SPOTFAKE_REGISTER(Holder)
+
 TEST(Ref, EmptiesWhenItsTargetIsDestroyed) {
-    engine::Engine e{engine::EngineConfig{}};
+    test::FloorContext e;
     auto& go = e.scene().createObject("Main Camera");
-    auto& r = go.addComponent<Recorder>();
+    auto& r = go.addComponent<Holder>();
     engine::Ref<engine::GameObject> object(go);
-    engine::Ref<Recorder> component(r);
+    engine::Ref<Holder> component(r);
     engine::Ref<engine::Behaviour> base = component;
     EXPECT_EQ(base.get(), &r);
     e.scene().destroy(go);
@@ -24,13 +40,13 @@ TEST(Ref, EmptiesWhenItsTargetIsDestroyed) {
 }
 
 TEST(Ref, MissingReferenceInAHookIsOneErrorLineAndTheGameGoesOn) {
-    engine::Engine e{engine::EngineConfig{}};
-    test::adoptJson(e, R"js({"name": "T", "objects": [
-        {"name": "target"},
-        {"name": "user", "components": [{"type": "Recorder", "label": "user", "other": "target"}]}]})js"_json);
-    auto* user = e.scene().find("user")->getComponent<Recorder>().get();
+    test::FloorContext e;
+    auto& target = e.scene().createObject("target");
+    auto* user = &e.scene().createObject("user").addComponent<Holder>();
+    user->other = engine::Ref<engine::GameObject>(target);
+    user->other.setLabel(engine::internLabel("other"));  // as a scene file's field names it
     int after = 0;
-    user->onUpdate = [&](Recorder& self) {
+    user->onUpdate = [&](Holder& self) {
         self.other->setActive(true);  // throws once the target is gone
         ++after;
     };
@@ -42,21 +58,21 @@ TEST(Ref, MissingReferenceInAHookIsOneErrorLineAndTheGameGoesOn) {
     e.frame(0.02);
     EXPECT_EQ(after, 2);
     EXPECT_EQ(user->updates, 4);
-    auto errors = test::errorLines(e);
+    auto errors = e.errorLines();
     ASSERT_EQ(errors.size(), 2u);
-    EXPECT_EQ(errors[0], "MissingReference in Recorder.Update on \"user\": other (GameObject): \"target\" has been destroyed");
+    EXPECT_EQ(errors[0], "MissingReference in Holder.Update on \"user\": other (GameObject): \"target\" has been destroyed");
 }
 
 TEST(Ref, MissingComponentIsAnEmptyRef) {
-    engine::Engine e{engine::EngineConfig{}};
+    test::FloorContext e;
     auto& go = e.scene().createObject("plain");
-    auto recorder = go.getComponent<Recorder>();
-    EXPECT_FALSE(recorder);
+    auto holder = go.getComponent<Holder>();
+    EXPECT_FALSE(holder);
     try {
-        recorder->Ping();
+        holder->Ping();
         FAIL();
     } catch (const engine::MissingReference& m) {
-        EXPECT_STREQ(m.what(), "a Recorder is not set");
+        EXPECT_STREQ(m.what(), "a Holder is not set");
     }
 }
 

@@ -1,5 +1,6 @@
 // Transforms against hand-computed values: Y up, forward +Z, Euler Z-X-Y in degrees.
-#include "engine/runtime/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
 
 #include <glm/gtc/epsilon.hpp>
 #include <gtest/gtest.h>
@@ -13,9 +14,9 @@ void expectNear(glm::vec3 actual, glm::vec3 expected, float eps = 1e-4f) {
 }
 
 struct Transforms : ::testing::Test {
-    engine::Engine e{engine::EngineConfig{}};
+    engine::Scene scene;
     engine::Transform& make(const char* name, engine::Transform* parent = nullptr) {
-        return e.scene().createObject(name, parent).transform();
+        return scene.createObject(name, parent).transform();
     }
 };
 

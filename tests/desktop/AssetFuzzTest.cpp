@@ -11,7 +11,7 @@
 #include "engine/render/glFont.h"
 #include "engine/runtime/Engine.h"
 #include "engine/scene/SceneLoader.h"
-#include "support/AssetBytes.h"
+#include "support/PngBytes.h"
 #include "support/TempDir.h"
 
 #include <cstdlib>

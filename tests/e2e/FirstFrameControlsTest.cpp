@@ -7,6 +7,7 @@
 #include "Script/boxmove.h"
 #include "Script/spin1.h"
 
+#include "engine/runtime/Engine.h"
 #include "engine/ui/EventSystem.h"
 
 #include <gtest/gtest.h>

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "engine/platform/Runner.h"
+#include "engine/runtime/Engine.h"
 #include "engine/ui/EventSystem.h"
 #include "support/GameRun.h"
 #include "support/TempDir.h"

@@ -1,6 +1,7 @@
 // The stage select menu: the first frame from stored progress, the screens, the stage
 // buttons with the music on and off, and the app hooks.
 #include "MenuFixture.h"
+#include "engine/runtime/Engine.h"
 #include "support/Recorder.h"
 
 #include <map>

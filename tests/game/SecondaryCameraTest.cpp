@@ -9,7 +9,7 @@
 
 #include "engine/runtime/Engine.h"
 #include "engine/render/Camera.h"
-#include "engine/scene/TypeRegistry.h"
+#include "engine/core/TypeRegistry.h"
 
 #include <gtest/gtest.h>
 #include <glm/gtc/quaternion.hpp>

@@ -3,6 +3,7 @@
 #include "MenuFixture.h"
 
 #include "Script/Audiomanager.h"
+#include "engine/runtime/Engine.h"
 #include "support/Recorder.h"
 
 using namespace gametest;

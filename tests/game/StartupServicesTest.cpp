@@ -9,7 +9,7 @@
 
 #include "engine/runtime/Engine.h"
 #include "engine/scene/SceneDump.h"
-#include "engine/scene/TypeRegistry.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/services/Analytics.h"
 #include "engine/services/Attribution.h"
 #include "engine/services/Services.h"

@@ -1,4 +1,4 @@
-#include "engine/runtime/Engine.h"
+#include "physics/PhysicsRun.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
@@ -11,7 +11,7 @@ using namespace engine;
 using nlohmann::json;
 
 TEST(PhysicsFields, LoadedCollidersAndBodiesWorkAndDump) {
-    Engine e{EngineConfig{}};
+    test::PhysicsRun e;
     json doc = json::parse(R"({ "name": "T", "objects": [
       { "name": "Crate", "position": [0, 0, 10], "components": [
         { "type": "BoxCollider", "center": [0, 0, 1], "size": [2, 2, 2] },
@@ -33,7 +33,7 @@ TEST(PhysicsFields, LoadedCollidersAndBodiesWorkAndDump) {
 }
 
 TEST(PhysicsFields, VelocityIsRunTimeStateNotASceneField) {
-    Engine e{EngineConfig{}};
+    test::PhysicsRun e;
     json doc = json::parse(R"({ "name": "T", "objects": [
       { "name": "Ball", "components": [ { "type": "Rigidbody", "velocity": [1, 0, 0] } ] } ] })");
     Scene staging(&e);

@@ -1,4 +1,4 @@
-#include "engine/runtime/Engine.h"
+#include "physics/PhysicsRun.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Physics.h"
 
@@ -18,7 +18,7 @@ struct BoxSpec {
 };
 
 struct Raycasts : ::testing::Test {
-    Engine e{EngineConfig{}};
+    test::PhysicsRun e;
 
     BoxCollider& box(const std::string& name, const BoxSpec& s, Transform* parent = nullptr) {
         auto& go = e.scene().createObject(name, parent);

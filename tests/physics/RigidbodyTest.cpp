@@ -1,7 +1,7 @@
-#include "engine/runtime/Engine.h"
+#include "physics/PhysicsRun.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
-#include "engine/scene/TypeRegistry.h"
+#include "engine/core/TypeRegistry.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -26,7 +26,7 @@ struct Body {
     PhysicsTestPusher* pusher;
 };
 
-Body makeBody(Engine& e, float mass, float drag, bool gravity) {
+Body makeBody(test::PhysicsRun& e, float mass, float drag, bool gravity) {
     auto& go = e.scene().createObject("Body");
     go.transform().setPosition({0, 10, 0});
     auto& rb = go.addComponent<Rigidbody>();
@@ -36,7 +36,7 @@ Body makeBody(Engine& e, float mass, float drag, bool gravity) {
     return {&rb, &go.addComponent<PhysicsTestPusher>()};
 }
 
-void runSteps(Engine& e, int steps) {
+void runSteps(test::PhysicsRun& e, int steps) {
     for (int i = 0; i < steps; ++i) e.frame(Time::kFixedDeltaTime);
 }
 
@@ -46,7 +46,7 @@ void runSteps(Engine& e, int steps) {
 // with r = 1 / (1 + k h) the speed tends to a / k: v(n) = (a / k) (1 - r^n), and the
 // distance is h * sum of v(1..n) = h (a / k) (n - r (1 - r^n) / (1 - r)).
 TEST(Rigidbody, ContinuousForceWithDragMatchesTheClosedForm) {
-    Engine e{EngineConfig{}};
+    test::PhysicsRun e;
     Body b = makeBody(e, 2, 0.5f, false);
     b.pusher->force = {4, 0, 0};  // a = 2
     const int n = 50;
@@ -61,7 +61,7 @@ TEST(Rigidbody, ContinuousForceWithDragMatchesTheClosedForm) {
 }
 
 TEST(Rigidbody, ForcesLastOneStepAndGravityPulls) {
-    Engine e{EngineConfig{}};
+    test::PhysicsRun e;
     Body b = makeBody(e, 1, 0, true);
     b.pusher->force = {0, 0, 0};
     runSteps(e, 1);
@@ -86,7 +86,7 @@ TEST(Rigidbody, ForceModes) {
     };
     for (const Case& c : {Case{ForceMode::Force, 6.0f / 3 * 0.02f}, Case{ForceMode::Acceleration, 6 * 0.02f},
                           Case{ForceMode::Impulse, 6.0f / 3}, Case{ForceMode::VelocityChange, 6}}) {
-        Engine e{EngineConfig{}};
+        test::PhysicsRun e;
         Body b = makeBody(e, 3, 0, false);
         b.pusher->force = {6, 0, 0};
         b.pusher->mode = c.mode;
@@ -96,7 +96,7 @@ TEST(Rigidbody, ForceModes) {
 }
 
 TEST(Rigidbody, KinematicAndInactiveBodiesStayPut) {
-    Engine e{EngineConfig{}};
+    test::PhysicsRun e;
     Body kinematic = makeBody(e, 1, 0, true);
     kinematic.body->isKinematic = true;
     kinematic.pusher->force = {1, 0, 0};
@@ -114,7 +114,7 @@ TEST(Rigidbody, KinematicAndInactiveBodiesStayPut) {
 }
 
 TEST(Rigidbody, ZeroMassAndNegativeDragStayFinite) {
-    Engine e{EngineConfig{}};
+    test::PhysicsRun e;
     Body b = makeBody(e, 0, -50, false);
     b.pusher->force = {1, 0, 0};
     runSteps(e, 3);

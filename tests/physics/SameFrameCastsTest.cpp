@@ -1,9 +1,9 @@
 // Every ray cast within one frame sees the colliders as they stood when the frame's
 // scripts began, whatever order the scripts run in.
-#include "engine/runtime/Engine.h"
+#include "physics/PhysicsRun.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Physics.h"
-#include "engine/scene/TypeRegistry.h"
+#include "engine/core/TypeRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@ public:
     bool disableWhatItHits = false;
     std::vector<std::string> seen;
     void Update() override {
-        auto hit = engine().physics().raycast({0, 0, 0}, {0, 0, 1}, 100);
+        auto hit = engine().subsystem<Physics>().raycast({0, 0, 0}, {0, 0, 1}, 100);
         seen.push_back(hit ? hit->gameObject->name() : "none");
         if (hit && disableWhatItHits) hit->collider->setEnabled(false);
     }
@@ -27,13 +27,13 @@ SPOTFAKE_REGISTER(PhysicsTestPicker)
 
 namespace {
 
-BoxCollider& boxAt(Engine& e, const char* name, float z) {
+BoxCollider& boxAt(test::PhysicsRun& e, const char* name, float z) {
     auto& go = e.scene().createObject(name);
     go.transform().setPosition({0, 0, z});
     return go.addComponent<BoxCollider>();
 }
 
-std::optional<std::string> hitName(Engine& e) {
+std::optional<std::string> hitName(test::PhysicsRun& e) {
     auto hit = e.physics().raycast({0, 0, 0}, {0, 0, 1}, 100);
     if (!hit) return std::nullopt;
     return hit->gameObject->name();
@@ -45,7 +45,7 @@ class SameFrameCasts : public ::testing::TestWithParam<bool> {};
 
 TEST_P(SameFrameCasts, BothScriptsSeeTheSameHitWhicheverRunsFirst) {
     const bool disablerFirst = GetParam();
-    Engine e{EngineConfig{}};
+    test::PhysicsRun e;
     boxAt(e, "Front", 5);
     boxAt(e, "Back", 10);
     auto& a = e.scene().createObject("A").addComponent<PhysicsTestPicker>();
@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(Orders, SameFrameCasts, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "DisablerFirst" : "DisablerSecond"; });
 
 TEST(SameFrameCastsSnapshot, ReEnablingWaitsForTheNextFrameToo) {
-    Engine e{EngineConfig{}};
+    test::PhysicsRun e;
     BoxCollider& front = boxAt(e, "Front", 5);
     front.setEnabled(false);
     e.frame(1.0 / 60);
@@ -75,7 +75,7 @@ TEST(SameFrameCastsSnapshot, ReEnablingWaitsForTheNextFrameToo) {
 }
 
 TEST(SameFrameCastsSnapshot, CollidersMadeSinceTheSnapshotUseTheirOwnFlag) {
-    Engine e{EngineConfig{}};
+    test::PhysicsRun e;
     BoxCollider& front = boxAt(e, "Front", 5);
     e.frame(1.0 / 60);
 

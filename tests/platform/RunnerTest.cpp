@@ -1,5 +1,6 @@
 // The headless runner: script parsing, preferences before the start scene, determinism.
 #include "engine/platform/Runner.h"
+#include "engine/runtime/Engine.h"
 #include "support/Recorder.h"
 
 #include <fstream>

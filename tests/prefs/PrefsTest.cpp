@@ -1,7 +1,7 @@
 // The preference store: round trip, when it writes, corrupt files and bad values, bad keys,
 // unwritable folders and two stores on one folder.
 #include "engine/prefs/Prefs.h"
-#include "support/Recorder.h"
+#include "support/TempDir.h"
 
 #include <csignal>
 #include <fstream>

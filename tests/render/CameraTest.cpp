@@ -1,4 +1,4 @@
-#include "engine/runtime/Engine.h"
+#include "support/FloorContext.h"
 #include "engine/render/Camera.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +16,7 @@ void expectNear(const glm::vec3& actual, const glm::vec3& expected, float eps = 
 // Two cameras splitting a 1920x1080 screen. Euler (0, 90, 90) turns the camera so that its
 // right is +Y, its up is +Z and its forward is +X.
 struct SplitScreen : ::testing::Test {
-    Engine e{EngineConfig{}};
+    test::FloorContext e;
     Camera* right = nullptr;
     Camera* left = nullptr;
 
@@ -116,7 +116,7 @@ TEST_F(SplitScreen, MatricesMapTheViewVolumeToGlClipSpace) {
 }
 
 TEST(CameraLookup, MainIsTheFirstEnabledCameraOnAnActiveTaggedObject) {
-    Engine e{EngineConfig{}};
+    test::FloorContext e;
     auto& s = e.scene();
     EXPECT_EQ(Camera::main(s), nullptr);
 
@@ -146,7 +146,7 @@ TEST(CameraLookup, MainIsTheFirstEnabledCameraOnAnActiveTaggedObject) {
 }
 
 TEST(CameraLookup, AllByDepthSortsStablyAndSkipsDisabledAndInactive) {
-    Engine e{EngineConfig{}};
+    test::FloorContext e;
     auto& s = e.scene();
     auto make = [&](const char* name, float depth) -> Camera& {
         Camera& c = s.createObject(name).addComponent<Camera>();

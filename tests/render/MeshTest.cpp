@@ -1,4 +1,4 @@
-#include "engine/runtime/Engine.h"
+#include "support/FloorContext.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Lod.h"
 #include "engine/render/Mesh.h"
@@ -135,7 +135,7 @@ TEST(PrimitiveMeshes, UnknownNamesHaveNoMeshAndPrimitivesAreShared) {
 // The quad faces a default camera; through the camera its triangles run counter-clockwise
 // on screen, GL's front face.
 TEST(PrimitiveMeshes, AQuadFacingTheCameraIsCounterClockwiseOnScreen) {
-    Engine e{EngineConfig{}};
+    test::FloorContext e;
     auto& go = e.scene().createObject("Cam");
     go.transform().setPosition({0, 0, -10});
     Camera& cam = go.addComponent<Camera>();

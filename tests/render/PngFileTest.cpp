@@ -1,7 +1,7 @@
 // PNG images: the size is read from the header and checked before a pixel is decoded, and
 // every chunk is checked whole (what `validate` reads).
 #include "engine/render/PngFile.h"
-#include "support/AssetBytes.h"
+#include "support/PngBytes.h"
 
 #include <gtest/gtest.h>
 

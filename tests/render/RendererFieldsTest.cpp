@@ -1,4 +1,4 @@
-#include "engine/runtime/Engine.h"
+#include "support/FloorContext.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderers.h"
 #include "engine/scene/SceneDump.h"
@@ -21,7 +21,7 @@ json fieldsOf(const json& object, const std::string& type) {
 
 // The render components load from a scene file and dump what they hold, materials by name.
 TEST(RendererFields, LoadFromASceneFileAndDump) {
-    Engine e{EngineConfig{}};
+    test::FloorContext e;
     json doc = json::parse(R"({
       "name": "T",
       "materials": { "wood": { "color": [0.5, 0.3, 0.1, 1] }, "light_e": { "emission": [1, 1, 0], "pulse": true } },
@@ -66,7 +66,7 @@ TEST(RendererFields, LoadFromASceneFileAndDump) {
 }
 
 TEST(RendererFields, AnUnknownMaterialIsALoadError) {
-    Engine e{EngineConfig{}};
+    test::FloorContext e;
     json doc = json::parse(R"({ "name": "T", "materials": { "wood": {} },
       "objects": [ { "name": "Box", "components": [ { "type": "MeshRenderer", "materials": ["stone"] } ] } ] })");
     Scene staging(&e);

@@ -1,10 +1,11 @@
 // Scene files: references by path or unique name, typed by the field; and the error each
 // kind of bad file gives (file, JSON path, what was expected, what was found).
+#include "support/FloorContext.h"
 #include "support/Recorder.h"
 
 #include "engine/scene/SceneDump.h"
-#include "engine/scene/TypeRegistry.h"
-#include "engine/ui/Controls.h"
+#include "engine/core/TypeRegistry.h"
+#include "engine/scene/SceneLoader.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -16,7 +17,7 @@ namespace fs = std::filesystem;
 namespace {
 
 TEST(SceneFile, ReferencesResolveByPathOrUniqueNameAndAreTypedByTheField) {
-    engine::Engine e{engine::EngineConfig{}};
+    test::FloorContext e;
     test::adoptJson(e, R"js({"name": "T", "objects": [
         {"name": "rig", "children": [{"name": "cam", "position": [1, 2, 3]}]},
         {"name": "user", "components": [{"type": "Recorder", "label": "u", "other": "rig/cam"}]},
@@ -45,15 +46,13 @@ TEST(SceneFile, EachBadFileGivesItsError) {
         {"missing reference", R"js({"name": "T", "objects": [{"name": "a", "components": [{"type": "Recorder", "other": "Main Camera"}]}]})js", R"js(test.json: $.objects[0].components[0].other: expected an object, found "Main Camera (no such object)")js"},
         {"ambiguous name", R"js({"name": "T", "objects": [{"name": "b"}, {"name": "b"}, {"name": "a", "components": [{"type": "Recorder", "other": "b"}]}]})js", R"js(test.json: $.objects[2].components[0].other: expected an object, found "b (more than one object has that name; write its path)")js"},
         {"nested error path", R"js({"name": "T", "objects": [{"name": "a", "children": [{"name": "b", "children": [{"name": "c", "active": 1}]}]}]})js", R"js(test.json: $.objects[0].children[0].children[0].active: expected true or false, found the number 1)js"},
-        {"unknown mesh", R"js({"name": "T", "objects": [{"name": "a", "components": [{"type": "MeshRenderer", "mesh": "cube"}]}]})js", R"js(test.json: $.objects[0].components[0].mesh: expected a mesh: box, sphere, cylinder, cone, plane, quad or disc, or a model of Models/, found "cube")js"},
-        {"bad material", R"js({"name": "T", "materials": {"m": {"colour": [1, 1, 1, 1]}}})js", R"js(test.json: $.materials.m.colour: expected color, emission, vertexColors or pulse, found "colour")js"},
         {"float out of range", R"js({"name": "T", "objects": [{"name": "a", "components": [{"type": "Dice", "every": 1e39}]}]})js", R"js(test.json: $.objects[0].components[0].every: expected a number within a float's range (at most 3.4e38 either way), found the number 1e+39)js"},
         {"vector element out of range", R"js({"name": "T", "objects": [{"name": "a", "position": [0, -1e39, 0]}]})js", R"js(test.json: $.objects[0].position[1]: expected a number within a float's range (at most 3.4e38 either way), found the number -1e+39)js"},
         {"int out of range", R"js({"name": "T", "objects": [{"name": "a", "components": [{"type": "Idle", "value": 3000000000}]}]})js", R"js(test.json: $.objects[0].components[0].value: expected a 32-bit integer, found the number 3000000000)js"},
         {"int that would wrap", R"js({"name": "T", "objects": [{"name": "a", "components": [{"type": "Idle", "value": 18446744073709551615}]}]})js", R"js(test.json: $.objects[0].components[0].value: expected a 32-bit integer, found the number 18446744073709551615)js"},
         {"int below range", R"js({"name": "T", "objects": [{"name": "a", "components": [{"type": "Idle", "value": -2147483649}]}]})js", R"js(test.json: $.objects[0].components[0].value: expected a 32-bit integer, found the number -2147483649)js"},
     };
-    engine::Engine e{engine::EngineConfig{}};
+    test::FloorContext e;
     for (const auto& c : cases) {
         auto errors = test::loadErrors(e, json::parse(c.doc));
         ASSERT_FALSE(errors.empty()) << c.name;
@@ -61,17 +60,8 @@ TEST(SceneFile, EachBadFileGivesItsError) {
     }
 }
 
-TEST(SceneFile, FieldsLoadInTheOrderTheTypeDeclaresThem) {
-    // "value" sorts before "wholeNumbers" and "maxValue" in the file; the range and the
-    // rounding still apply to it.
-    engine::Engine e{engine::EngineConfig{}};
-    test::adoptJson(e, R"js({"name": "T", "objects": [{"name": "s", "components": [
-        {"type": "Slider", "value": 2.6, "wholeNumbers": true, "maxValue": 5}]}]})js"_json);
-    EXPECT_EQ(e.scene().find("s")->getComponent<engine::Slider>()->value(), 3.0f);
-}
-
 TEST(SceneFile, ABadFileBuildsNothingAndAllErrorsAreListed) {
-    engine::Engine e{engine::EngineConfig{}};
+    test::FloorContext e;
     auto errors = test::loadErrors(e, R"js({"name": "T", "objects": [
         {"name": "a", "components": [{"type": "Recorder", "other": "x"}]},
         {"name": "b", "position": "here"}]})js"_json);
@@ -83,7 +73,7 @@ TEST(SceneFile, SyntaxErrorsNameLineAndColumn) {
     test::TempDir dir;
     auto file = dir.path / "Broken.json";
     std::ofstream(file) << "{\n  \"name\": \"Broken\",\n  \"objects\": [,]\n}\n";
-    engine::Engine e{engine::EngineConfig{}};
+    test::FloorContext e;
     engine::Scene staging(&e);
     auto errors = engine::loadSceneFile(file, staging, e);
     ASSERT_EQ(errors.size(), 1u);
@@ -114,7 +104,7 @@ TEST(SceneFile, AFileLoadedAgainReadsItsTextAfresh) {
 }
 
 TEST(SceneFile, NumbersAtTheEdgeOfTheirRangeStillLoad) {
-    engine::Engine e{engine::EngineConfig{}};
+    test::FloorContext e;
     test::adoptJson(e, R"js({"name": "T", "objects": [{"name": "a", "position": [3.4e38, -3.4e38, 0],
         "components": [{"type": "Idle", "value": -2147483648}, {"type": "Dice", "every": 1e-45}]}]})js"_json);
     auto* a = e.scene().find("a");
@@ -145,7 +135,7 @@ TEST(SceneFile, DuplicateKeysAndDeepNestingAreRefusedWithTheirPath) {
         {"Deep.json", deep, "Deep.json: " + deepPath + "[0]: expected JSON nested at most 256 deep, found deeper"},
     };
     test::TempDir dir;
-    engine::Engine e{engine::EngineConfig{}};
+    test::FloorContext e;
     for (const auto& c : cases) {
         std::ofstream(dir.path / c.file) << c.text;
         engine::Scene staging(&e);
@@ -162,7 +152,7 @@ TEST(SceneFile, ObjectsNestAtMostAHundredDeep) {
         for (int i = 1; i < depth; ++i) object = {{"name", "n"}, {"children", json::array({object})}};
         return json{{"name", "T"}, {"objects", json::array({object})}};
     };
-    engine::Engine e{engine::EngineConfig{}};
+    test::FloorContext e;
     EXPECT_TRUE(test::loadErrors(e, chain(100)).empty());
     auto errors = test::loadErrors(e, chain(101));
     ASSERT_EQ(errors.size(), 1u);
@@ -171,53 +161,8 @@ TEST(SceneFile, ObjectsNestAtMostAHundredDeep) {
     EXPECT_EQ(errors[0].text(), "test.json: " + path + ".children: expected objects nested at most 100 deep, found children deeper");
 }
 
-// What a script's first frame relies on is declared beside its fields; a file that falls
-// short is refused instead of failing in Start.
-TEST(SceneFile, FieldRequirementsAreChecked) {
-    const std::string rig = R"js({"name": "rig", "components": [{"type": "spin1", "target": "rig/cam", "centerPoint": "rig"}],
-        "children": [{"name": "cam", "components": [{"type": "Camera"}, {"type": "boxmove"}]}]},
-        {"name": "rig2", "children": [{"name": "cam2", "components": [{"type": "Camera"}]}]},
-        {"name": "b1"}, {"name": "b2"})js";
-    auto scene = [&](const std::string& components) {
-        return json::parse(R"js({"name": "T", "objects": [)js" + rig + R"js(, {"name": "m", "components": [)js" + components + "]}]}");
-    };
-    const std::string stage = R"js("stage": [false, false, false, false, false, false])js";
-    struct Case {
-        const char* name;
-        std::string components;
-        std::vector<std::string> errors;
-    };
-    const Case cases[] = {
-        {"all there", R"js({"type": "StageManager", "btn": ["b1", "b2"], )js" + stage + "}, " +
-                          R"js({"type": "GameManager", "cameras": ["rig/cam", "rig/cam"]})js",
-         {}},
-        {"list missing", R"js({"type": "StageManager", )js" + stage + "}",
-         {R"e(test.json: $.objects[4].components[0].btn: expected the field "btn" (StageManager needs it on its first frame), found none)e"}},
-        {"list too short", R"js({"type": "StageManager", "btn": ["b1"], "stage": [false]})js",
-         {R"e(test.json: $.objects[4].components[0].btn: expected an array of at least 2 (StageManager needs it on its first frame), found an array of 1)e",
-          R"e(test.json: $.objects[4].components[0].stage: expected an array of at least 6 (StageManager needs it on its first frame), found an array of 1)e"}},
-        {"null element", R"js({"type": "StageManager", "btn": ["b1", null], )js" + stage + "}",
-         {R"e(test.json: $.objects[4].components[0].btn[1]: expected an object (StageManager needs it on its first frame), found null)e"}},
-        {"bad element: one error, not two", R"js({"type": "StageManager", "btn": ["b1", "b3"], )js" + stage + "}",
-         {R"e(test.json: $.objects[4].components[0].btn[1]: expected an object, found "b3 (no such object)")e"}},
-        {"rig without its scripts", R"js({"type": "GameManager", "cameras": ["rig/cam", "rig2/cam2"]})js",
-         {R"e(test.json: $.objects[4].components[0].cameras[1]: expected an object with a boxmove (GameManager needs it on its first frame), found "rig2/cam2 (it has no boxmove)")e",
-          R"e(test.json: $.objects[4].components[0].cameras[1]: expected an object whose parent has a spin1 (GameManager needs it on its first frame), found "rig2/cam2 (its parent has no spin1)")e"}},
-        {"reference missing", R"js({"type": "spin1", "target": "rig/cam"})js",
-         {R"e(test.json: $.objects[4].components[0].centerPoint: expected the field "centerPoint" (spin1 needs it on its first frame), found none)e"}},
-        {"reference null", R"js({"type": "spin1", "target": null, "centerPoint": "rig"})js",
-         {R"e(test.json: $.objects[4].components[0].target: expected an object (spin1 needs it on its first frame), found null)e"}},
-    };
-    engine::Engine e{engine::EngineConfig{}};
-    for (const auto& c : cases) {
-        std::vector<std::string> texts;
-        for (auto& err : test::loadErrors(e, scene(c.components))) texts.push_back(err.text());
-        EXPECT_EQ(texts, c.errors) << c.name;
-    }
-}
-
 TEST(SceneFile, TheDumpShowsRegisteredFieldsAndReferencesAsPaths) {
-    engine::Engine e{engine::EngineConfig{}};
+    test::FloorContext e;
     test::adoptJson(e, R"js({"name": "T", "objects": [
         {"name": "rig", "tag": "Rig", "position": [0, 1, 0], "children": [{"name": "cam"}]},
         {"name": "user", "active": false, "components": [{"type": "Recorder", "label": "u", "other": "rig/cam", "enabled": false}]}]})js"_json);
@@ -233,38 +178,6 @@ TEST(SceneFile, TheDumpShowsRegisteredFieldsAndReferencesAsPaths) {
     EXPECT_EQ(user["components"][1]["fields"]["other"], "rig/cam");
     EXPECT_EQ(user["components"][1]["fields"]["updates"], 0);
     EXPECT_EQ(user["components"][0]["type"], "Transform");
-}
-
-}  // namespace
-
-namespace {
-
-TEST(SceneList, EntriesThatLeaveScenesAreRefusedByValidateAndByLoads) {
-    test::TempDir assets;
-    fs::create_directories(assets.path / "Scenes" / "sub");
-    std::ofstream(assets.path / "Scenes" / "scenes.json") << R"js({"scenes": ["Good", "../Outside", "sub/Inner", "/tmp/Abs", ".."]})js";
-    for (auto file : {"Scenes/Good.json", "Outside.json", "Scenes/sub/Inner.json"}) {
-        std::string name = fs::path(file).stem().string();
-        std::ofstream(assets.path / file) << R"js({"name": ")js" + name + R"js(", "objects": [{"name": "o"}]})js";
-    }
-    engine::EngineConfig config;
-    config.assetsDir = assets.path;
-    engine::Engine e(config);
-    std::vector<std::string> texts;
-    for (auto& err : engine::validateScenes(e)) texts.push_back(err.text());
-    const std::vector<std::string> expected = {
-        R"(scenes.json: $.scenes[1]: expected the name of a scene file in Scenes/, found "../Outside" (a scene name holds no path separator))",
-        R"(scenes.json: $.scenes[2]: expected the name of a scene file in Scenes/, found "sub/Inner" (a scene name holds no path separator))",
-        R"(scenes.json: $.scenes[3]: expected the name of a scene file in Scenes/, found "/tmp/Abs" (a scene name is a name in Scenes/, not an absolute path))",
-        R"(scenes.json: $.scenes[4]: expected the name of a scene file in Scenes/, found ".." (a scene name does not start with ".."))",
-    };
-    EXPECT_EQ(texts, expected);
-    for (auto name : {"../Outside", "sub/Inner"}) {
-        EXPECT_FALSE(e.loadSceneNow(name)) << name;
-        EXPECT_EQ(e.scene().find("o"), nullptr) << name;
-    }
-    EXPECT_EQ(test::errorLines(e).front(), R"(cannot load scene "../Outside": a scene name holds no path separator)");
-    EXPECT_TRUE(e.loadSceneNow("Good"));
 }
 
 }  // namespace

@@ -1,10 +1,9 @@
 // Test helpers for damaged asset files: reading and writing bytes, and putting right the
-// checksums of Ogg pages and PNG chunks after an edit, so that a damaged file gets past the
+// checksums of Ogg pages after an edit (PNG chunks: PngBytes.h), so that a damaged file gets past the
 // checksum and into the parts that read what it says.
 #pragma once
 
 #include "engine/audio/OggCheck.h"
-#include "engine/render/PngFile.h"
 
 #include <cstdint>
 #include <cstring>
@@ -39,19 +38,6 @@ inline void fixOggChecksums(std::vector<std::uint8_t>& b) {
         const std::uint32_t crc = engine::vorbis::oggCrc(&b[pos], size);
         for (int k = 0; k < 4; ++k) b[pos + 22 + k] = static_cast<std::uint8_t>(crc >> (8 * k));
         pos += size;
-    }
-}
-
-// Rewrites the checksum of every whole PNG chunk.
-inline void fixPngChecksums(std::vector<std::uint8_t>& b) {
-    std::size_t pos = 8;
-    while (pos + 12 <= b.size()) {
-        const std::size_t length = std::size_t{b[pos]} << 24 | std::size_t{b[pos + 1]} << 16 |
-                                   std::size_t{b[pos + 2]} << 8 | b[pos + 3];
-        if (length > b.size() - pos - 12) return;
-        const std::uint32_t crc = engine::pngCrc(0, &b[pos + 4], length + 4);
-        for (int k = 0; k < 4; ++k) b[pos + 8 + length + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(crc >> (24 - 8 * k));
-        pos += 12 + length;
     }
 }
 

@@ -1,6 +1,8 @@
 #include "support/Recorder.h"
 
-#include "engine/scene/TypeRegistry.h"
+#include "engine/core/TypeRegistry.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/scene/SceneLoader.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +33,7 @@ void Dice::Roll() {
     Invoke("Roll", every);
 }
 void Dice::Start() {
-    if (!readKey.empty()) engine().log().debug(readKey + "=" + std::to_string(engine().prefs().getInt(readKey, 0)));
+    if (!readKey.empty()) engine().log().debug(readKey + "=" + std::to_string(engine().subsystem<engine::Prefs>().getInt(readKey, 0)));
     Invoke("Roll", every);
 }
 void Dice::describe(engine::TypeBuilder<Dice>& type) {
@@ -39,7 +41,7 @@ void Dice::describe(engine::TypeBuilder<Dice>& type) {
 }
 SPOTFAKE_REGISTER(Dice)
 
-void adoptJson(engine::Engine& engine, const nlohmann::json& doc) {
+void adoptJson(engine::Context& engine, const nlohmann::json& doc) {
     engine::Scene staging(&engine);
     auto errors = engine::loadSceneJson(doc, "test.json", staging, engine);
     for (auto& e : errors) ADD_FAILURE() << e.text();
@@ -48,12 +50,12 @@ void adoptJson(engine::Engine& engine, const nlohmann::json& doc) {
     engine.scene().adopt(staging);
 }
 
-std::vector<engine::LoadError> loadErrors(engine::Engine& engine, const nlohmann::json& doc) {
+std::vector<engine::LoadError> loadErrors(engine::Context& engine, const nlohmann::json& doc) {
     engine::Scene staging(&engine);
     return engine::loadSceneJson(doc, "test.json", staging, engine);
 }
 
-std::vector<std::string> errorLines(engine::Engine& engine) {
+std::vector<std::string> errorLines(engine::Context& engine) {
     std::vector<std::string> out;
     for (auto& l : engine.log().history())
         if (l.kind == engine::LogKind::Error) out.push_back(l.text);

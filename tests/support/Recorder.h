@@ -1,9 +1,10 @@
-// Test behaviours that record their hooks, and helpers to build engines and scenes.
+// Test behaviours that record their hooks, and helpers to build scenes from JSON into a
+// context (an Engine, or a floor's FloorContext).
 #pragma once
 
 #include "engine/core/Behaviour.h"
-#include "engine/runtime/Engine.h"
-#include "engine/scene/SceneLoader.h"
+#include "engine/core/Context.h"
+#include "engine/core/LoadContext.h"
 #include "support/TempDir.h"
 
 #include <filesystem>
@@ -76,11 +77,11 @@ public:
 };
 
 // Builds the scene of `doc` into the engine's running scene; fails the test on errors.
-void adoptJson(engine::Engine& engine, const nlohmann::json& doc);
+void adoptJson(engine::Context& engine, const nlohmann::json& doc);
 // The errors loading `doc` gives.
-std::vector<engine::LoadError> loadErrors(engine::Engine& engine, const nlohmann::json& doc);
+std::vector<engine::LoadError> loadErrors(engine::Context& engine, const nlohmann::json& doc);
 
 // Error lines written so far.
-std::vector<std::string> errorLines(engine::Engine& engine);
+std::vector<std::string> errorLines(engine::Context& engine);
 
 }  // namespace test

@@ -1,13 +1,25 @@
 // Move-to tweens: the eased path, the end position, replacement, and dying with the object.
-#include "engine/runtime/Engine.h"
 #include "engine/tween/Tweens.h"
+#include "support/FloorContext.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
+// Tweens on a floor context, stepped where the frame loop steps them: after the due calls.
+struct TweenRun {
+    test::FloorContext context;
+    engine::Tweens tweenList;
+    TweenRun() {
+        context.afterCalls = [this](double dt) { tweenList.advance(static_cast<float>(dt)); };
+    }
+    engine::Scene& scene() { return context.scene(); }
+    engine::Tweens& tweens() { return tweenList; }
+    void frame(double dt) { context.frame(dt); }
+};
+
 TEST(Tweens, EaseOutToTheTargetWorldPositionOverTheDuration) {
-    engine::Engine e{engine::EngineConfig{}};
+    TweenRun e;
     auto& parent = e.scene().createObject("panel parent");
     parent.transform().setLocalPosition({100, 0, 0});
     auto& panel = e.scene().createObject("panel", &parent.transform());
@@ -23,7 +35,7 @@ TEST(Tweens, EaseOutToTheTargetWorldPositionOverTheDuration) {
 }
 
 TEST(Tweens, ANewTweenReplacesTheOldOneFromWhereItStands) {
-    engine::Engine e{engine::EngineConfig{}};
+    TweenRun e;
     auto& panel = e.scene().createObject("panel");
     e.tweens().moveTo(panel.transform(), {10, 0, 0}, 1.0f);
     e.tweens().advance(0.5f);  // at 7.5
@@ -37,7 +49,7 @@ TEST(Tweens, ANewTweenReplacesTheOldOneFromWhereItStands) {
 }
 
 TEST(Tweens, DieWithTheirObjectInTheFrameLoop) {
-    engine::Engine e{engine::EngineConfig{}};
+    TweenRun e;
     auto& panel = e.scene().createObject("panel");
     e.tweens().moveTo(panel.transform(), {10, 0, 0}, 1.0f);
     e.scene().destroy(panel);

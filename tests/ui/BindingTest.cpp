@@ -26,7 +26,7 @@ json sceneWith(const json& buttonFields, const json& extraObjects = json::array(
     return {{"name", "UiTest"}, {"objects", objects}};
 }
 
-std::vector<std::string> loadErrors(Engine& e, const json& doc) {
+std::vector<std::string> loadErrors(uitest::UiRun& e, const json& doc) {
     Scene staging(&e);
     std::vector<std::string> out;
     auto errors = loadSceneJson(doc, "test.json", staging, e);
@@ -66,7 +66,7 @@ TEST(UiBinding, LoadChecksTargetComponentAndOperation) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Engine e(screen(1920, 1080));
+        uitest::UiRun e(screen(1920, 1080));
         auto errors = loadErrors(e, sceneWith({{"onClick", c.onClick}}));
         EXPECT_EQ(errors, std::vector<std::string>{c.expected});
         EXPECT_EQ(e.scene().find("Btn"), nullptr);  // nothing of a bad file is built
@@ -74,7 +74,7 @@ TEST(UiBinding, LoadChecksTargetComponentAndOperation) {
 }
 
 TEST(UiBinding, LoadedBindingsRunAndDumpAsWritten) {
-    Engine e(screen(1920, 1080));
+    uitest::UiRun e(screen(1920, 1080));
     // The target is written after the button: bindings resolve once every object exists.
     json late = {{"name", "Late"}, {"components", {{{"type", "UiProbe"}}}}};
     auto errors = loadErrors(e, sceneWith({{"onClick", {binding("Probe", "UiProbe", "Click"), binding("Late", "UiProbe", "Click")}},
@@ -96,7 +96,7 @@ TEST(UiBinding, LoadedBindingsRunAndDumpAsWritten) {
 }
 
 TEST(UiBinding, ControlFieldsLoadAndDump) {
-    Engine e(screen(1920, 1080));
+    uitest::UiRun e(screen(1920, 1080));
     json objects = json::array({
         {{"name", "Canvas"},
          {"components", {{{"type", "Canvas"}, {"sortOrder", 3}, {"referenceResolution", {1280, 720}}}}},
@@ -131,7 +131,7 @@ TEST(UiBinding, ControlFieldsLoadAndDump) {
 
     json bad = objects;
     bad[0]["children"][0]["components"][1]["alignment"] = "justify";
-    Engine e2(screen(1920, 1080));
+    uitest::UiRun e2(screen(1920, 1080));
     EXPECT_EQ(loadErrors(e2, {{"name", "UiTest"}, {"objects", bad}}),
               std::vector<std::string>{"test.json: $.objects[0].children[0].components[1].alignment: expected \"left\", "
                                        "\"center\" or \"right\", found \"justify\""});
@@ -150,7 +150,7 @@ TEST(UiBinding, SliderValueFromTheSceneFileGoesThroughTheRange) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Engine e(screen(1920, 1080));
+        uitest::UiRun e(screen(1920, 1080));
         json slider = {{"type", "Slider"}};
         for (auto& [k, v] : c.fields.items()) slider[k] = v;
         json objects = json::array({{{"name", "Canvas"},
@@ -162,7 +162,7 @@ TEST(UiBinding, SliderValueFromTheSceneFileGoesThroughTheRange) {
 }
 
 TEST(UiBinding, FailingOrMissingTargetsWriteOneErrorLineEach) {
-    Engine e(screen(1920, 1080));
+    uitest::UiRun e(screen(1920, 1080));
     auto& canvas = makeCanvas(e);
     auto& probeObject = e.scene().createObject("Probe");
     auto& probe = probeObject.addComponent<UiProbe>();

@@ -34,7 +34,7 @@ std::vector<Placed> placed(const std::vector<ControlLayout::Control>& controls) 
 // A screen of two canvases: a panel holding a button and a label, a hidden badge, and an
 // overlay canvas with one image.
 struct Screen {
-    Engine e{screen(1920, 1080)};
+    uitest::UiRun e{screen(1920, 1080)};
     GameObject& canvas = makeCanvas(e, "Canvas", 0);
     GameObject& overlayCanvas = makeCanvas(e, "Overlay Canvas", 1);
     GameObject& panel = makeImage(e, "Panel", canvas, {0, 0}, {800, 600});
@@ -172,7 +172,7 @@ TEST(ControlLayout, AFrameThatChangesNoControlLaysNothingOut) {
 TEST(ControlLayout, AControlAHandlerMovedIsWhereTheSameFramesNextPressLooks) {
     // One frame: the release of a press clicks A, whose handler moves it; a new press in the
     // same frame, where A now is, presses A.
-    Engine e(screen(1920, 1080));
+    uitest::UiRun e(screen(1920, 1080));
     auto& canvas = makeCanvas(e);
     auto& probeObject = e.scene().createObject("Probe");
     auto& probe = probeObject.addComponent<UiProbe>();

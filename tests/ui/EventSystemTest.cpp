@@ -10,7 +10,7 @@ using namespace uitest;
 namespace {
 
 struct ButtonScene {
-    Engine e{screen(1920, 1080)};
+    uitest::UiRun e{screen(1920, 1080)};
     GameObject& canvas = makeCanvas(e);
     GameObject& probeObject = e.scene().createObject("Probe");
     UiProbe& probe = probeObject.addComponent<UiProbe>();
@@ -34,7 +34,7 @@ using Journal = std::vector<std::string>;
 }  // namespace
 
 TEST(UiHitTest, FrontMostActiveControlTakesThePointer) {
-    Engine e(screen(1920, 1080));
+    uitest::UiRun e(screen(1920, 1080));
     auto& low = makeCanvas(e, "Low", 0);
     auto& high = makeCanvas(e, "High", 5);
     auto& back = makeImage(e, "Back", low, {0, 0}, {400, 400});
@@ -78,7 +78,7 @@ TEST(UiHitTest, FrontMostActiveControlTakesThePointer) {
 }
 
 TEST(UiHitTest, ControlCenterByPathOrUniqueName) {
-    Engine e(screen(1920, 1080));
+    uitest::UiRun e(screen(1920, 1080));
     auto& canvas = makeCanvas(e);
     auto& panel = makeControl(e, "Panel", canvas, {100, 0}, {400, 200});
     makeImage(e, "Ok", panel, {0, 50}, {100, 50});

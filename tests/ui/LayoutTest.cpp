@@ -54,7 +54,7 @@ const LayoutCase kCases[] = {
 TEST(UiLayout, AnchorsPivotsAndScreenScale) {
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.what);
-        Engine e(uitest::screen(c.width, c.height));
+        uitest::UiRun e(uitest::screen(c.width, c.height));
         auto& canvas = makeCanvas(e);
         auto& go = makeControl(e, "Box", canvas, c.position, c.sizeDelta);
         auto& rt = *go.getComponent<RectTransform>();
@@ -71,7 +71,7 @@ TEST(UiLayout, AnchorsPivotsAndScreenScale) {
 }
 
 TEST(UiLayout, ScreenResizeRescalesAndTheCanvasCoversTheScreen) {
-    Engine e(uitest::screen(1920, 1080));
+    uitest::UiRun e(uitest::screen(1920, 1080));
     auto& canvas = makeCanvas(e);
     auto& go = makeControl(e, "Box", canvas, {300, 0}, {100, 100});
     auto& rt = *go.getComponent<RectTransform>();
@@ -84,7 +84,7 @@ TEST(UiLayout, ScreenResizeRescalesAndTheCanvasCoversTheScreen) {
 }
 
 TEST(UiLayout, NestedRectsAnchorToTheirParentNotTheScreen) {
-    Engine e(uitest::screen(1920, 1080));
+    uitest::UiRun e(uitest::screen(1920, 1080));
     auto& canvas = makeCanvas(e);
     auto& panel = makeControl(e, "Panel", canvas, {100, 0}, {400, 200});  // (860, 440, 400, 200)
     auto& corner = makeControl(e, "Corner", panel, {0, 0}, {50, 50});
@@ -110,7 +110,7 @@ TEST(UiLayout, NestedRectsAnchorToTheirParentNotTheScreen) {
 }
 
 TEST(UiLayout, RectTransformOutsideACanvasIsNoControl) {
-    Engine e(uitest::screen(1920, 1080));
+    uitest::UiRun e(uitest::screen(1920, 1080));
     auto& loose = e.scene().createObject("Loose");
     loose.addComponent<RectTransform>();
     loose.addComponent<Image>();
@@ -121,7 +121,7 @@ TEST(UiLayout, RectTransformOutsideACanvasIsNoControl) {
 
 TEST(UiLayout, TweenedLocalPositionMovesTheRect) {
     // A panel slides between two placeholders that share its parent and anchors.
-    Engine e(uitest::screen(1920, 1080));
+    uitest::UiRun e(uitest::screen(1920, 1080));
     auto& canvas = makeCanvas(e);
     auto& shown = makeControl(e, "Shown", canvas, {0, 0}, {400, 200});
     auto& hidden = makeControl(e, "Hidden", canvas, {0, -700}, {400, 200});

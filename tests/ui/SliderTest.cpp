@@ -66,7 +66,7 @@ TEST(UiSlider, ListenersRunInRegistrationOrderAndSilentSetsStaySilent) {
 }
 
 TEST(UiSlider, DragSetsTheValueFromThePointerAcrossTheRect) {
-    Engine e(screen(1920, 1080));
+    uitest::UiRun e(screen(1920, 1080));
     auto& canvas = makeCanvas(e);
     auto& go = makeControl(e, "Volume", canvas, {0, 0}, {400, 40});  // x from 760 to 1160
     auto& slider = go.addComponent<Slider>();
@@ -127,7 +127,7 @@ TEST(UiSlider, TheKnobIsGrabbableWhereverItIsDrawnAtBothEnds) {
         {1, 1185, false},
     };
     for (const Case& c : cases) {
-        Engine e(screen(1920, 1080));
+        uitest::UiRun e(screen(1920, 1080));
         auto& canvas = makeCanvas(e);
         auto& go = makeControl(e, "Volume", canvas, {0, 0}, {400, 40});
         auto& slider = go.addComponent<Slider>();

@@ -2,9 +2,11 @@
 // call, and helpers that build canvases and controls in code and drive the pointer.
 #pragma once
 
-#include "engine/runtime/Engine.h"
+#include "engine/input/Input.h"
+#include "engine/tween/Tweens.h"
 #include "engine/ui/Controls.h"
 #include "engine/ui/EventSystem.h"
+#include "support/FloorContext.h"
 
 #include <glm/glm.hpp>
 #include <string>
@@ -40,6 +42,27 @@ namespace uitest {
 
 constexpr double kFrame = 1.0 / 60;
 
+// The controls on a floor context: input, the event system after the Starts, and tweens after
+// the due calls, where the frame loop runs them.
+class UiRun : public test::FloorContext {
+public:
+    explicit UiRun(engine::EngineConfig config = {}) : FloorContext(std::move(config)), ui_(*this) {
+        useInput(input_);
+        provide(ui_);
+        provide(tweens_);
+        afterStarts = [this] { ui_.process(); };
+        afterCalls = [this](double dt) { tweens_.advance(static_cast<float>(dt)); };
+    }
+    ~UiRun() override { endScene(); }
+    engine::EventSystem& ui() { return ui_; }
+    engine::Tweens& tweens() { return tweens_; }
+
+private:
+    engine::Input input_;
+    engine::EventSystem ui_;
+    engine::Tweens tweens_;
+};
+
 inline engine::EngineConfig screen(int width, int height) {
     engine::EngineConfig c;
     c.screenWidth = width;
@@ -47,7 +70,7 @@ inline engine::EngineConfig screen(int width, int height) {
     return c;
 }
 
-inline engine::GameObject& makeCanvas(engine::Engine& e, const std::string& name = "Canvas", int sortOrder = 0) {
+inline engine::GameObject& makeCanvas(UiRun& e, const std::string& name = "Canvas", int sortOrder = 0) {
     auto& go = e.scene().createObject(name);
     go.addComponent<engine::Canvas>().sortOrder = sortOrder;
     go.addComponent<engine::RectTransform>();
@@ -55,7 +78,7 @@ inline engine::GameObject& makeCanvas(engine::Engine& e, const std::string& name
 }
 
 // A control centred on its parent's centre (anchors and pivot 0.5) unless changed after.
-inline engine::GameObject& makeControl(engine::Engine& e, const std::string& name, engine::GameObject& parent,
+inline engine::GameObject& makeControl(UiRun& e, const std::string& name, engine::GameObject& parent,
                                        glm::vec2 position, glm::vec2 size) {
     auto& go = e.scene().createObject(name, &parent.transform());
     go.addComponent<engine::RectTransform>().sizeDelta = size;
@@ -63,14 +86,14 @@ inline engine::GameObject& makeControl(engine::Engine& e, const std::string& nam
     return go;
 }
 
-inline engine::GameObject& makeImage(engine::Engine& e, const std::string& name, engine::GameObject& parent,
+inline engine::GameObject& makeImage(UiRun& e, const std::string& name, engine::GameObject& parent,
                                      glm::vec2 position, glm::vec2 size) {
     auto& go = makeControl(e, name, parent, position, size);
     go.addComponent<engine::Image>();
     return go;
 }
 
-inline engine::Button& makeButton(engine::Engine& e, const std::string& name, engine::GameObject& parent,
+inline engine::Button& makeButton(UiRun& e, const std::string& name, engine::GameObject& parent,
                                   glm::vec2 position, glm::vec2 size) {
     auto& go = makeImage(e, name, parent, position, size);
     return go.addComponent<engine::Button>();
@@ -85,19 +108,19 @@ inline glm::vec2 centerOf(const engine::GameObject& go) {
 }
 
 // One frame with the pointer in the given state.
-inline void pointerFrame(engine::Engine& e, bool held, glm::vec2 at) {
+inline void pointerFrame(UiRun& e, bool held, glm::vec2 at) {
     e.input().beginFrame();
     e.input().setPointer(held, at);
     e.frame(kFrame);
 }
 
 // A press on one frame and a release on the next, both at `at`.
-inline void tap(engine::Engine& e, glm::vec2 at) {
+inline void tap(UiRun& e, glm::vec2 at) {
     pointerFrame(e, true, at);
     pointerFrame(e, false, at);
 }
 
-inline int errorCount(engine::Engine& e) {
+inline int errorCount(UiRun& e) {
     int n = 0;
     for (auto& line : e.log().history())
         if (line.kind == engine::LogKind::Error) ++n;

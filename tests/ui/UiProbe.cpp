@@ -1,6 +1,6 @@
 #include "ui/UiFixture.h"
 
-#include "engine/scene/TypeRegistry.h"
+#include "engine/core/TypeRegistry.h"
 
 void UiProbe::describe(engine::TypeBuilder<UiProbe>& type) {
     type.state("clicks", &UiProbe::clicks)

@@ -1,7 +1,7 @@
 #include "Scripts/AdScript/AttributionConnector.h"
 
-#include "engine/runtime/Engine.h"
-#include "engine/scene/TypeRegistry.h"
+#include "engine/core/Context.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/services/Attribution.h"
 #include "engine/services/Services.h"
 
@@ -9,7 +9,7 @@ namespace {
 constexpr const char* kMenuScene = "Select(Test)";
 }
 
-void AttributionConnector::Awake() { AttributionSDKKey.value = engine().services().attributionKey(); }
+void AttributionConnector::Awake() { AttributionSDKKey.value = engine().subsystem<engine::Services>().attributionKey(); }
 
 void AttributionConnector::Start() { AttributionConnect(); }
 

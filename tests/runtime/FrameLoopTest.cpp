@@ -1,4 +1,5 @@
 // The frame loop's order, fixed steps, deferred destroys and deferred scene loads.
+#include "engine/runtime/Engine.h"
 #include "support/Recorder.h"
 
 #include <fstream>

@@ -15,7 +15,7 @@ class GameObject;
 class Scene;
 struct Material;
 class AudioClip;
-class Engine;
+class Context;
 
 struct LoadError {
     std::string file;
@@ -56,8 +56,8 @@ public:
     const std::vector<std::string> materialNames() const;
 
     // The engine the scene is built for (asset look-ups: sound clips, meshes).
-    Engine& engine() const { return *engine_; }
-    void setEngine(Engine* engine) { engine_ = engine; }
+    Context& engine() const { return *engine_; }
+    void setEngine(Context* engine) { engine_ = engine; }
 
 private:
     struct Deferred {
@@ -66,7 +66,7 @@ private:
     };
     std::string file_;
     Scene& staging_;
-    Engine* engine_ = nullptr;
+    Context* engine_ = nullptr;
     std::vector<std::string> path_;
     std::vector<LoadError> errors_;
     std::vector<Deferred> deferred_;

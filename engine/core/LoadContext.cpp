@@ -1,9 +1,8 @@
-#include "engine/scene/LoadContext.h"
+#include "engine/core/LoadContext.h"
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
-#include "engine/render/Material.h"
-#include "engine/scene/FieldCodec.h"
+#include "engine/core/FieldCodec.h"
 
 namespace engine {
 
@@ -99,19 +98,6 @@ std::string describeJson(const nlohmann::json& v) {
     case nlohmann::json::value_t::array: return "an array of " + std::to_string(v.size());
     case nlohmann::json::value_t::object: return "an object";
     default: return v.dump();
-    }
-}
-
-void Codec<std::shared_ptr<Material>>::read(const nlohmann::json& j, std::shared_ptr<Material>& m,
-                                            LoadContext& ctx) {
-    m.reset();
-    if (j.is_null()) return;
-    if (!j.is_string()) return ctx.error("a material name", j);
-    m = ctx.material(j.get<std::string>());
-    if (!m) {
-        std::string known;
-        for (auto& n : ctx.materialNames()) known += (known.empty() ? "" : ", ") + n;
-        ctx.error("one of the scene's materials (" + (known.empty() ? std::string("none defined") : known) + ")", j);
     }
 }
 

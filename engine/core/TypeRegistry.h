@@ -15,7 +15,7 @@
 #pragma once
 
 #include "engine/core/Behaviour.h"
-#include "engine/scene/FieldCodec.h"
+#include "engine/core/FieldCodec.h"
 
 #include <functional>
 #include <map>

@@ -1,4 +1,5 @@
 // Instantiation, look-ups and objects that survive scene loads.
+#include "engine/runtime/Engine.h"
 #include "support/Recorder.h"
 
 #include <fstream>

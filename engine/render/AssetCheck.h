@@ -5,7 +5,7 @@
 // to the system font).
 #pragma once
 
-#include "engine/scene/LoadContext.h"
+#include "engine/core/LoadContext.h"
 
 #include <filesystem>
 #include <set>

@@ -2,6 +2,7 @@
 // frames, or is refused with errors naming the file and a JSON path and builds nothing.
 // It never crashes and never runs half-loaded. A few hundred mutants run in the suite; set
 // SPOTFAKE_SCENE_FUZZ=N for a longer run of N mutants (and SPOTFAKE_SCENE_FUZZ_SEED=S).
+#include "engine/runtime/Engine.h"
 #include "support/Recorder.h"
 
 #include <cstdlib>

@@ -6,7 +6,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
-#include "engine/scene/LoadContext.h"
+#include "engine/core/LoadContext.h"
 
 #include <array>
 #include <cmath>

@@ -1,13 +1,15 @@
-#include "engine/scene/AssetCheck.h"
+#include "engine/render/AssetCheck.h"
 
 #include "engine/core/AssetFile.h"
 #include "engine/core/Scene.h"
 #include "engine/render/FontCheck.h"
 #include "engine/render/PngFile.h"
 #include "engine/render/Renderers.h"
+#include "engine/scene/SceneLoader.h"
 #include "engine/ui/Controls.h"
 
 #include <functional>
+#include <memory>
 
 namespace engine {
 
@@ -54,6 +56,23 @@ void checkSceneImages(const Scene& scene, const std::filesystem::path& assetsDir
                           "expected an image that can be drawn for " + where + ", found \"" + name + "\" (" + why + ")"});
     }
 }
+
+namespace {
+
+// validate's check of each scene's images (each read once for all scenes) and, at the end,
+// of the game's font.
+[[maybe_unused]] const bool assetsChecked = registerValidateCheck([] {
+    auto checked = std::make_shared<std::set<std::string>>();
+    return ValidateCheck([checked](const Scene* scene, const std::filesystem::path& assetsDir,
+                                   const std::string& fileName, std::vector<LoadError>& errors) {
+        if (scene)
+            checkSceneImages(*scene, assetsDir, fileName, *checked, errors);
+        else
+            checkGameFont(assetsDir, errors);
+    });
+});
+
+}  // namespace
 
 void checkGameFont(const std::filesystem::path& assetsDir, std::vector<LoadError>& errors) {
     const std::filesystem::path file = assetsDir / "Fonts" / "ui.ttf";

@@ -1,4 +1,5 @@
 // Delayed calls by operation name.
+#include "engine/runtime/Engine.h"
 #include "support/Recorder.h"
 
 #include <gtest/gtest.h>
