@@ -87,7 +87,7 @@ TEST(SceneFile, AFileLoadedAgainReadsItsTextAfresh) {
     auto file = dir.path / "Again.json";
     auto load = [&](const char* text, std::vector<engine::LoadError>* errors = nullptr) {
         std::ofstream(file, std::ios::trunc) << text;
-        engine::Engine e{engine::EngineConfig{}};
+        test::FloorContext e;
         engine::Scene staging(&e);
         auto found = engine::loadSceneFile(file, staging, e);
         if (errors) *errors = found;
