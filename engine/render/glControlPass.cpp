@@ -138,7 +138,7 @@ void GlRenderer::buildControlQuads(Context& engine, const std::vector<RectTransf
 }
 
 void GlRenderer::drawControls(Context& engine, int width, int height) {
-    auto controls = engine.ui().controlsInDrawOrder();
+    auto controls = engine.subsystem<EventSystem>().controlsInDrawOrder();
     if (controls.empty()) return;
     if (!fontTried_) {
         fontTried_ = true;

@@ -39,7 +39,7 @@ std::string Attribution::keyTag(const std::string& sdkKey) {
 }
 
 bool Attribution::connect() {
-    engine_->services().recordAttribution(keyTag(key_), storeName(store_));
+    engine_->subsystem<Services>().recordAttribution(keyTag(key_), storeName(store_));
     const auto& dir = engine_->config().dataDir;
     if (dir.empty()) return true;  // no data folder: nothing is kept (tests, in-memory runs)
     nlohmann::ordered_json j;
