@@ -10,14 +10,12 @@
 // Prints the download size, the time to the first frame and the page's frame cost. Set
 // SPOTFAKE_WEB_SHOT=FILE to keep the screenshot (one difference found).
 import { chromium } from 'playwright-core';
-import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
-import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
-import zlib from 'node:zlib';
 import { fileURLToPath } from 'node:url';
 import { decodePng } from './png.mjs';
+import { downloadSize, findChromium, serve } from './harness.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const buildDir = path.resolve(process.argv[2] || path.join(here, '..', '..', 'build-web', 'site'));
@@ -30,40 +28,6 @@ function check(ok, what) {
   if (ok) passed++; else failed++;
   console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
   return ok;
-}
-
-function findChromium() {
-  for (const name of ['chromium', 'chromium-browser']) {
-    try { return execFileSync('sh', ['-c', `command -v ${name}`]).toString().trim(); } catch { /* next */ }
-  }
-  return '';
-}
-
-// ---------------------------------------------------------------- the server
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.json': 'application/json',
-  '.data': 'application/octet-stream', '.png': 'image/png', '.webmanifest': 'application/manifest+json' };
-function serve(dir) {
-  const server = http.createServer((req, res) => {
-    const name = decodeURIComponent(new URL(req.url, 'http://x').pathname);
-    const file = path.join(dir, path.normalize(name === '/' ? '/index.html' : name));
-    if (!file.startsWith(dir + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-      res.writeHead(404).end();
-      return;
-    }
-    res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-store' });
-    fs.createReadStream(file).pipe(res);
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
-}
-
-// What a phone downloads, compressed as a server would send it.
-function downloadSize(dir) {
-  let total = 0;
-  for (const f of fs.readdirSync(dir)) {
-    if (!/\.(html|js|wasm|data|json|png|webmanifest)$/.test(f)) continue;
-    total += zlib.gzipSync(fs.readFileSync(path.join(dir, f)), { level: 9 }).length;
-  }
-  return total;
 }
 
 // The folders of Assets the game reads at run time, which the page's data must carry whole

@@ -12,14 +12,12 @@
 // first-frame times (first visit and offline reload). --shots DIR keeps the phone screens (a
 // stage, the upright card, the menu) there.
 import { chromium } from 'playwright-core';
-import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
-import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
-import zlib from 'node:zlib';
 import { fileURLToPath } from 'node:url';
 import { decodePng } from './png.mjs';
+import { downloadSize, findChromium, serve } from './harness.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const args = process.argv.slice(2);
@@ -37,39 +35,6 @@ function check(ok, what) {
   if (ok) passed++; else failed++;
   console.log(`${ok ? 'ok  ' : 'FAIL'} phone: ${what}`);
   return ok;
-}
-
-function findChromium() {
-  for (const name of ['chromium', 'chromium-browser']) {
-    try { return execFileSync('sh', ['-c', `command -v ${name}`]).toString().trim(); } catch { /* next */ }
-  }
-  return '';
-}
-
-// ---------------------------------------------------------------- the server
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.json': 'application/json',
-  '.data': 'application/octet-stream', '.png': 'image/png', '.webmanifest': 'application/manifest+json' };
-function serve(dir) {
-  const server = http.createServer((req, res) => {
-    const name = decodeURIComponent(new URL(req.url, 'http://x').pathname);
-    const file = path.join(dir, path.normalize(name === '/' ? '/index.html' : name));
-    if (!file.startsWith(dir + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-      res.writeHead(404).end();
-      return;
-    }
-    res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-store' });
-    fs.createReadStream(file).pipe(res);
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
-}
-
-function pageSize(dir) {
-  let total = 0;
-  for (const f of fs.readdirSync(dir)) {
-    if (!/\.(html|js|wasm|data|json|png|webmanifest)$/.test(f)) continue;
-    total += zlib.gzipSync(fs.readFileSync(path.join(dir, f)), { level: 9 }).length;
-  }
-  return total;
 }
 
 // ---------------------------------------------------------------- page helpers
@@ -339,7 +304,7 @@ async function main() {
     console.log(`FAIL phone: no web build with its service worker in ${buildDir} (scripts/dev.sh web builds it)`);
     return 1;
   }
-  const size = pageSize(buildDir);
+  const size = downloadSize(buildDir);
   console.log(`measure: phone page ${(size / 1e6).toFixed(2)} MB gzip`);
   check(size < pageLimit, 'the page stays under 1 MB gzipped');
 

@@ -18,6 +18,7 @@ import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
+import { contentTypes, fileInFolder, findChromium } from './harness.mjs';
 
 const binary = process.argv[2];
 const option = (name) => { const i = process.argv.indexOf(name); return i > 2 ? process.argv[i + 1] : undefined; };
@@ -31,13 +32,6 @@ function check(ok, what) {
   if (ok) passed++; else failed++;
   console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
   return ok;
-}
-
-function findChromium() {
-  for (const name of ['chromium', 'chromium-browser']) {
-    try { return execFileSync('sh', ['-c', `command -v ${name}`]).toString().trim(); } catch { /* next */ }
-  }
-  return '';
 }
 
 // ---------------------------------------------------------------- the collector
@@ -110,9 +104,6 @@ async function post(port, records) {
 }
 
 // ---------------------------------------------------------------- the game's page
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.json': 'application/json',
-  '.data': 'application/octet-stream', '.png': 'image/png', '.webmanifest': 'application/manifest+json' };
-
 // The web build on an origin of its own, its settings.json naming the collector on another.
 function serveSite(dir, collectorPort) {
   const server = http.createServer((req, res) => {
@@ -123,12 +114,12 @@ function serveSite(dir, collectorPort) {
         analytics_token: token }));
       return;
     }
-    const file = path.join(dir, path.normalize(name === '/' ? '/index.html' : name));
-    if (!file.startsWith(dir + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+    const file = fileInFolder(dir, req.url);
+    if (!file) {
       res.writeHead(404).end();
       return;
     }
-    res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-store' });
+    res.writeHead(200, { 'Content-Type': contentTypes[path.extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-store' });
     fs.createReadStream(file).pipe(res);
   });
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));

@@ -1,0 +1,52 @@
+// What the browser tests share: finding the browser, serving a built page from a folder on
+// 127.0.0.1, and the page's size as a phone downloads it.
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import http from 'node:http';
+import path from 'node:path';
+import zlib from 'node:zlib';
+
+// Debian's chromium, found on PATH (a user's browser may live elsewhere: put it on PATH).
+export function findChromium() {
+  for (const name of ['chromium', 'chromium-browser']) {
+    try { return execFileSync('sh', ['-c', `command -v ${name}`]).toString().trim(); } catch { /* next */ }
+  }
+  return '';
+}
+
+export const contentTypes = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
+  '.json': 'application/json', '.data': 'application/octet-stream', '.png': 'image/png',
+  '.webmanifest': 'application/manifest+json' };
+
+// The file a request names inside `dir`, or '' for anything outside it or not a plain file.
+export function fileInFolder(dir, url) {
+  const name = decodeURIComponent(new URL(url, 'http://x').pathname);
+  const file = path.join(dir, path.normalize(name === '/' ? '/index.html' : name));
+  if (!file.startsWith(dir + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) return '';
+  return file;
+}
+
+// Serves `dir` (and nothing else) on an ephemeral port of 127.0.0.1, uncached.
+export function serve(dir) {
+  const server = http.createServer((req, res) => {
+    const file = fileInFolder(dir, req.url);
+    if (!file) {
+      res.writeHead(404).end();
+      return;
+    }
+    res.writeHead(200, { 'Content-Type': contentTypes[path.extname(file)] || 'application/octet-stream',
+      'Cache-Control': 'no-store' });
+    fs.createReadStream(file).pipe(res);
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+// What a phone downloads, compressed as a server would send it.
+export function downloadSize(dir) {
+  let total = 0;
+  for (const f of fs.readdirSync(dir)) {
+    if (!/\.(html|js|wasm|data|json|png|webmanifest)$/.test(f)) continue;
+    total += zlib.gzipSync(fs.readFileSync(path.join(dir, f)), { level: 9 }).length;
+  }
+  return total;
+}
