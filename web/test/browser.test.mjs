@@ -33,6 +33,9 @@ function check(ok, what) {
 // The folders of Assets the game reads at run time, which the page's data must carry whole
 // (a missing image draws as a plain white box, with no error anywhere).
 const runtimeAssets = ['Scenes', 'Sounds', 'Models', 'Images', 'Fonts'];
+// Files in those folders that only the build's tools read (the scene generator's model boxes),
+// which the page leaves out to stay small.
+const toolOnlyAssets = new Set(['Models/models.json']);
 function missingAssets(dir) {
   const packaged = new Set([...fs.readFileSync(path.join(dir, 'spotfake.js'), 'utf8')
     .matchAll(/"filename":\s*"\/assets\/([^"]+)"/g)].map((m) => m[1]));
@@ -43,7 +46,7 @@ function missingAssets(dir) {
     if (!fs.existsSync(root)) { missing.push(`${folder}/`); continue; }
     for (const f of fs.readdirSync(root, { recursive: true })) {
       const name = `${folder}/${f.split(path.sep).join('/')}`;
-      if (fs.statSync(path.join(root, f)).isFile() && !packaged.has(name)) missing.push(name);
+      if (fs.statSync(path.join(root, f)).isFile() && !packaged.has(name) && !toolOnlyAssets.has(name)) missing.push(name);
     }
   }
   return missing;
