@@ -23,7 +23,7 @@ cd "$here"
 
 packages=(
   cmake g++ make pkg-config
-  libsdl2-dev libglm-dev nlohmann-json3-dev libstb-dev
+  libsdl2-dev libglm-dev nlohmann-json3-dev libstb-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
   fonts-ipafont-gothic xvfb xauth

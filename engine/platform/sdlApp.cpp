@@ -60,7 +60,8 @@ void saveScreenshot(GlRenderer& renderer, const EngineConfig& config, int width,
     std::filesystem::path dir = config.dataDir.empty() ? std::filesystem::current_path() : config.dataDir;
     std::filesystem::path file = dir / screenshotFileName(std::time(nullptr));
     std::string why;
-    if (writePng(file, width, height, renderer.readPixels(width, height), why))
+    auto rows = [&](int first, int count, std::uint8_t* rgba) { return renderer.readRows(width, height, first, count, rgba); };
+    if (writePngRows(file, width, height, rows, why))
         std::fprintf(stderr, "spotfake: screenshot saved to %s\n", file.string().c_str());
     else
         std::fprintf(stderr, "spotfake: screenshot not saved: %s\n", why.c_str());

@@ -73,7 +73,10 @@ int runShot(const ShotOptions& options) {
             }
             // The last frame is still in the back buffer: nothing has swapped it.
             int w = engine.screenWidth(), h = engine.screenHeight();
-            written = writePng(options.out, w, h, renderer.readPixels(w, h), why);
+            written = writePngRows(
+                options.out, w, h,
+                [&](int first, int count, std::uint8_t* rgba) { return renderer.readRows(w, h, first, count, rgba); },
+                why);
         };
         try {
             int run = runScript(script, options.runner, hooks);

@@ -53,6 +53,9 @@ public:
     void finishFrame() const;
     // The framebuffer's pixels, RGBA, top row first (as PNG files store them).
     std::vector<std::uint8_t> readPixels(int width, int height) const;
+    // Rows [first, first + count) of a `width` x `height` framebuffer, counted from the top,
+    // into `rgba` (width * 4 bytes a row), top first: a screenshot a strip at a time.
+    bool readRows(int width, int height, int first, int count, std::uint8_t* rgba) const;
     int drawCallsLastFrame() const { return drawCalls_; }
     // The passes of a frame, in the order they draw (the views' meshes and each view's found
     // objects and sprites take turns, camera by camera).
