@@ -196,7 +196,19 @@ bool addPrimitive(const tinygltf::Model& m, const tinygltf::Primitive& prim, Mes
         }
         return true;
     }
+    // The levels of a file share one vertex table, and a coarser level uses only part of
+    // it: each mesh keeps the vertices its own triangles use, in the table's order.
+    constexpr std::uint32_t kUnused = 0xFFFFFFFFu;
+    std::vector<std::uint32_t> remap(count, kUnused);
+    for (std::uint32_t i : idx) remap[i] = 0;
+    std::uint32_t kept = 0;
+    for (std::uint32_t& r : remap)
+        if (r != kUnused) r = kept++;
+    mesh.positions.reserve(mesh.positions.size() + kept);
+    mesh.normals.reserve(mesh.normals.size() + kept);
+    mesh.colors.reserve(mesh.colors.size() + kept);
     for (std::size_t i = 0; i < count; ++i) {
+        if (remap[i] == kUnused) continue;
         const float* p = &pos[i * 3];
         const float* n = &nrm[i * 3];
         mesh.positions.emplace_back(p[0], p[1], -p[2]);
@@ -204,7 +216,8 @@ bool addPrimitive(const tinygltf::Model& m, const tinygltf::Primitive& prim, Mes
         mesh.normals.push_back(glm::length(normal) > 0 ? glm::normalize(normal) : glm::vec3(0, 1, 0));
         mesh.colors.emplace_back(col[i * 4], col[i * 4 + 1], col[i * 4 + 2], col[i * 4 + 3]);
     }
-    for (std::uint32_t i : idx) mesh.indices.push_back(base + i);
+    mesh.indices.reserve(mesh.indices.size() + idx.size());
+    for (std::uint32_t i : idx) mesh.indices.push_back(base + remap[i]);
     return true;
 }
 
@@ -279,6 +292,11 @@ std::optional<Model> loadModel(const std::filesystem::path& file, std::vector<st
             errors.push_back(where + ": mesh " + std::to_string(i) + " has no triangles");
             return std::nullopt;
         }
+        // Kept for the whole run: no room spare.
+        mesh.positions.shrink_to_fit();
+        mesh.normals.shrink_to_fit();
+        mesh.colors.shrink_to_fit();
+        mesh.indices.shrink_to_fit();
         model.lods.push_back(std::move(mesh));
     }
     const Mesh& full = model.lods.front();
