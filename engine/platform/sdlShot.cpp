@@ -30,14 +30,19 @@ int runShot(const ShotOptions& options) {
         return 2;
     }
 
-    // The GL context is made on a second thread while this one loads the start scene: Mesa's
+    // The GL context is made on a second thread, which then builds the renderer's programs,
+    // while this one loads the start scene and reads the images of its first frame: Mesa's
     // start (loading its shader compiler, making the context and its threads) takes about as
     // long as reading the scene, its models and its sounds, and neither needs the other.
     std::unique_ptr<OffscreenGl> context;
-    std::string contextWhy;
+    std::string contextWhy, rendererWhy;
+    bool rendererReady = false, current = false;
+    GlRenderer renderer;  // destroyed before the context, with it current
     std::thread maker([&] {
         context = OffscreenGl::create(width, height, contextWhy);
-        if (context) context->releaseCurrent();
+        if (!context) return;
+        rendererReady = renderer.init(rendererWhy);
+        context->releaseCurrent();
     });
     auto contextReady = [&] {
         if (maker.joinable()) maker.join();
@@ -45,14 +50,15 @@ int runShot(const ShotOptions& options) {
 
     int status = 0;
     {
-        GlRenderer renderer;  // destroyed before the context
         bool rendered = false, written = false;
         RunnerHooks hooks;
         hooks.started = [&](Engine& engine) {
+            renderer.prepare(engine);
             contextReady();
             if (!context) throw NoDrawing{"no GL context: " + contextWhy};
             if (!context->makeCurrent(why)) throw NoDrawing{"no GL context: " + why};
-            if (!renderer.init(why)) throw NoDrawing{"no renderer: " + why};
+            current = true;
+            if (!rendererReady) throw NoDrawing{"no renderer: " + rendererWhy};
             engine.onRender = [&renderer, &engine, &rendered, &options] {
                 renderer.render(engine, engine.screenWidth(), engine.screenHeight());
                 renderer.finishFrame();  // nothing swaps these frames
@@ -92,6 +98,8 @@ int runShot(const ShotOptions& options) {
         }
         contextReady();  // a run that ended before its start hook still waits for the thread
     }
+    // The renderer frees its GL objects as it goes, with its context current.
+    if (context && !current) context->makeCurrent(why);
     return status;
 }
 

@@ -228,7 +228,15 @@ unsigned link(const char* vertex, const char* fragment, std::string& why) {
 
 // ---------------------------------------------------------------- set-up
 
-GlRenderer::GlRenderer() = default;
+GlRenderer::GlRenderer() : font_(std::make_unique<GlFont>()), images_(std::make_unique<GlImages>()) {}
+
+void GlRenderer::prepare(Context& engine) {
+    images_->setAssetsDir(engine.config().assetsDir);
+    for (SpriteRenderer* s : engine.scene().componentsOfType<SpriteRenderer>())
+        if (s->isVisible()) images_->find(s->sprite);
+    for (RectTransform* rt : engine.subsystem<EventSystem>().controlsInDrawOrder())
+        if (Image* image = rt->gameObject().getComponent<Image>().get()) images_->find(image->sprite);
+}
 
 GlRenderer::~GlRenderer() { releaseGl(); }
 

@@ -45,6 +45,10 @@ public:
 
     // Loads GL functions from the current context, builds shaders; false with `why`.
     bool init(std::string& why);
+    // The CPU side of the next frame, with no GL context needed (nor touched: init may run
+    // on another thread meanwhile): the images its visible sprites and controls name are
+    // read and decoded, so that the first frame, which a player waits on, only uploads them.
+    void prepare(Context& engine);
     // Draws the engine's scene into the bound framebuffer of `width` x `height` pixels.
     void render(Context& engine, int width, int height);
     // Waits until the frame's queued work is done, as a window's swap does. Frames that are
