@@ -311,19 +311,21 @@ std::optional<Model> loadModel(const std::filesystem::path& file, std::vector<st
 const Model* modelByName(const std::filesystem::path& assetsDir, const std::string& name,
                          std::vector<std::string>* errors) {
     static std::mutex mutex;
-    static std::map<std::filesystem::path, std::unique_ptr<Model>> cache;
+    // By the folder and the name as given: every renderer of a scene asks as it loads, and
+    // a path made and compared part by part was a tenth of a load.
+    static std::map<std::pair<std::string, std::string>, std::unique_ptr<Model>, std::less<>> cache;
     // A name is a file in Models/, never a path elsewhere.
     if (name.empty() || name.find('/') != std::string::npos || name.find('\\') != std::string::npos ||
         name.find("..") != std::string::npos)
         return nullptr;
-    std::filesystem::path file = assetsDir / "Models" / (name + ".glb");
     std::lock_guard lock(mutex);
-    auto it = cache.find(file);
+    std::pair<std::string, std::string> key{assetsDir.native(), name};
+    auto it = cache.find(key);
     if (it != cache.end()) return it->second.get();
     std::vector<std::string> found;
-    auto model = loadModel(file, found);
+    auto model = loadModel(assetsDir / "Models" / (name + ".glb"), found);
     if (errors) errors->insert(errors->end(), found.begin(), found.end());
-    auto& slot = cache[file];
+    auto& slot = cache[std::move(key)];
     if (model) slot = std::make_unique<Model>(std::move(*model));
     return slot.get();
 }
