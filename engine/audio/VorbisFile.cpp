@@ -2,6 +2,7 @@
 
 #include "engine/audio/OggCheck.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -20,6 +21,12 @@
 #pragma GCC diagnostic pop
 
 namespace engine::vorbis {
+
+namespace {
+// Samples a byte of a stream decodes to, at most, for reserving room: Vorbis at its lowest
+// rates packs some 40 samples a byte; a stream that holds more still decodes, growing as it goes.
+constexpr std::size_t kMaxSamplesPerByte = 64;
+}  // namespace
 
 bool decode(const std::vector<std::uint8_t>& bytes, Decoded& out, std::string& why) {
     if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT_MAX)) {
@@ -52,6 +59,12 @@ bool decode(const std::vector<std::uint8_t>& bytes, Decoded& out, std::string& w
     // so a loop keeps its exact length.
     // Never more than the stream's last page says it holds (and that is bounded).
     const std::size_t limit = (static_cast<std::size_t>(summary.lastGranule) + 8192) * static_cast<std::size_t>(info.channels);
+    // Room for the whole sound at once: grown chunk by chunk, the samples would be copied
+    // at each doubling, the old and new blocks both held, and up to half the room left
+    // spare. A damaged last page may claim far more than the file holds: no more is
+    // reserved than a stream of its size could decode to.
+    const std::size_t claimed = static_cast<std::size_t>(summary.lastGranule) * static_cast<std::size_t>(info.channels);
+    out.samples.reserve(std::min(claimed, bytes.size() * kMaxSamplesPerByte));
     float chunk[4096];
     for (;;) {
         int frames = stb_vorbis_get_samples_float_interleaved(v, info.channels, chunk, 4096);
@@ -69,6 +82,7 @@ bool decode(const std::vector<std::uint8_t>& bytes, Decoded& out, std::string& w
     }
     int bad = stb_vorbis_get_error(v);
     stb_vorbis_close(v);
+    out.samples.shrink_to_fit();
     if (out.samples.empty()) {
         why = "a stream with no sound in it (decoder error " + std::to_string(bad) + ")";
         return false;
