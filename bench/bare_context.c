@@ -1,11 +1,14 @@
 /* The floor the game's memory stands on: a bare C program with the same offscreen GL
  * context as `spotfake shot` (SDL's offscreen driver, OpenGL ES 3.0 on Mesa, 1280x720, a
  * 24-bit depth buffer) that draws one triangle, finishes it and reads a pixel back.
- * bench/render_figures.sh takes its peak resident set from the game's.
- *   spotfake_bare_context [WIDTH HEIGHT] */
+ * bench/render_figures.sh takes its peak resident set from the game's, and shows its start to
+ * first frame (with --first-frame-time, as `spotfake shot` prints it) beside the game's.
+ *   spotfake_bare_context [WIDTH HEIGHT] [--first-frame-time] */
 #include <SDL.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
+#include <sys/time.h>
 
 typedef unsigned (*CreateShaderFn)(unsigned);
 typedef void (*ShaderSourceFn)(unsigned, int, const char* const*, const int*);
@@ -33,6 +36,8 @@ static const char* const kFragment =
     "void main() { color = vec4(1.0, 0.5, 0.2, 1.0); }\n";
 
 int main(int argc, char** argv) {
+    const int reportFirstFrame = argc > 1 && strcmp(argv[argc - 1], "--first-frame-time") == 0;
+    if (reportFirstFrame) --argc;
     const int width = argc > 2 ? atoi(argv[1]) : 1280, height = argc > 2 ? atoi(argv[2]) : 720;
     if (width <= 0 || height <= 0) {
         fprintf(stderr, "spotfake_bare_context: bad size\n");
@@ -91,6 +96,11 @@ int main(int argc, char** argv) {
     Finish();
     unsigned char pixel[4] = {0};
     ReadPixels(width / 2, height / 2, 1, 1, 0x1908 /* RGBA */, 0x1401 /* unsigned byte */, pixel);
+    if (reportFirstFrame) {
+        struct timeval now;
+        gettimeofday(&now, NULL);
+        fprintf(stderr, "first frame at %lld.%06lld\n", (long long)now.tv_sec, (long long)now.tv_usec);
+    }
     printf("centre pixel %u %u %u\n", pixel[0], pixel[1], pixel[2]);
     SDL_GL_DeleteContext(context);
     SDL_DestroyWindow(window);

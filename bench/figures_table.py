@@ -3,7 +3,7 @@
 rasterizer threads and one) and the start-up, memory and page measurements render_figures.sh
 makes. Each figure is min and median over the runs; a goal is met when the median meets it.
   figures_table.py DEFAULT.json ONE_THREAD.json MEASURES.txt
-MEASURES.txt holds lines `NAME VALUE...` (start_ms, stage_rss_kb, bare_rss_kb, page_ms)."""
+MEASURES.txt holds lines `NAME VALUE...` (start_ms, stage_rss_kb, bare_rss_kb, bare_start_ms, page_ms)."""
 import json
 import sys
 
@@ -62,7 +62,11 @@ for name, rs in sorted(default.items()):
         figure(f"stage-to-stage load, {world}", counter(rs, "load_ms"), "ms", 5)
         figure(f"  the first frame after it against a play frame, {world}", counter(rs, "first_frame_to_play"), "x", 1)
 if "start_ms" in measures:
-    figure("start to first frame (shot, forest stage 1)", measures["start_ms"], "ms", 100)
+    floor = ""
+    if "bare_start_ms" in measures:
+        lo, mid = mm(measures["bare_start_ms"])
+        floor = f" (bare C program's first frame: min {lo:.1f}, median {mid:.1f} ms)"
+    figure("start to first frame (shot, forest stage 1)", measures["start_ms"], "ms", 100, floor)
 if "stage_rss_kb" in measures and "bare_rss_kb" in measures:
     bare = mm(measures["bare_rss_kb"])[0]
     figure("peak memory in a stage above the bare context", [(v - bare) / 1024 for v in measures["stage_rss_kb"]],

@@ -42,7 +42,8 @@ for threads in default 1; do
   python3 -c "$summary" <"$work/$threads.json"
 done
 
-# Start to first frame and peak memory of forest stage 1 (1280x720), and the bare context's.
+# Start to first frame and peak memory of forest stage 1 (1280x720), and the bare context's
+# (its first frame too: the floor no start can go under on this machine).
 : >"$work/measures.txt"
 printf 'wait 5\n' >"$work/play.txt"
 for ((i = 0; i < runs; i++)); do
@@ -57,6 +58,10 @@ for ((i = 0; i < runs; i++)); do
   echo "stage_rss_kb $(cat "$work/rss")" >>"$work/measures.txt"
   /usr/bin/time -f '%M' -o "$work/rss" "$build/bench/spotfake_bare_context" 1280 720 >/dev/null
   echo "bare_rss_kb $(cat "$work/rss")" >>"$work/measures.txt"
+  # The floor of the start: the bare C program's own first frame, on the machine as it is.
+  start=$(date +%s.%N)
+  first=$("$build/bench/spotfake_bare_context" 1280 720 --first-frame-time 2>&1 >/dev/null | sed -n 's/^first frame at //p')
+  echo "bare_start_ms $(echo "($first - $start) * 1000" | bc -l)" >>"$work/measures.txt"
 done
 
 # The page's frame, from the browser test's measure on Mesa's llvmpipe (as the desktop's).

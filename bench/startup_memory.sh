@@ -30,6 +30,11 @@ for ((i = 0; i < runs; i++)); do
             --first-frame-time 2>&1 >/dev/null | sed -n 's/^first frame at //p')
   echo "($first - $start) * 1000" | bc -l
 done | summary "start to first frame" ms
+for ((i = 0; i < runs; i++)); do
+  start=$(date +%s.%N)
+  first=$("$build/bench/spotfake_bare_context" 1280 720 --first-frame-time 2>&1 >/dev/null | sed -n 's/^first frame at //p')
+  echo "($first - $start) * 1000" | bc -l
+done | summary "start to first frame of the bare C program with the same context (the floor)" ms
 
 for play in "$(echo "$seconds / 10" | bc -l)" "$seconds"; do
   printf 'wait %s\n' "$play" >"$work/script.txt"
