@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstring>
 #include <glm/gtc/type_ptr.hpp>
+#include <map>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -197,20 +198,36 @@ unsigned compile(GLenum type, const char* source, std::string& why) {
     return shader;
 }
 
-unsigned link(const char* vertex, const char* fragment, std::string& why) {
-    unsigned vs = compile(GL_VERTEX_SHADER, vertex, why);
-    if (!vs) return 0;
-    unsigned fs = compile(GL_FRAGMENT_SHADER, fragment, why);
-    if (!fs) {
-        gl::DeleteShader(vs);
-        return 0;
+// The shaders of one init, each source compiled once however many programs use it (the
+// quads' vertex stage serves the images and the text, the colour stage the meshes and the
+// solid rects); deleted when the programs are linked.
+class ShaderSet {
+public:
+    ShaderSet() = default;
+    ShaderSet(const ShaderSet&) = delete;
+    ShaderSet& operator=(const ShaderSet&) = delete;
+    ~ShaderSet() {
+        for (auto& [key, shader] : shaders_) gl::DeleteShader(shader);
     }
+    unsigned get(GLenum type, const char* source, std::string& why) {
+        auto [it, fresh] = shaders_.try_emplace({type, source}, 0);
+        if (fresh) it->second = compile(type, source, why);
+        return it->second;
+    }
+
+private:
+    std::map<std::pair<GLenum, const char*>, unsigned> shaders_;
+};
+
+unsigned link(ShaderSet& shaders, const char* vertex, const char* fragment, std::string& why) {
+    unsigned vs = shaders.get(GL_VERTEX_SHADER, vertex, why);
+    if (!vs) return 0;
+    unsigned fs = shaders.get(GL_FRAGMENT_SHADER, fragment, why);
+    if (!fs) return 0;
     unsigned program = gl::CreateProgram();
     gl::AttachShader(program, vs);
     gl::AttachShader(program, fs);
     gl::LinkProgram(program);
-    gl::DeleteShader(vs);
-    gl::DeleteShader(fs);
     GLint ok = 0;
     gl::GetProgramiv(program, GL_LINK_STATUS, &ok);
     if (!ok) {
@@ -222,7 +239,6 @@ unsigned link(const char* vertex, const char* fragment, std::string& why) {
     }
     return program;
 }
-
 
 }  // namespace
 
@@ -262,14 +278,17 @@ bool GlRenderer::init(std::string& why) {
     releaseGl();
     if (!gl::load(why)) return false;
     keepLargeBlocksInTheHeap();
-    meshProgram_ = link(kMeshVertex, kColorFragment, why);
-    if (!meshProgram_) return false;
-    imageProgram_ = link(kUiVertex, kImageFragment, why);
-    if (!imageProgram_) return false;
-    fontProgram_ = link(kUiVertex, kFontFragment, why);
-    if (!fontProgram_) return false;
-    solidProgram_ = link(kSolidVertex, kColorFragment, why);
-    if (!solidProgram_) return false;
+    {
+        ShaderSet shaders;
+        meshProgram_ = link(shaders, kMeshVertex, kColorFragment, why);
+        if (!meshProgram_) return false;
+        imageProgram_ = link(shaders, kUiVertex, kImageFragment, why);
+        if (!imageProgram_) return false;
+        fontProgram_ = link(shaders, kUiVertex, kFontFragment, why);
+        if (!fontProgram_) return false;
+        solidProgram_ = link(shaders, kSolidVertex, kColorFragment, why);
+        if (!solidProgram_) return false;
+    }
     uSolidProjection_ = gl::GetUniformLocation(solidProgram_, "uProjection");
     uViewProj_ = gl::GetUniformLocation(meshProgram_, "uViewProj");
     uLightDir_ = gl::GetUniformLocation(meshProgram_, "uLightDir");
