@@ -196,8 +196,12 @@ void ClickHouseStore::forEachRecord(const std::function<void(const Record&)>& vi
     struct Row : StoredRow {
         const Json& j;
         explicit Row(const Json& j) : j(j) {}
-        std::string text(int column) const override { return j.at(recordColumnName(column)).get<std::string>(); }
-        std::int64_t whole(int column) const override { return collector::whole(j.at(recordColumnName(column))); }
+        std::string text(int column) const override {
+            return j.at(recordColumnName(column)).get<std::string>();
+        }
+        std::int64_t whole(int column) const override {
+            return collector::whole(j.at(recordColumnName(column)));
+        }
         double real(int column) const override { return j.at(recordColumnName(column)).get<double>(); }
     };
     forEachRow(body, [&](const Json& j) { visit(recordFromRow(Row(j))); });

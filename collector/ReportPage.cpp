@@ -65,17 +65,19 @@ struct Section {
     const char* title;
     const char* canvas;
     std::vector<std::string> headings;
+    const char* empty;      // the row's text when there are no rows
+    const char* note = "";  // after the table
     std::vector<std::string> rows = {};
-    const char* empty = "";  // the row's text when there are no rows
-    const char* note = "";   // after the table
 };
 
 std::string section(const Section& s) {
-    std::string h = std::string("<section id=\"") + s.id + "\"><h2>" + s.title + "</h2><div class=\"chart\"><canvas id=\"" +
-                    s.canvas + "\"></canvas></div><table>" + row(s.headings);
+    std::string h = std::string("<section id=\"") + s.id + "\"><h2>" + s.title +
+                    "</h2><div class=\"chart\"><canvas id=\"" + s.canvas + "\"></canvas></div><table>" +
+                    row(s.headings);
     for (auto& r : s.rows) h += r;
     if (s.rows.empty())
-        h += "<tr><td class=\"empty\" colspan=\"" + std::to_string(s.headings.size()) + "\">" + s.empty + "</td></tr>";
+        h += "<tr><td class=\"empty\" colspan=\"" + std::to_string(s.headings.size()) + "\">" + s.empty +
+             "</td></tr>";
     return h + "</table>" + s.note + "</section>\n";
 }
 
@@ -170,38 +172,50 @@ std::string reportPage(const ReportData& d) {
     const char* glosses[] = {"play-scene starts", "finds", "resets"};
     std::map<std::string, std::map<std::string, std::int64_t>> days;
     for (auto& x : d.perDay) days[x.day][x.name] = x.count;
-    Section perDay{"per-day", "Play-scene starts, finds and resets per day", "perDay", {heading("day")}};
+    Section perDay{"per-day",
+                   "Play-scene starts, finds and resets per day",
+                   "perDay",
+                   {heading("day")},
+                   "no events yet"};
     for (int i = 0; i < 3; ++i)
-        perDay.headings.push_back(numberHeading(std::string(names[i]) + "<br><small>" + glosses[i] + "</small>"));
+        perDay.headings.push_back(
+            numberHeading(std::string(names[i]) + "<br><small>" + glosses[i] + "</small>"));
     for (auto& [day, counts] : days) {
         std::vector<std::string> cells = {textCell(day)};
         for (auto* n : names) cells.push_back(numberCell(counts.count(n) ? counts.at(n) : 0));
         perDay.rows.push_back(row(cells));
     }
-    perDay.empty = "no events yet";
     h += section(perDay);
 
-    Section perPlatform{"per-platform", "Sessions and installs per platform", "perPlatform",
-                        {heading("platform"), numberHeading("sessions"), numberHeading("installs")}};
+    Section perPlatform{"per-platform",
+                        "Sessions and installs per platform",
+                        "perPlatform",
+                        {heading("platform"), numberHeading("sessions"), numberHeading("installs")},
+                        "no sessions yet"};
     for (auto& x : d.perPlatform)
-        perPlatform.rows.push_back(row({textCell(x.platform), numberCell(x.sessions), numberCell(x.installs)}));
-    perPlatform.empty = "no sessions yet";
+        perPlatform.rows.push_back(
+            row({textCell(x.platform), numberCell(x.sessions), numberCell(x.installs)}));
     h += section(perPlatform);
 
-    Section perCampaign{"per-campaign", "Installs per campaign", "perCampaign",
-                        {heading("utm_campaign"), numberHeading("installs")}};
+    Section perCampaign{"per-campaign",
+                        "Installs per campaign",
+                        "perCampaign",
+                        {heading("utm_campaign"), numberHeading("installs")},
+                        "no attribution records yet"};
     for (auto& x : d.perCampaign)
         perCampaign.rows.push_back(row({textCell(campaignLabel(x.campaign)), numberCell(x.installs)}));
-    perCampaign.empty = "no attribution records yet";
     h += section(perCampaign);
 
-    Section findShare{"find-share", "Play-scene starts that end in a find, by scene", "findShare",
-                      {heading("scene"), numberHeading("starts"), numberHeading("with a find"), numberHeading("share")}};
+    Section findShare{
+        "find-share",
+        "Play-scene starts that end in a find, by scene",
+        "findShare",
+        {heading("scene"), numberHeading("starts"), numberHeading("with a find"), numberHeading("share")},
+        "no play-scene starts yet",
+        "<p class=\"empty\">Only the forest world logs a find event.</p>"};
     for (auto& x : d.findShare)
         findShare.rows.push_back(row({textCell(x.scene), numberCell(x.starts), numberCell(x.startsWithFind),
                                       numberCell(percent(x.startsWithFind, x.starts))}));
-    findShare.empty = "no play-scene starts yet";
-    findShare.note = "<p class=\"empty\">Only the forest world logs a find event.</p>";
     h += section(findShare);
 
     h += "</main><script>";

@@ -2,17 +2,17 @@
 // the frame's size, the renderer on it and an engine whose screen is that size.
 #pragma once
 
-#include "engine/platform/sdlOffscreen.h"
-#include "engine/platform/sdlScreenshot.h"
-#include "engine/render/glRenderer.h"
-#include "engine/runtime/Engine.h"
-
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "engine/platform/sdlOffscreen.h"
+#include "engine/platform/sdlScreenshot.h"
+#include "engine/render/glRenderer.h"
+#include "engine/runtime/Engine.h"
 
 namespace test {
 
@@ -27,14 +27,16 @@ public:
         if (!context) return nullptr;
         config.screenWidth = width;
         config.screenHeight = height;
-        return std::unique_ptr<OffscreenFrame>(new OffscreenFrame(std::move(context), std::move(config), why));
+        return std::unique_ptr<OffscreenFrame>(
+            new OffscreenFrame(std::move(context), std::move(config), why));
     }
 
     // Writes the frame's pixels to $SPOTFAKE_TEST_SHOTS/NAME where that is set, to look at.
     void keepShot(const std::string& name, const std::vector<std::uint8_t>& rgba) const {
         std::string why;
         if (const char* dir = std::getenv("SPOTFAKE_TEST_SHOTS"))
-            engine::writePng(std::filesystem::path(dir) / name, context->width(), context->height(), rgba, why);
+            engine::writePng(std::filesystem::path(dir) / name, context->width(), context->height(), rgba,
+                             why);
     }
 
     // Destroyed in reverse: the engine, then the renderer's GL objects, then the context.

@@ -3,16 +3,17 @@
 // Engine's end shuts the services down; a requested pause reaches them in the next frame; and
 // a whole run, every floor writing its files, keeps the attribution key out of all of them.
 // The services' own behaviour is tested on their floor (tests/services).
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <thread>
+
 #include "engine/runtime/Engine.h"
 #include "engine/services/Analytics.h"
 #include "engine/services/Attribution.h"
 #include "engine/services/Services.h"
 #include "services/ServicesTestSupport.h"
 #include "services/TestCollector.h"
-
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
-#include <thread>
 
 using engine::Analytics;
 using engine::AppStore;
@@ -21,8 +22,8 @@ using engine::LogKind;
 using servicestest::configFor;
 using servicestest::configWithCollector;
 using servicestest::EnvKey;
-using servicestest::expectKeyNowhere;
 using servicestest::eventNames;
+using servicestest::expectKeyNowhere;
 using servicestest::logTexts;
 using servicestest::readFile;
 using servicestest::TempDir;

@@ -10,7 +10,9 @@ namespace servicestest {
 
 class ServicesFloor : public test::FloorContext {
 public:
-    explicit ServicesFloor(engine::EngineConfig config = {}) : FloorContext(std::move(config)) { provide(services_); }
+    explicit ServicesFloor(engine::EngineConfig config = {}) : FloorContext(std::move(config)) {
+        provide(services_);
+    }
     ~ServicesFloor() override {
         services_.shutdown();
         endScene();

@@ -60,7 +60,8 @@ inline std::vector<std::string> readLines(const std::filesystem::path& file) {
 // The names of the events in an analytics.jsonl, in order.
 inline std::vector<std::string> eventNames(const std::filesystem::path& file) {
     std::vector<std::string> names;
-    for (auto& line : readLines(file)) names.push_back(nlohmann::json::parse(line).at("name").get<std::string>());
+    for (auto& line : readLines(file))
+        names.push_back(nlohmann::json::parse(line).at("name").get<std::string>());
     return names;
 }
 
