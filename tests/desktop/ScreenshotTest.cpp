@@ -2,11 +2,10 @@
 // the image's size against a strip, and a failure leaves no file behind.
 #include "engine/platform/sdlScreenshot.h"
 #include "engine/render/PngFile.h"
+#include "support/FileText.h"
 #include "support/TempDir.h"
 
-#include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
 
 namespace {
 
@@ -26,9 +25,9 @@ std::vector<std::uint8_t> picture(int w, int h) {
     return rgba;
 }
 
-std::vector<std::uint8_t> readFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+std::vector<std::uint8_t> fileBytes(const std::filesystem::path& file) {
+    const std::string text = test::readFile(file);
+    return {text.begin(), text.end()};
 }
 
 }  // namespace
@@ -44,7 +43,7 @@ TEST(Screenshot, EveryPixelReadsBackAsWrittenWhateverTheSize) {
         ASSERT_TRUE(engine::writePng(file, w, h, rgba, why)) << why;
         int rw = 0, rh = 0;
         std::vector<std::uint8_t> back;
-        ASSERT_TRUE(engine::decodePng(readFile(file), rw, rh, back, why, 4096)) << why;
+        ASSERT_TRUE(engine::decodePng(fileBytes(file), rw, rh, back, why, 4096)) << why;
         EXPECT_EQ(rw, w);
         EXPECT_EQ(rh, h);
         EXPECT_TRUE(back == rgba);
