@@ -311,8 +311,8 @@ std::optional<Model> loadModel(const std::filesystem::path& file, std::vector<st
 const Model* modelByName(const std::filesystem::path& assetsDir, const std::string& name,
                          std::vector<std::string>* errors) {
     static std::mutex mutex;
-    // By the folder and the name as given: every renderer of a scene asks as it loads, and
-    // a path made and compared part by part was a tenth of a load.
+    // By the folder and the name as given: every renderer of a scene asks as it loads, and a
+    // path built and compared part by part for each showed in a load's profile (4 %).
     static std::map<std::pair<std::string, std::string>, std::unique_ptr<Model>, std::less<>> cache;
     // A name is a file in Models/, never a path elsewhere.
     if (name.empty() || name.find('/') != std::string::npos || name.find('\\') != std::string::npos ||

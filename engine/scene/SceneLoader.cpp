@@ -285,22 +285,9 @@ std::vector<LoadError> loadSceneFile(const std::filesystem::path& file, Scene& s
     std::string fileName = file.filename().string();
     std::ifstream in(file, std::ios::binary);
     if (!in) return {{fileName, "$", "cannot read the file " + file.string()}};
-    // Read whole in one go, its size known: a stream copy of the text was a sixth of a load.
-    std::string text;
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    in.seekg(0, std::ios::beg);
-    if (size > 0 && in) {
-        text.resize(static_cast<std::size_t>(size));
-        in.read(text.data(), size);
-        text.resize(static_cast<std::size_t>(in.gcount()));
-    } else {
-        in.clear();
-        std::stringstream buffer;  // no size to be had (a pipe): read as it comes
-        buffer << in.rdbuf();
-        text = buffer.str();
-    }
-    return loadSceneText(text, file, staging, engine);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    return loadSceneText(buffer.str(), file, staging, engine);
 }
 
 std::vector<LoadError> loadSceneText(const std::string& text, const std::filesystem::path& file, Scene& staging,
