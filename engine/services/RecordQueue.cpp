@@ -203,7 +203,8 @@ std::vector<QueuedRecord> RecordQueue::beginBatch(std::size_t maxRecords, std::s
     return takeBatch(maxRecords, maxBytes, false);
 }
 
-std::vector<QueuedRecord> RecordQueue::beginBatchBehindInFlight(std::size_t maxRecords, std::size_t maxBytes) {
+std::vector<QueuedRecord> RecordQueue::beginBatchBehindInFlight(std::size_t maxRecords,
+                                                                std::size_t maxBytes) {
     return takeBatch(maxRecords, maxBytes, true);
 }
 

@@ -52,7 +52,7 @@ struct UploadPolicy {
     std::size_t maxBodyBytes = 1 << 20;
     double backoffFirst = 1;  // seconds
     double backoffMax = 300;
-    double retryAfterMax = 3600;  // a Retry-After beyond this is read as this
+    double retryAfterMax = 3600;        // a Retry-After beyond this is read as this
     std::size_t inFlightBodyBytes = 0;  // the bodies of all batches in flight at once; 0: no bound
 };
 

@@ -52,8 +52,10 @@ TEST(OutboxLeaving, HidingOrClosingSendsWhatIsQueuedBehindABatchNotYetAnswered) 
         p.outbox->poll();
         EXPECT_EQ(p.page->calls().size(), 1u);  // during play a new record waits its turn
 
-        if (closing) p.outbox->finish();
-        else p.outbox->flush();
+        if (closing)
+            p.outbox->finish();
+        else
+            p.outbox->flush();
         ASSERT_EQ(p.page->calls().size(), 2u);
         EXPECT_EQ(p.names(0), (std::vector<std::string>{"attribution"}));
         EXPECT_EQ(p.names(1), (std::vector<std::string>{"プレイシーン開始"}));

@@ -30,7 +30,8 @@ public:
         engine::UploadResponse r;
         r.status = status;
         if (status == 0) r.error = "the network went away";
-        if (status >= 200 && status < 300) r.body = "{\"stored\": " + std::to_string(c.body()["records"].size()) + "}";
+        if (status >= 200 && status < 300)
+            r.body = "{\"stored\": " + std::to_string(c.body()["records"].size()) + "}";
         auto done = std::move(c.done);
         done(r);
     }
