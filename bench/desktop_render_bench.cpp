@@ -193,8 +193,9 @@ std::vector<double> passMilliseconds(engine::GlRenderer& renderer, engine::Engin
 }
 
 // Plays `script` on `scene` headless, then draws the screen it ends on for the benchmark's
-// iterations. Counters: the draw calls of that frame; its time against the floor of the same
-// run (clearing the two views), as the ratio and both in milliseconds.
+// iterations. Counters: the draw calls of that frame and the instances the two views drew
+// once; its time against the floor of the same run (clearing the two views), as the ratio and
+// both in milliseconds; and the frame with each view drawn whole (views_whole_ms).
 void playedScreen(benchmark::State& state, const std::string& scene, const std::string& script) {
     Context& c = Context::get();
     if (!c.renderer) {
@@ -214,8 +215,8 @@ void playedScreen(benchmark::State& state, const std::string& scene, const std::
     options.logFile = "/dev/null";
     options.screenWidth = kW;
     options.screenHeight = kH;
-    int calls = 0;
-    double draw = 0, drawCpu = 0;
+    int calls = 0, shared = 0;
+    double draw = 0, drawCpu = 0, whole = 0;
     std::vector<double> passes;
     engine::RunnerHooks hooks;
     hooks.finished = [&](engine::Engine& e) {
@@ -224,8 +225,14 @@ void playedScreen(benchmark::State& state, const std::string& scene, const std::
             c.renderer->readPixels(1, 1);
         }
         calls = c.renderer->drawCallsLastFrame();
+        shared = c.renderer->sharedInstancesLastFrame();
         draw = frameSeconds(*c.renderer, e, 20, &drawCpu);
         passes = passMilliseconds(*c.renderer, e, 10);
+        // The same screen with each view drawn whole, to weigh what drawing the props the
+        // views show alike once saves.
+        c.renderer->setSharedViews(false);
+        whole = frameSeconds(*c.renderer, e, 20);
+        c.renderer->setSharedViews(true);
     };
     std::filesystem::remove_all(options.dataDir);
     if (engine::runScript(*parsed, options, hooks) != 0) state.SkipWithError("the script did not run");
@@ -234,6 +241,8 @@ void playedScreen(benchmark::State& state, const std::string& scene, const std::
     double clearCpu = 0;
     const double clear = frameSeconds(*c.renderer, *empty.engine, 20, &clearCpu);
     state.counters["draw_calls"] = calls;
+    state.counters["shared_instances"] = shared;
+    state.counters["views_whole_ms"] = whole * 1e3;
     state.counters["cpu_ms"] = drawCpu * 1e3;
     state.counters["clear_cpu_ms"] = clearCpu * 1e3;
     state.counters["ratio_to_clear"] = clear > 0 ? draw / clear : 0;

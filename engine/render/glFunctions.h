@@ -81,6 +81,7 @@ namespace engine::gl {
     X(PFNGLGENFRAMEBUFFERSPROC, GenFramebuffers)                                          \
     X(PFNGLDELETEFRAMEBUFFERSPROC, DeleteFramebuffers)                                    \
     X(PFNGLFRAMEBUFFERRENDERBUFFERPROC, FramebufferRenderbuffer)                          \
+    X(PFNGLFRAMEBUFFERTEXTURE2DPROC, FramebufferTexture2D)                                \
     X(PFNGLCHECKFRAMEBUFFERSTATUSPROC, CheckFramebufferStatus)                            \
     X(PFNGLGENRENDERBUFFERSPROC, GenRenderbuffers)                                        \
     X(PFNGLDELETERENDERBUFFERSPROC, DeleteRenderbuffers)                                  \

@@ -1,14 +1,15 @@
 // GlRenderer: draws a frame of the engine with GL ES 3.0 (or desktop GL 3.3 core).
 //
 // Cameras by depth, each into its viewport (cleared to its background colour; views side
-// by side with one background share one clear of the screen): meshes lit by the scene's
+// by side with one background share one clear of the screen; two views that agree draw what
+// they show alike once and copy it into both, glSharedViews.cpp): meshes lit by the scene's
 // first light plus a sky/ground ambient, material emission added (a model of Assets/Models
 // shows its vertex colours times its material's colour, at the level of detail its size on
 // screen asks for, engine/render/Lod.h; a pulsing material glows with a rim and outline);
 // opaque meshes first (nearest batch first), then see-through ones, then the found objects;
 // then the sprites as blended, unlit quads; then the on-screen controls in draw order. Each
-// pass is a file of its own: glViewPass, glHighlightPass, glSpritePass, glControlPass,
-// glTextPanelPass, glReadBack. Meshes are batched by
+// pass is a file of its own: glViewPass, glSharedViews, glHighlightPass, glSpritePass,
+// glControlPass, glTextPanelPass, glReadBack. Meshes are batched by
 // instancing, one draw call per mesh per camera, whatever the number of objects (one more
 // for a highlight's outline); the sprites are one more per camera and the controls two in
 // all (opaque rects, then the rest over them, ordered by depth).
@@ -191,7 +192,8 @@ private:
     glm::ivec2 copyCheckedSize_{0};       // the framebuffer's size then
     // What two views share is drawn here, a viewport's size, and copied into both (GL ES
     // copies nothing within one framebuffer).
-    unsigned sharedFramebuffer_ = 0, sharedColor_ = 0, sharedDepth_ = 0;
+    unsigned sharedFramebuffer_ = 0, sharedColor_ = 0, sharedColorTexture_ = 0, sharedDepth_ = 0;
+    bool flipY_ = false;  // drawing upside down, into the shared target: front faces turn
     glm::ivec2 sharedSize_{0};
     bool sharedTarget(int width, int height);  // makes it that size, bound; false if it cannot be
     void releaseSharedTarget();

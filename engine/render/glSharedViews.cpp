@@ -28,6 +28,7 @@ namespace {
 // A twin may stand this many pixels apart from where its view would draw it: rounding only
 // (the dioramas stand hundreds of units apart), never a difference a player could see.
 constexpr float kTwinPixels = 0.05f;
+constexpr GLenum kBgra = 0x80E1;  // GL_BGRA_EXT (EXT_texture_format_BGRA8888)
 
 bool nearlyEqual(const glm::mat4& a, const glm::mat4& b, float tolerance) {
     for (int c = 0; c < 4; ++c)
@@ -108,9 +109,23 @@ bool GlRenderer::sharedTarget(int width, int height) {
     gl::GenRenderbuffers(1, &sharedColor_);
     gl::GenRenderbuffers(1, &sharedDepth_);
     gl::BindFramebuffer(GL_FRAMEBUFFER, sharedFramebuffer_);
-    gl::BindRenderbuffer(GL_RENDERBUFFER, sharedColor_);
-    gl::RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-    gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sharedColor_);
+    // The colour in the window's own layout where the context has it (blue first: Mesa's
+    // window framebuffers), so the copy is a plain one; else RGBA.
+    for (int i = 0; i < 8 && gl::GetError() != GL_NO_ERROR; ++i) {
+    }
+    gl::GenTextures(1, &sharedColorTexture_);
+    gl::BindTexture(GL_TEXTURE_2D, sharedColorTexture_);
+    gl::TexImage2D(GL_TEXTURE_2D, 0, kBgra, width, height, 0, kBgra, GL_UNSIGNED_BYTE, nullptr);
+    gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sharedColorTexture_, 0);
+    gl::BindTexture(GL_TEXTURE_2D, 0);
+    if (gl::GetError() != GL_NO_ERROR || gl::CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+        gl::DeleteTextures(1, &sharedColorTexture_);
+        sharedColorTexture_ = 0;
+        gl::BindRenderbuffer(GL_RENDERBUFFER, sharedColor_);
+        gl::RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+        gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sharedColor_);
+    }
     gl::BindRenderbuffer(GL_RENDERBUFFER, sharedDepth_);
     gl::RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
     gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, sharedDepth_);
@@ -127,7 +142,8 @@ void GlRenderer::releaseSharedTarget() {
     gl::DeleteFramebuffers(1, &sharedFramebuffer_);
     gl::DeleteRenderbuffers(1, &sharedColor_);
     gl::DeleteRenderbuffers(1, &sharedDepth_);
-    sharedFramebuffer_ = sharedColor_ = sharedDepth_ = 0;
+    if (sharedColorTexture_) gl::DeleteTextures(1, &sharedColorTexture_);
+    sharedFramebuffer_ = sharedColor_ = sharedColorTexture_ = sharedDepth_ = 0;
     sharedSize_ = {0, 0};
 }
 
@@ -150,18 +166,25 @@ bool GlRenderer::drawSharedViews(Camera& firstCamera, Camera& secondCamera, cons
         }  // what came before is not the copy's
     bool copied = sharedTarget(w, h);
     if (copied) {
+        // Upside down, and copied back upright: a window's framebuffer keeps its top row
+        // first, and a copy into it that turns rows over anyway is a plain one for the
+        // software driver (an upright one redraws every pixel, as slow as the props).
         View target = first;
         target.viewport = {0, 0, w, h};
+        target.viewProj = glm::mat4(glm::vec4(1, 0, 0, 0), glm::vec4(0, -1, 0, 0), glm::vec4(0, 0, 1, 0), glm::vec4(0, 0, 0, 1)) *
+                          first.viewProj;
         gl::Disable(GL_SCISSOR_TEST);
         beginView(target, w, h, true);
+        flipY_ = true;
         drawLists(Shared, true, false);
+        flipY_ = false;
         // Then into both viewports, colour, depth and stencil together, scissor off, so the
         // driver can take its plain copy path.
         gl::Disable(GL_SCISSOR_TEST);
         gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         const GLbitfield all = GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
-        gl::BlitFramebuffer(0, 0, w, h, p.x, p.y, p.z, p.w, all, GL_NEAREST);
-        gl::BlitFramebuffer(0, 0, w, h, q.x, q.y, q.z, q.w, all, GL_NEAREST);
+        gl::BlitFramebuffer(0, h, w, 0, p.x, p.y, p.z, p.w, all, GL_NEAREST);
+        gl::BlitFramebuffer(0, h, w, 0, q.x, q.y, q.z, q.w, all, GL_NEAREST);
         gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
         // Whether the context takes the copy is asked once for each layout of the screen;
         // where it is refused, both views are drawn whole, and every later frame too.

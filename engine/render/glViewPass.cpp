@@ -219,7 +219,7 @@ void GlRenderer::drawInstances(Batch& b, const std::vector<Seen>& seen) {
     } else {
         gl::Enable(GL_CULL_FACE);
         gl::CullFace(GL_BACK);
-        gl::FrontFace(b.faces == Faces::Front ? GL_CCW : GL_CW);
+        gl::FrontFace((b.faces == Faces::Front) != flipY_ ? GL_CCW : GL_CW);
     }
     for (int k = 0; k < b.mesh->levelCount(); ++k) {
         auto& instances = b.visible[static_cast<std::size_t>(k)];
