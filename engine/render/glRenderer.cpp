@@ -373,7 +373,7 @@ void GlRenderer::render(Context& engine, int width, int height) {
     gl::Enable(GL_BLEND);
     gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 
-    // The play screens' two views of one diorama draw what they show alike once.
+    // The play screens' two views of one diorama may draw what they show alike once.
     sharedInstancesLastFrame_ = 0;
     if (cameras.size() != 2 || !drawSharedViews(*cameras[0], *cameras[1], viewports[0], viewports[1], width, height))
         for (std::size_t i = 0; i < cameras.size(); ++i) drawCamera(*cameras[i], viewports[i], width, height, !oneClear);

@@ -1,8 +1,9 @@
 // GlRenderer: draws a frame of the engine with GL ES 3.0 (or desktop GL 3.3 core).
 //
 // Cameras by depth, each into its viewport (cleared to its background colour; views side
-// by side with one background share one clear of the screen; two views that agree draw what
-// they show alike once and copy it into both, glSharedViews.cpp): meshes lit by the scene's
+// by side with one background share one clear of the screen; with setSharedViews, two views
+// that agree draw what they show alike once and copy it into both, glSharedViews.cpp): meshes
+// lit by the scene's
 // first light plus a sky/ground ambient, material emission added (a model of Assets/Models
 // shows its vertex colours times its material's colour, at the level of detail its size on
 // screen asks for, engine/render/Lod.h; a pulsing material glows with a rim and outline);
@@ -66,8 +67,9 @@ public:
     // own (the frame as a whole runs slower); for the benchmarks. Seconds of the last frame.
     void setPassTiming(bool on) { passTiming_ = on; }
     double passSecondsLastFrame(Pass pass) const { return passSeconds_[static_cast<int>(pass)]; }
-    // Whether two agreeing views draw what they show alike once (on by default); off, each
-    // view is drawn whole, for the benchmarks and the tests to compare.
+    // Whether two agreeing views draw what they show alike once and copy it (off by default:
+    // on Mesa's software renderer the copy waits for the shared draw to finish, and that
+    // costs about what the vertex work it spares saves; bench/ measures both).
     void setSharedViews(bool on) { sharedViews_ = on; }
     // Instances drawn once for two views last frame, and copied (see drawSharedViews).
     int sharedInstancesLastFrame() const { return sharedInstancesLastFrame_; }
@@ -186,7 +188,7 @@ private:
     std::vector<std::size_t> drawOrder_;  // the batches of a draw, nearest first
     std::vector<float> nearestOf_;        // by batch: the nearest instance of the list drawn
     int framebufferSamples_ = 0;          // of the default framebuffer: a copy needs none
-    bool sharedViews_ = true;
+    bool sharedViews_ = false;
     bool copyFailed_ = false;             // the views' copy was refused once: never tried again
     glm::ivec4 copyChecked_[2]{};         // the viewports a copy was seen to work between, and
     glm::ivec2 copyCheckedSize_{0};       // the framebuffer's size then

@@ -4,8 +4,10 @@
 // view (the same mesh, look and transform relative to its camera: ViewPairing.h) is drawn once
 // into a target of a viewport's size, which is then copied, colour, depth and stencil, into
 // both viewports (GL ES copies nothing within one framebuffer); then each view draws its own: the differences, the see-through batches, the found objects
-// and the sprites, depth-tested against what the copy brought. The software rasterizer's
-// vertex work, most of a play frame, is then paid about once instead of twice.
+// and the sprites, depth-tested against what the copy brought. The vertex work of the props
+// is then paid about once instead of twice, but the copy waits for the shared draw to be
+// rasterized: on Mesa's software renderer the two about cancel, so it is off unless asked
+// for (GlRenderer::setSharedViews).
 #include "engine/render/glRenderer.h"
 
 #include "engine/core/Transform.h"
@@ -28,6 +30,8 @@ namespace {
 // A twin may stand this many pixels apart from where its view would draw it: rounding only
 // (the dioramas stand hundreds of units apart), never a difference a player could see.
 constexpr float kTwinPixels = 0.05f;
+// Fewer triangles alike than this, and the two views are drawn whole.
+constexpr long kMinSharedTriangles = 2000;
 constexpr GLenum kBgra = 0x80E1;  // GL_BGRA_EXT (EXT_texture_format_BGRA8888)
 
 bool nearlyEqual(const glm::mat4& a, const glm::mat4& b, float tolerance) {
@@ -158,6 +162,15 @@ bool GlRenderer::drawSharedViews(Camera& firstCamera, Camera& secondCamera, cons
         cullForCamera(b, second, b.lists[SeenSecond]);
     }
     splitShared(first, second);
+    // The copy has a cost of its own (the driver finishes the shared draw before it copies):
+    // too little alike, and the views are cheaper drawn whole.
+    long sharedTriangles = 0;
+    for (const Batch& b : batches_)
+        for (const Seen& s : b.lists[Shared]) sharedTriangles += b.mesh->level(s.level).indexCount / 3;
+    if (sharedTriangles < kMinSharedTriangles) {
+        sharedInstancesLastFrame_ = 0;
+        return false;
+    }
 
     // What both share, into a target of a viewport's size, as the first camera sees it.
     const bool checked = copyChecked_[0] == p && copyChecked_[1] == q && copyCheckedSize_ == glm::ivec2(width, height);

@@ -48,7 +48,7 @@ protected:
         ASSERT_NE(renderer_, nullptr) << "renderer init failed: " << why_;
     }
     void TearDown() override {
-        if (renderer_) renderer_->setSharedViews(true);
+        if (renderer_) renderer_->setSharedViews(false);
     }
 
     struct Frame {
@@ -87,13 +87,13 @@ engine::OffscreenGl* GlSharedViewsTest::context_ = nullptr;
 engine::GlRenderer* GlSharedViewsTest::renderer_ = nullptr;
 std::string GlSharedViewsTest::why_;
 
-// A diorama twice, 100 units apart, each under its own camera turned down at it: 24 props
-// alike in both, and a difference of each sort: moved, recoloured, gone from the right,
+// A diorama twice, 100 units apart, each under its own camera turned down at it: the ground
+// and 59 props alike in both, and a difference of each sort: moved, recoloured, gone from the right,
 // added on the right; a see-through prop and a found (glowing) one in both.
 struct TwinDioramas {
     std::unique_ptr<engine::Engine> engine;
     engine::Camera* cameras[2] = {};
-    static constexpr int kAlike = 24;
+    static constexpr int kAlike = 60;
 
     TwinDioramas() {
         engine::EngineConfig config;
@@ -115,7 +115,7 @@ struct TwinDioramas {
         auto& sun = scene.createObject("Sun");
         sun.transform().setEulerAngles({50, -30, 0});
         sun.addComponent<engine::Light>();
-        const char* meshes[] = {"box", "sphere", "cylinder", "cone"};
+        const char* meshes[] = {"sphere", "cylinder", "sphere", "cone"};
         auto material = [](glm::vec4 color, bool pulse = false) {
             auto m = std::make_shared<engine::Material>();
             m->color = color;
@@ -128,7 +128,7 @@ struct TwinDioramas {
             auto& go = scene.createObject(name + (view ? "(True)" : "(Fake)"));
             go.transform().setPosition(at + glm::vec3(xs[view], 0, 0));
             go.transform().setEulerAngles({0, 17.0f * at.x, 0});
-            go.transform().setLocalScale(glm::vec3(0.9f));
+            go.transform().setLocalScale(glm::vec3(0.85f));
             auto& r = go.addComponent<engine::MeshRenderer>();
             r.mesh = mesh;
             r.setMaterial(std::move(m));
@@ -142,7 +142,7 @@ struct TwinDioramas {
             r.setMaterial(ground);
             for (int i = 0; i < kAlike - 1; ++i)
                 prop(view, "Prop" + std::to_string(i), meshes[i % 4],
-                     {static_cast<float>(i % 6) * 1.6f - 4, 0, static_cast<float>(i / 6) * 1.6f - 3},
+                     {static_cast<float>(i % 10) * 0.9f - 4, 0, static_cast<float>(i / 10) * 1.0f - 3},
                      material({0.3f + 0.1f * static_cast<float>(i % 5), 0.5f, 0.8f - 0.1f * static_cast<float>(i % 4), 1}));
             prop(view, "Moved", "box", {view ? 3.2f : 2.2f, 0, 3.5f}, material({0.9f, 0.3f, 0.2f, 1}));
             prop(view, "Recoloured", "sphere", {-3.5f, 0, 3.5f}, material(view ? glm::vec4(0.2f, 0.3f, 0.9f, 1) : glm::vec4(0.9f, 0.9f, 0.2f, 1)));
