@@ -76,7 +76,17 @@ namespace engine::gl {
     X(PFNGLPIXELSTOREIPROC, PixelStorei)                                                  \
     X(PFNGLREADPIXELSPROC, ReadPixels)                                                    \
     X(PFNGLFINISHPROC, Finish)                                                            \
-    X(PFNGLBINDFRAMEBUFFERPROC, BindFramebuffer)
+    X(PFNGLBINDFRAMEBUFFERPROC, BindFramebuffer)                                          \
+    X(PFNGLBLITFRAMEBUFFERPROC, BlitFramebuffer)                                          \
+    X(PFNGLGENFRAMEBUFFERSPROC, GenFramebuffers)                                          \
+    X(PFNGLDELETEFRAMEBUFFERSPROC, DeleteFramebuffers)                                    \
+    X(PFNGLFRAMEBUFFERRENDERBUFFERPROC, FramebufferRenderbuffer)                          \
+    X(PFNGLFRAMEBUFFERTEXTURE2DPROC, FramebufferTexture2D)                                \
+    X(PFNGLCHECKFRAMEBUFFERSTATUSPROC, CheckFramebufferStatus)                            \
+    X(PFNGLGENRENDERBUFFERSPROC, GenRenderbuffers)                                        \
+    X(PFNGLDELETERENDERBUFFERSPROC, DeleteRenderbuffers)                                  \
+    X(PFNGLBINDRENDERBUFFERPROC, BindRenderbuffer)                                        \
+    X(PFNGLRENDERBUFFERSTORAGEPROC, RenderbufferStorage)
 
 #define SPOTFAKE_GL_DECLARE(type, name) extern type name;
 SPOTFAKE_GL_FUNCTIONS(SPOTFAKE_GL_DECLARE)

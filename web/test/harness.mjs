@@ -1,6 +1,6 @@
 // What the browser tests share: finding the browser, serving a built page from a folder on
-// 127.0.0.1, the page's size as a phone downloads it, the checks and their tally, and closing
-// what a run leaves.
+// 127.0.0.1 (with a settings.json of the test's own), the page's size as a phone downloads
+// it, the checks and their tally, and closing what a run leaves.
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
@@ -27,9 +27,17 @@ export function fileInFolder(dir, url) {
   return file;
 }
 
-// Serves `dir` (and nothing else) on an ephemeral port of 127.0.0.1, uncached.
-export function serve(dir) {
+// Serves `dir` (and nothing else) on an ephemeral port of 127.0.0.1, uncached. With
+// `settings` (the server -> an object), that object is the page's settings.json; `handle`
+// (req, res) may answer a request before the folder does, and says true when it did.
+export function serve(dir, { settings, handle } = {}) {
   const server = http.createServer((req, res) => {
+    if (handle && handle(req, res)) return;
+    if (settings && new URL(req.url, 'http://x').pathname === '/settings.json') {
+      res.writeHead(200, { 'Content-Type': 'application/json', 'Cache-Control': 'no-store' })
+        .end(JSON.stringify(settings(server)));
+      return;
+    }
     const file = fileInFolder(dir, req.url);
     if (!file) {
       res.writeHead(404).end();
