@@ -186,8 +186,15 @@ const GlFont::Glyph* GlFont::glyph(std::uint32_t codepoint, int pixelSize) {
 }
 
 void GlFont::upload() {
-    if (texture_ && textureSize_ != atlasSize_) releaseGl();
+    // Grown: a new texture, and every glyph baked into the larger atlas goes into it (they
+    // are all pending since it was made), so no frame draws its text from an empty texture.
+    if (texture_ && textureSize_ != atlasSize_) {
+        gl::DeleteTextures(1, &texture_);
+        texture_ = 0;
+        textureSize_ = 0;
+    }
     if (!texture_) {
+        ++textureGeneration_;
         texture_ = gl::newAtlasTexture();
         // Storage only: every texel that is ever sampled is written by an upload below.
         gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, atlasSize_, atlasSize_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);

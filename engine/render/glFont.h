@@ -57,6 +57,8 @@ public:
     // Glyph rectangles baked and not yet uploaded.
     std::size_t pendingUploads() const { return pending_.size(); }
     unsigned texture() const { return texture_; }
+    // Counts the textures made: a new one holds only what was uploaded since.
+    unsigned textureGeneration() const { return textureGeneration_; }
     void releaseGl();  // forgets the texture (with the context still current)
     // The atlas position of the white block, for solid quads.
     float whiteU() const { return whiteUv_; }
@@ -84,6 +86,7 @@ private:
     int penX_ = 0, penY_ = 0, rowHeight_ = 0;
     bool full_ = false;
     unsigned texture_ = 0;
+    unsigned textureGeneration_ = 0;
     float whiteUv_ = 0;
 };
 

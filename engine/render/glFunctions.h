@@ -76,7 +76,12 @@ namespace engine::gl {
     X(PFNGLPIXELSTOREIPROC, PixelStorei)                                                  \
     X(PFNGLREADPIXELSPROC, ReadPixels)                                                    \
     X(PFNGLFINISHPROC, Finish)                                                            \
-    X(PFNGLBINDFRAMEBUFFERPROC, BindFramebuffer)
+    X(PFNGLBINDFRAMEBUFFERPROC, BindFramebuffer)                                          \
+    X(PFNGLGENFRAMEBUFFERSPROC, GenFramebuffers)                                          \
+    X(PFNGLDELETEFRAMEBUFFERSPROC, DeleteFramebuffers)                                    \
+    X(PFNGLFRAMEBUFFERTEXTURE2DPROC, FramebufferTexture2D)                                \
+    X(PFNGLCHECKFRAMEBUFFERSTATUSPROC, CheckFramebufferStatus)                            \
+    X(PFNGLBLITFRAMEBUFFERPROC, BlitFramebuffer)
 
 #define SPOTFAKE_GL_DECLARE(type, name) extern type name;
 SPOTFAKE_GL_FUNCTIONS(SPOTFAKE_GL_DECLARE)

@@ -14,6 +14,7 @@
 #include "engine/render/glFont.h"
 #include "engine/render/glImages.h"
 #include "engine/render/glFunctions.h"
+#include "engine/render/glLayerCache.h"
 #include "engine/render/glPassShared.h"
 #include "engine/ui/Controls.h"
 #include "engine/ui/EventSystem.h"
@@ -319,6 +320,7 @@ void GlRenderer::releaseGl() {
     gl::DeleteVertexArrays(1, &uiVao_);
     uiBuffer_ = uiVao_ = 0;
     uiCapacity_ = 0;
+    releaseLayerCache();
     if (font_) font_->releaseGl();
     if (images_) images_->releaseGl();
     gl::DeleteProgram(meshProgram_);
@@ -373,6 +375,9 @@ void GlRenderer::render(Context& engine, int width, int height) {
     gl::Disable(GL_SCISSOR_TEST);
     gl::BindVertexArray(0);
 }
+
+long GlRenderer::layerPixelsDrawnLastFrame() const { return layerCache_ ? layerCache_->pixelsDrawn : 0; }
+long GlRenderer::layerPixelsCopiedLastFrame() const { return layerCache_ ? layerCache_->pixelsCopied : 0; }
 
 const char* GlRenderer::passName(Pass pass) {
     static const char* const names[kPassCount] = {"views", "highlights", "sprites", "controls", "overlay", "read_back"};
