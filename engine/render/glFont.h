@@ -1,6 +1,6 @@
-// GlFont: a TrueType font whose glyphs are baked on demand, per pixel size, into one RGBA
-// atlas texture (white, coverage in alpha). A white block in the atlas's corner lets
-// solid rectangles share the texture, so the whole control layer draws in one batch.
+// GlFont: a TrueType font whose glyphs are baked on demand, per pixel size, into one
+// single-channel atlas texture (coverage, a byte a texel). A full block in the atlas's
+// corner lets plain rectangles (the debug overlay's band) share the text's program.
 // Each glyph is baked once and uploaded as its own small rectangle; the atlas starts small
 // and doubles (baking again) only when a frame's text does not fit.
 #pragma once
@@ -68,7 +68,7 @@ public:
     static constexpr int kMaxAtlasSize = 2048;
 
 private:
-    // A rectangle of the atlas to upload: RGBA, row 0 first.
+    // A rectangle of the atlas to upload: coverage, row 0 first.
     struct Upload {
         int x = 0, y = 0, w = 0, h = 0;
         std::vector<std::uint8_t> pixels;

@@ -159,7 +159,7 @@ void main() {
 }
 )";
 
-// Text: the glyph atlas (page 0).
+// Text: the glyph atlas (page 0), coverage in its one channel.
 const char* const kFontFragment = R"(#version 300 es
 precision mediump float;
 uniform sampler2D uTexture;
@@ -167,7 +167,7 @@ in vec2 vUv;
 in vec4 vColor;
 layout(location = 0) out vec4 fragColor;
 void main() {
-    fragColor = vColor * textureLod(uTexture, vUv, 0.0);
+    fragColor = vec4(vColor.rgb, vColor.a * textureLod(uTexture, vUv, 0.0).r);
 }
 )";
 
