@@ -194,7 +194,8 @@ std::vector<double> passMilliseconds(engine::GlRenderer& renderer, engine::Engin
 
 // Plays `script` on `scene` headless, then draws the screen it ends on for the benchmark's
 // iterations. Counters: the draw calls of that frame; its time against the floor of the same
-// run (clearing the two views), as the ratio and both in milliseconds.
+// run (clearing the two views), as the ratio and both in milliseconds; and the frame with what
+// the two views show alike drawn once (shared_views_ms, and shared_instances drawn so).
 void playedScreen(benchmark::State& state, const std::string& scene, const std::string& script) {
     Context& c = Context::get();
     if (!c.renderer) {
@@ -214,8 +215,8 @@ void playedScreen(benchmark::State& state, const std::string& scene, const std::
     options.logFile = "/dev/null";
     options.screenWidth = kW;
     options.screenHeight = kH;
-    int calls = 0;
-    double draw = 0, drawCpu = 0;
+    int calls = 0, shared = 0;
+    double draw = 0, drawCpu = 0, sharedViews = 0;
     std::vector<double> passes;
     engine::RunnerHooks hooks;
     hooks.finished = [&](engine::Engine& e) {
@@ -226,6 +227,12 @@ void playedScreen(benchmark::State& state, const std::string& scene, const std::
         calls = c.renderer->drawCallsLastFrame();
         draw = frameSeconds(*c.renderer, e, 20, &drawCpu);
         passes = passMilliseconds(*c.renderer, e, 10);
+        // The same screen with the props the two views show alike drawn once and copied
+        // (GlRenderer::setSharedViews), to weigh it against the frame as the game draws it.
+        c.renderer->setSharedViews(true);
+        sharedViews = frameSeconds(*c.renderer, e, 20);
+        shared = c.renderer->sharedInstancesLastFrame();
+        c.renderer->setSharedViews(false);
     };
     std::filesystem::remove_all(options.dataDir);
     if (engine::runScript(*parsed, options, hooks) != 0) state.SkipWithError("the script did not run");
@@ -234,6 +241,8 @@ void playedScreen(benchmark::State& state, const std::string& scene, const std::
     double clearCpu = 0;
     const double clear = frameSeconds(*c.renderer, *empty.engine, 20, &clearCpu);
     state.counters["draw_calls"] = calls;
+    state.counters["shared_instances"] = shared;
+    state.counters["shared_views_ms"] = sharedViews * 1e3;
     state.counters["cpu_ms"] = drawCpu * 1e3;
     state.counters["clear_cpu_ms"] = clearCpu * 1e3;
     state.counters["ratio_to_clear"] = clear > 0 ? draw / clear : 0;

@@ -3,7 +3,10 @@
 rasterizer threads and one) and the start-up, memory and page measurements render_figures.sh
 makes. Each figure is min and median over the runs; a goal is met when the median meets it.
   figures_table.py DEFAULT.json ONE_THREAD.json MEASURES.txt [CONTROLS.json]
-MEASURES.txt holds lines `NAME VALUE...` (start_ms, stage_rss_kb, bare_rss_kb, page_ms)."""
+MEASURES.txt holds lines `NAME VALUE...` (start_ms, stage_rss_kb, bare_rss_kb, and the page's
+page_ratio, page_ms, page_submit_ms, page_wait_ms, desktop_ms and present_ms, each ending
+_default or _one for the rasterizer threads they were measured with); CONTROLS.json is the
+control layer's benchmark (bench/control_layer_bench.cpp) with one rasterizer thread."""
 import json
 import sys
 
@@ -76,9 +79,18 @@ if len(sys.argv) > 4:
         rs = controls.get(f"BM_ControlLayer/play/{size}/manual_time", [])
         if rs:
             figure(f"the control layer in play, one rasterizer thread, {size}", [r["real_time"] for r in rs], "ms", 1)
-desktop = [r["real_time"] for r in default.get("BM_ForestStage1Frame", [])]
-if "page_ms" in measures and desktop:
-    figure("a page frame against the desktop frame, forest 1 at 1280x720",
-           [v / mm(desktop)[1] for v in measures["page_ms"]], "x", 1.5)
-else:
+page_figures = False
+for suffix, label in (("default", "default threads"), ("one", "one rasterizer thread")):
+    if f"page_ratio_{suffix}" not in measures:
+        continue
+    page_figures = True
+    figure(f"a page frame against the desktop frame, forest 1 at 1280x720, {label}",
+           measures[f"page_ratio_{suffix}"], "x", 1.5)
+    parts = [("page", "page_ms"), ("of it wasm and WebGL calls", "page_submit_ms"),
+             ("waiting for the GPU process", "page_wait_ms"), ("desktop", "desktop_ms"),
+             ("presenting a canvas, GPU process CPU", "present_ms")]
+    print("    ms, min/median: " + ", ".join(
+        f"{name} {mm(measures[key + '_' + suffix])[0]:.2f}/{mm(measures[key + '_' + suffix])[1]:.2f}"
+        for name, key in parts if key + "_" + suffix in measures))
+if not page_figures:
     print("  a page frame against the desktop frame: not measured (build the page: scripts/dev.sh web)")

@@ -6,7 +6,8 @@
 # stage-to-stage load, start to first frame, peak memory above a bare C program with the same
 # offscreen context (bench/bare_context.c), growth per prop, the control layer alone in play
 # at the window's and a phone's size and, where the page is built
-# (build-web/site) and its browser test installed, a page frame against the desktop's.
+# (build-web/site) and its browser test installed, a page frame against the desktop's
+# (bench/page_frame.mjs: the two in turns, at each thread count).
 #   bench/render_figures.sh [BUILD_DIR] [RUNS]
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -67,12 +68,18 @@ for ((i = 0; i < runs; i++)); do
   echo "bare_rss_kb $(cat "$work/rss")" >>"$work/measures.txt"
 done
 
-# The page's frame, from the browser test's measure on Mesa's llvmpipe (as the desktop's).
+# The page's frame against the desktop's, in turns (bench/page_frame.mjs): forest stage 1 at
+# 1280x720 on Mesa's llvmpipe, with the default rasterizer threads and with one.
 site="$here/build-web/site"
 if [ -f "$site/index.html" ] && [ -d "$here/web/test/node_modules/playwright-core" ]; then
-  node "$here/web/test/browser.test.mjs" "$site" 2>&1 | tee "$work/page.log" | grep '^measure:' || true
-  page=$(grep -i 'a play frame in the page.*llvmpipe' "$work/page.log" | sed -n 's/.*in the page \([0-9.]*\) ms.*/\1/p' | head -1)
-  if [ -n "$page" ]; then echo "page_ms $page" >>"$work/measures.txt"; fi
+  for threads in default 1; do
+    if [ "$threads" = default ]; then env=(); else env=(LP_NUM_THREADS="$threads"); fi
+    env "${env[@]}" node "$here/bench/page_frame.mjs" "$site" --desktop "$build/bench/spotfake_desktop_bench" \
+      --runs "$runs" >"$work/page-$threads.log" 2>&1 || tail -1 "$work/page-$threads.log"
+    suffix=$([ "$threads" = default ] && echo default || echo one)
+    sed -n 's/^\(page_[a-z_]*\|desktop_ms\|present_ms\) \([0-9.]*\)$/\1_'"$suffix"' \2/p' "$work/page-$threads.log" \
+      >>"$work/measures.txt"
+  done
 fi
 
 python3 "$here/bench/figures_table.py" "$work/default.json" "$work/1.json" "$work/measures.txt" "$work/controls.json"

@@ -124,15 +124,9 @@ Record readRecord(const Json& j, const std::string& where) {
     if (!j.is_object()) throw Refused(where + ": expected an object, found " + kindOf(j));
     Fields f(j, where);
     Record r;
-    std::string type = f.text("type", kMaxTextBytes);
-    if (type == "event")
-        r.type = RecordType::Event;
-    else if (type == "attribution")
-        r.type = RecordType::Attribution;
-    else if (type == "dropped")
-        r.type = RecordType::Dropped;
-    else
-        f.fail("type", "expected \"event\", \"attribution\" or \"dropped\"");
+    auto type = recordTypeNamed(f.text("type", kMaxTextBytes));
+    if (!type) f.fail("type", "expected \"event\", \"attribution\" or \"dropped\"");
+    r.type = *type;
     r.time = f.text("time", kMaxTextBytes);
     if (!isUtcMillisTime(r.time))
         f.fail("time", "expected UTC time with milliseconds, e.g. 2026-12-25T22:35:38.123Z");

@@ -190,35 +190,21 @@ std::vector<StoreOutcome> ClickHouseStore::store(const std::vector<const Batch*>
 }
 
 void ClickHouseStore::forEachRecord(const std::function<void(const Record&)>& visit) {
-    std::string body = query(
-        "SELECT type, name, time, seq, install_id, session_id, platform, version, scene, scene_time, "
-        "key_tag, store,"
-        " first_open, utm_source, utm_medium, utm_campaign, count FROM " +
-        table("records") + " FINAL ORDER BY time, install_id, seq FORMAT JSONEachRow");
-    forEachRow(body, [&](const Json& j) {
-        Record r;
-        std::string type = j["type"];
-        r.type = type == "attribution" ? RecordType::Attribution
-                 : type == "dropped"   ? RecordType::Dropped
-                                       : RecordType::Event;
-        r.name = j["name"];
-        r.time = j["time"];
-        r.seq = whole(j["seq"]);
-        r.install_id = j["install_id"];
-        r.session_id = j["session_id"];
-        r.platform = j["platform"];
-        r.version = j["version"];
-        r.scene = j["scene"];
-        r.scene_time = j["scene_time"].get<double>();
-        r.key_tag = j["key_tag"];
-        r.store = j["store"];
-        r.first_open = whole(j["first_open"]) != 0;
-        r.utm_source = j["utm_source"];
-        r.utm_medium = j["utm_medium"];
-        r.utm_campaign = j["utm_campaign"];
-        r.count = whole(j["count"]);
-        visit(r);
-    });
+    std::string body = query(std::string("SELECT ") + kRecordColumns + " FROM " + table("records") +
+                             " FINAL ORDER BY time, install_id, seq FORMAT JSONEachRow");
+    // One JSON row, its columns by their names.
+    struct Row : StoredRow {
+        const Json& j;
+        explicit Row(const Json& j) : j(j) {}
+        std::string text(int column) const override {
+            return j.at(recordColumnName(column)).get<std::string>();
+        }
+        std::int64_t whole(int column) const override {
+            return collector::whole(j.at(recordColumnName(column)));
+        }
+        double real(int column) const override { return j.at(recordColumnName(column)).get<double>(); }
+    };
+    forEachRow(body, [&](const Json& j) { visit(recordFromRow(Row(j))); });
 }
 
 ReportData ClickHouseStore::report() {

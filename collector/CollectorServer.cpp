@@ -70,6 +70,9 @@ void CollectorServer::routes() {
     s.set_write_timeout(10, 0);
     s.set_keep_alive_timeout(5);
     s.set_keep_alive_max_count(1000);
+    // An answer is written as its head and then its body: without this the body waits for
+    // the client's delayed acknowledgement of the head, some 40 ms on every batch.
+    s.set_tcp_nodelay(true);
     s.set_socket_options([this](int fd) {
         int yes = 1;
         ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);

@@ -1,6 +1,7 @@
 #include "collector/Record.h"
 
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 namespace collector {
 
@@ -14,6 +15,12 @@ const char* recordTypeName(RecordType type) {
             return "dropped";
     }
     return "event";
+}
+
+std::optional<RecordType> recordTypeNamed(std::string_view name) {
+    for (RecordType type : {RecordType::Event, RecordType::Attribution, RecordType::Dropped})
+        if (name == recordTypeName(type)) return type;
+    return std::nullopt;
 }
 
 std::string recordToJson(const Record& r) {
@@ -38,6 +45,42 @@ std::string recordToJson(const Record& r) {
     }
     if (r.type == RecordType::Dropped) j["count"] = r.count;
     return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+const char* const kRecordColumns =
+    "type, name, time, seq, install_id, session_id, platform, version, scene, scene_time, key_tag, store, "
+    "first_open, utm_source, utm_medium, utm_campaign, count";
+
+const std::string& recordColumnName(int column) {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> out;
+        std::istringstream list(kRecordColumns);
+        for (std::string name; std::getline(list >> std::ws, name, ',');) out.push_back(name);
+        return out;
+    }();
+    return names.at(static_cast<std::size_t>(column));
+}
+
+Record recordFromRow(const StoredRow& row) {
+    Record r;
+    r.type = recordTypeNamed(row.text(0)).value_or(RecordType::Event);
+    r.name = row.text(1);
+    r.time = row.text(2);
+    r.seq = row.whole(3);
+    r.install_id = row.text(4);
+    r.session_id = row.text(5);
+    r.platform = row.text(6);
+    r.version = row.text(7);
+    r.scene = row.text(8);
+    r.scene_time = row.real(9);
+    r.key_tag = row.text(10);
+    r.store = row.text(11);
+    r.first_open = row.whole(12) != 0;
+    r.utm_source = row.text(13);
+    r.utm_medium = row.text(14);
+    r.utm_campaign = row.text(15);
+    r.count = row.whole(16);
+    return r;
 }
 
 }  // namespace collector

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace collector {
@@ -12,6 +14,8 @@ namespace collector {
 enum class RecordType { Event, Attribution, Dropped };
 
 const char* recordTypeName(RecordType type);
+// The type `name` names ("event", "attribution", "dropped"), or nullopt for any other text.
+std::optional<RecordType> recordTypeNamed(std::string_view name);
 
 struct Record {
     RecordType type = RecordType::Event;
@@ -42,5 +46,25 @@ struct Batch {
 
 // The record as one JSON object with the fields of its type, in the order the game sends them.
 std::string recordToJson(const Record& record);
+
+// The columns a store keeps a record in, every type's fields (those of other types empty), in
+// the order a store reads them back.
+extern const char* const kRecordColumns;
+// The name of column `column` of kRecordColumns ("type" is 0).
+const std::string& recordColumnName(int column);
+
+// One row a store gives back, its columns in the order of kRecordColumns.
+class StoredRow {
+public:
+    virtual std::string text(int column) const = 0;
+    virtual std::int64_t whole(int column) const = 0;
+    virtual double real(int column) const = 0;
+
+protected:
+    ~StoredRow() = default;
+};
+
+// The record a stored row holds. A type the row does not name reads as an event.
+Record recordFromRow(const StoredRow& row);
 
 }  // namespace collector

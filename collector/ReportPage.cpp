@@ -4,6 +4,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <vector>
 
 namespace collector {
 
@@ -42,6 +43,42 @@ std::string percent(std::int64_t part, std::int64_t whole) {
     char text[16];
     std::snprintf(text, sizeof text, "%.0f%%", 100.0 * double(part) / double(whole));
     return text;
+}
+
+// The table's pieces: a heading, a figure's heading (right-aligned, as its figures are), a
+// cell of text (escaped: it may be what a client sent), a cell of a figure, a row of cells.
+std::string heading(const std::string& html) { return "<th>" + html + "</th>"; }
+std::string numberHeading(const std::string& html) { return "<th class=\"n\">" + html + "</th>"; }
+std::string textCell(const std::string& text) { return "<td>" + escapeHtml(text) + "</td>"; }
+std::string numberCell(const std::string& figure) { return "<td class=\"n\">" + figure + "</td>"; }
+std::string numberCell(std::int64_t figure) { return numberCell(std::to_string(figure)); }
+std::string row(const std::vector<std::string>& cells) {
+    std::string out = "<tr>";
+    for (auto& c : cells) out += c;
+    return out + "</tr>";
+}
+
+// One part of the page: its chart, which the script draws into `canvas`, and the same figures
+// as a table below it; a table with no rows says so in a row of its own.
+struct Section {
+    const char* id;
+    const char* title;
+    const char* canvas;
+    std::vector<std::string> headings;
+    const char* empty;      // the row's text when there are no rows
+    const char* note = "";  // after the table
+    std::vector<std::string> rows = {};
+};
+
+std::string section(const Section& s) {
+    std::string h = std::string("<section id=\"") + s.id + "\"><h2>" + s.title +
+                    "</h2><div class=\"chart\"><canvas id=\"" + s.canvas + "\"></canvas></div><table>" +
+                    row(s.headings);
+    for (auto& r : s.rows) h += r;
+    if (s.rows.empty())
+        h += "<tr><td class=\"empty\" colspan=\"" + std::to_string(s.headings.size()) + "\">" + s.empty +
+             "</td></tr>";
+    return h + "</table>" + s.note + "</section>\n";
 }
 
 const char* kStyle = R"css(
@@ -135,48 +172,51 @@ std::string reportPage(const ReportData& d) {
     const char* glosses[] = {"play-scene starts", "finds", "resets"};
     std::map<std::string, std::map<std::string, std::int64_t>> days;
     for (auto& x : d.perDay) days[x.day][x.name] = x.count;
-    h += "<section id=\"per-day\"><h2>Play-scene starts, finds and resets per day</h2>"
-         "<div class=\"chart\"><canvas id=\"perDay\"></canvas></div><table><tr><th>day</th>";
+    Section perDay{"per-day",
+                   "Play-scene starts, finds and resets per day",
+                   "perDay",
+                   {heading("day")},
+                   "no events yet"};
     for (int i = 0; i < 3; ++i)
-        h += std::string("<th class=\"n\">") + names[i] + "<br><small>" + glosses[i] + "</small></th>";
-    h += "</tr>";
+        perDay.headings.push_back(
+            numberHeading(std::string(names[i]) + "<br><small>" + glosses[i] + "</small>"));
     for (auto& [day, counts] : days) {
-        h += "<tr><td>" + escapeHtml(day) + "</td>";
-        for (auto* n : names)
-            h += "<td class=\"n\">" + std::to_string(counts.count(n) ? counts.at(n) : 0) + "</td>";
-        h += "</tr>";
+        std::vector<std::string> cells = {textCell(day)};
+        for (auto* n : names) cells.push_back(numberCell(counts.count(n) ? counts.at(n) : 0));
+        perDay.rows.push_back(row(cells));
     }
-    if (days.empty()) h += "<tr><td class=\"empty\" colspan=\"4\">no events yet</td></tr>";
-    h += "</table></section>\n";
+    h += section(perDay);
 
-    h += "<section id=\"per-platform\"><h2>Sessions and installs per platform</h2>"
-         "<div class=\"chart\"><canvas id=\"perPlatform\"></canvas></div><table><tr><th>platform</th>"
-         "<th class=\"n\">sessions</th><th class=\"n\">installs</th></tr>";
+    Section perPlatform{"per-platform",
+                        "Sessions and installs per platform",
+                        "perPlatform",
+                        {heading("platform"), numberHeading("sessions"), numberHeading("installs")},
+                        "no sessions yet"};
     for (auto& x : d.perPlatform)
-        h += "<tr><td>" + escapeHtml(x.platform) + "</td><td class=\"n\">" + std::to_string(x.sessions) +
-             "</td><td class=\"n\">" + std::to_string(x.installs) + "</td></tr>";
-    if (d.perPlatform.empty()) h += "<tr><td class=\"empty\" colspan=\"3\">no sessions yet</td></tr>";
-    h += "</table></section>\n";
+        perPlatform.rows.push_back(
+            row({textCell(x.platform), numberCell(x.sessions), numberCell(x.installs)}));
+    h += section(perPlatform);
 
-    h += "<section id=\"per-campaign\"><h2>Installs per campaign</h2>"
-         "<div class=\"chart\"><canvas id=\"perCampaign\"></canvas></div><table><tr><th>utm_campaign</th>"
-         "<th class=\"n\">installs</th></tr>";
+    Section perCampaign{"per-campaign",
+                        "Installs per campaign",
+                        "perCampaign",
+                        {heading("utm_campaign"), numberHeading("installs")},
+                        "no attribution records yet"};
     for (auto& x : d.perCampaign)
-        h += "<tr><td>" + escapeHtml(campaignLabel(x.campaign)) + "</td><td class=\"n\">" +
-             std::to_string(x.installs) + "</td></tr>";
-    if (d.perCampaign.empty())
-        h += "<tr><td class=\"empty\" colspan=\"2\">no attribution records yet</td></tr>";
-    h += "</table></section>\n";
+        perCampaign.rows.push_back(row({textCell(campaignLabel(x.campaign)), numberCell(x.installs)}));
+    h += section(perCampaign);
 
-    h += "<section id=\"find-share\"><h2>Play-scene starts that end in a find, by scene</h2>"
-         "<div class=\"chart\"><canvas id=\"findShare\"></canvas></div><table><tr><th>scene</th>"
-         "<th class=\"n\">starts</th><th class=\"n\">with a find</th><th class=\"n\">share</th></tr>";
+    Section findShare{
+        "find-share",
+        "Play-scene starts that end in a find, by scene",
+        "findShare",
+        {heading("scene"), numberHeading("starts"), numberHeading("with a find"), numberHeading("share")},
+        "no play-scene starts yet",
+        "<p class=\"empty\">Only the forest world logs a find event.</p>"};
     for (auto& x : d.findShare)
-        h += "<tr><td>" + escapeHtml(x.scene) + "</td><td class=\"n\">" + std::to_string(x.starts) +
-             "</td><td class=\"n\">" + std::to_string(x.startsWithFind) + "</td><td class=\"n\">" +
-             percent(x.startsWithFind, x.starts) + "</td></tr>";
-    if (d.findShare.empty()) h += "<tr><td class=\"empty\" colspan=\"4\">no play-scene starts yet</td></tr>";
-    h += "</table><p class=\"empty\">Only the forest world logs a find event.</p></section>\n";
+        findShare.rows.push_back(row({textCell(x.scene), numberCell(x.starts), numberCell(x.startsWithFind),
+                                      numberCell(percent(x.startsWithFind, x.starts))}));
+    h += section(findShare);
 
     h += "</main><script>";
     h += kScript;

@@ -36,10 +36,6 @@ CREATE TABLE IF NOT EXISTS records (
 CREATE INDEX IF NOT EXISTS records_by_time ON records (time);
 )sql";
 
-const char* kRecordColumns =
-    "type, name, time, seq, install_id, session_id, platform, version, scene, scene_time, key_tag, store, "
-    "first_open, utm_source, utm_medium, utm_campaign, count";
-
 // A prepared statement, finalised with its scope.
 class Statement {
 public:
@@ -193,30 +189,15 @@ void SqliteStore::forEachRecord(const std::function<void(const Record&)>& visit)
     std::lock_guard<std::mutex> lock(readMutex_);
     Statement q(readDb_,
                 std::string("SELECT ") + kRecordColumns + " FROM records ORDER BY time, install_id, seq");
-    while (q.step()) {
-        Record r;
-        std::string type = q.text(0);
-        r.type = type == "attribution" ? RecordType::Attribution
-                 : type == "dropped"   ? RecordType::Dropped
-                                       : RecordType::Event;
-        r.name = q.text(1);
-        r.time = q.text(2);
-        r.seq = q.integer(3);
-        r.install_id = q.text(4);
-        r.session_id = q.text(5);
-        r.platform = q.text(6);
-        r.version = q.text(7);
-        r.scene = q.text(8);
-        r.scene_time = q.real(9);
-        r.key_tag = q.text(10);
-        r.store = q.text(11);
-        r.first_open = q.integer(12) != 0;
-        r.utm_source = q.text(13);
-        r.utm_medium = q.text(14);
-        r.utm_campaign = q.text(15);
-        r.count = q.integer(16);
-        visit(r);
-    }
+    // The statement's current row, column for column.
+    struct Row : StoredRow {
+        Statement& q;
+        explicit Row(Statement& q) : q(q) {}
+        std::string text(int column) const override { return q.text(column); }
+        std::int64_t whole(int column) const override { return q.integer(column); }
+        double real(int column) const override { return q.real(column); }
+    } row(q);
+    while (q.step()) visit(recordFromRow(row));
 }
 
 ReportData SqliteStore::report() {

@@ -119,10 +119,9 @@ case "$command" in
     node web/test/phone.test.mjs build-web/site
     # The page's analytics client: uploads on hide and close, the first visit's campaign.
     node web/test/upload.test.mjs build-web/site
-    # The collector's report page in the same browser. (`--site build-web/site` adds the page
-    # game uploading to it from an origin of its own; its upload at the page's close does not
-    # arrive yet, and the next visit sends it: see the README.)
-    node web/test/report.test.mjs build/spotfake
+    # The collector's report page in the same browser, and the page game uploading to it from
+    # an origin of its own: its install record, and its events as it closes, arrive once.
+    node web/test/report.test.mjs build/spotfake --site build-web/site
     # The same suite with AddressSanitizer and UndefinedBehaviorSanitizer: a weak-handle
     # engine must show it never touches freed memory.
     build build-asan -DSPOTFAKE_SANITIZE=ON -DSPOTFAKE_BENCH=OFF

@@ -315,6 +315,11 @@ std::string pageText(const char* field) {
 // ---------------------------------------------------------------- test hooks
 namespace {
 
+// The split of the frames spotfake_bench_frames ran last, milliseconds a frame.
+struct BenchSplit {
+    double submitMs = 0, waitMs = 0;
+} gBenchSplit;
+
 // "x y" in CSS pixels from the canvas's top-left, or "" when it does not show.
 const char* cssPoint(const std::optional<glm::vec2>& at) {
     static std::string out;
@@ -364,12 +369,36 @@ EMSCRIPTEN_KEEPALIVE double spotfake_bench_frames(int frames) {
     if (!engine::gApp || !engine::gApp->engine || frames <= 0) return 0;
     engine::WebApp& app = *engine::gApp;
     app.renderer->readPixels(1, 1);
-    double began = emscripten_get_now();
+    double began = emscripten_get_now(), submitting = 0;
     for (int i = 0; i < frames; ++i) {
+        const double frameBegan = emscripten_get_now();
         engine::runFrame(app, engine::kFramePeriod);
+        submitting += emscripten_get_now() - frameBegan;
         app.renderer->readPixels(1, 1);
     }
-    return (emscripten_get_now() - began) / frames;
+    const double total = emscripten_get_now() - began;
+    gBenchSplit = {submitting / frames, (total - submitting) / frames};
+    return total / frames;
+}
+
+// Holds the page's own frames (on) or lets them run again (off), so that a benchmark beside
+// the page (the desktop's, in bench/page_frame.mjs) shares the machine with nothing of it.
+EMSCRIPTEN_KEEPALIVE void spotfake_bench_hold(int on) {
+    if (!engine::gApp || !engine::gApp->engine || engine::gApp->left) return;
+    if (on) {
+        emscripten_pause_main_loop();
+    } else {
+        engine::gApp->last = engine::seconds();  // no time jump for the frames held
+        emscripten_resume_main_loop();
+    }
+}
+
+// The last spotfake_bench_frames's frame split as "SUBMIT WAIT" (milliseconds a frame): the
+// wasm and WebGL calls of a frame, and the wait for the GPU process to finish drawing it.
+EMSCRIPTEN_KEEPALIVE const char* spotfake_bench_split() {
+    static std::string out;
+    out = std::to_string(gBenchSplit.submitMs) + " " + std::to_string(gBenchSplit.waitMs);
+    return out.c_str();
 }
 
 // The engine's touches as "id x y" (pixels, origin bottom-left), ";" between them.

@@ -21,6 +21,9 @@
 //   scene          the scene playing; notices the player's notices; vibrations asked for
 //   touches()      the engine's touches: id and pixel position, origin bottom-left
 //   benchFrames(n) milliseconds per whole frame, each finished before the next
+//   benchSplit()   the last benchFrames's frame split: { submitMs, waitMs } (the wasm and
+//                  WebGL calls; the wait for the GPU process to finish the frame)
+//   benchHold(on)  holds the page's own frames (true) or lets them run on (false)
 #pragma once
 
 #include <string>

@@ -1,5 +1,6 @@
 // The page's upload transport: the browser's fetch, with keepalive so a batch sent as the
-// page hides or closes still reaches the collector. The answer comes back on the main loop.
+// page hides or closes still reaches the collector, on this origin or another (the
+// collector answers the CORS preflight). The answer comes back on the main loop.
 #include "engine/services/Outbox.h"
 #include "engine/services/UploadTransport.h"
 
@@ -27,8 +28,11 @@ EM_JS(void, webPostBatch, (int id, const char* url, const char* token, const cha
     };
     let request;
     try {
+        // No `cache` option: a POST is never cached, and 'no-store' would also make the
+        // browser skip its cache of the collector's preflight answer, so that every batch,
+        // the one sent as the page closes too, would wait for an OPTIONS round trip first.
         request = fetch(UTF8ToString(url), { method: 'POST', headers: headers, body: UTF8ToString(body),
-                                             keepalive: true, credentials: 'omit', cache: 'no-store' });
+                                             keepalive: true, credentials: 'omit' });
     } catch (e) {
         setTimeout(() => done(0, -1, e), 0);
         return;

@@ -77,11 +77,16 @@ namespace engine::gl {
     X(PFNGLREADPIXELSPROC, ReadPixels)                                                    \
     X(PFNGLFINISHPROC, Finish)                                                            \
     X(PFNGLBINDFRAMEBUFFERPROC, BindFramebuffer)                                          \
+    X(PFNGLBLITFRAMEBUFFERPROC, BlitFramebuffer)                                          \
     X(PFNGLGENFRAMEBUFFERSPROC, GenFramebuffers)                                          \
     X(PFNGLDELETEFRAMEBUFFERSPROC, DeleteFramebuffers)                                    \
+    X(PFNGLFRAMEBUFFERRENDERBUFFERPROC, FramebufferRenderbuffer)                          \
     X(PFNGLFRAMEBUFFERTEXTURE2DPROC, FramebufferTexture2D)                                \
     X(PFNGLCHECKFRAMEBUFFERSTATUSPROC, CheckFramebufferStatus)                            \
-    X(PFNGLBLITFRAMEBUFFERPROC, BlitFramebuffer)
+    X(PFNGLGENRENDERBUFFERSPROC, GenRenderbuffers)                                        \
+    X(PFNGLDELETERENDERBUFFERSPROC, DeleteRenderbuffers)                                  \
+    X(PFNGLBINDRENDERBUFFERPROC, BindRenderbuffer)                                        \
+    X(PFNGLRENDERBUFFERSTORAGEPROC, RenderbufferStorage)
 
 #define SPOTFAKE_GL_DECLARE(type, name) extern type name;
 SPOTFAKE_GL_FUNCTIONS(SPOTFAKE_GL_DECLARE)

@@ -255,6 +255,11 @@ bool GlRenderer::init(std::string& why) {
     releaseGl();
     if (!gl::load(why)) return false;
     keepLargeBlocksInTheHeap();
+    gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+    framebufferSamples_ = 0;
+    gl::GetIntegerv(GL_SAMPLES, &framebufferSamples_);
+    copyFailed_ = false;
+    copyCheckedSize_ = {0, 0};
     meshProgram_ = link(kMeshVertex, kColorFragment, why);
     if (!meshProgram_) return false;
     imageProgram_ = link(kUiVertex, kImageFragment, why);
@@ -316,6 +321,7 @@ void GlRenderer::releaseGl() {
     if (!ready_) return;
     for (auto& [key, m] : meshes_) freeMesh(*m);
     meshes_.clear();
+    releaseSharedTarget();
     gl::DeleteBuffers(1, &uiBuffer_);
     gl::DeleteVertexArrays(1, &uiVao_);
     uiBuffer_ = uiVao_ = 0;
@@ -369,7 +375,10 @@ void GlRenderer::render(Context& engine, int width, int height) {
     gl::Enable(GL_BLEND);
     gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 
-    for (std::size_t i = 0; i < cameras.size(); ++i) drawCamera(*cameras[i], viewports[i], width, height, !oneClear);
+    // The play screens' two views of one diorama may draw what they show alike once.
+    sharedInstancesLastFrame_ = 0;
+    if (cameras.size() != 2 || !drawSharedViews(*cameras[0], *cameras[1], viewports[0], viewports[1], width, height))
+        for (std::size_t i = 0; i < cameras.size(); ++i) drawCamera(*cameras[i], viewports[i], width, height, !oneClear);
     drawControls(engine, width, height);
     endPass(Pass::Controls);
     gl::Disable(GL_SCISSOR_TEST);
@@ -408,7 +417,7 @@ void GlRenderer::collectScene(Context& engine) {
         auto [it, fresh] = batchIndex_.try_emplace({mesh, faces, highlight, blended}, batches_.size());
         if (fresh)
             batches_.push_back(
-                Batch{mesh, faces, highlight, blended, {}, {}, std::vector<std::vector<float>>(mesh->levelCount()), 0});
+                Batch{mesh, faces, highlight, blended, {}, {}, std::vector<std::vector<float>>(mesh->levelCount()), 0, {}});
         Batch& b = batches_[it->second];
         glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(model)));
         const float* m = glm::value_ptr(model);

@@ -1,20 +1,24 @@
 // GlRenderer: draws a frame of the engine with GL ES 3.0 (or desktop GL 3.3 core).
 //
 // Cameras by depth, each into its viewport (cleared to its background colour; views side
-// by side with one background share one clear of the screen): meshes lit by the scene's
+// by side with one background share one clear of the screen; with setSharedViews, two views
+// that agree draw what they show alike once and copy it into both, glSharedViews.cpp): meshes
+// lit by the scene's
 // first light plus a sky/ground ambient, material emission added (a model of Assets/Models
 // shows its vertex colours times its material's colour, at the level of detail its size on
 // screen asks for, engine/render/Lod.h; a pulsing material glows with a rim and outline);
 // opaque meshes first (nearest batch first), then see-through ones, then the found objects;
 // then the sprites as blended, unlit quads; then the on-screen controls in draw order. Each
-// pass is a file of its own: glViewPass, glHighlightPass, glSpritePass, glControlPass,
-// glTextPanelPass, glReadBack. Meshes are batched by
+// pass is a file of its own: glViewPass, glSharedViews, glHighlightPass, glSpritePass,
+// glControlPass, glTextPanelPass, glReadBack. Meshes are batched by
 // instancing, one draw call per mesh per camera, whatever the number of objects (one more
 // for a highlight's outline); the sprites are one more per camera and the controls two in
 // all (opaque rects, then the rest over them, ordered by depth).
 // Sprites and images sample one atlas of the PNG images they name.
 // Needs a current GL context for init(), render() and readPixels().
 #pragma once
+
+#include "engine/render/ViewPairing.h"
 
 #include <cstdint>
 #include <glm/glm.hpp>
@@ -66,6 +70,12 @@ public:
     // own (the frame as a whole runs slower); for the benchmarks. Seconds of the last frame.
     void setPassTiming(bool on) { passTiming_ = on; }
     double passSecondsLastFrame(Pass pass) const { return passSeconds_[static_cast<int>(pass)]; }
+    // Whether two agreeing views draw what they show alike once and copy it (off by default:
+    // on Mesa's software renderer the copy waits for the shared draw to finish, and that
+    // costs about what the vertex work it spares saves; bench/ measures both).
+    void setSharedViews(bool on) { sharedViews_ = on; }
+    // Instances drawn once for two views last frame, and copied (see drawSharedViews).
+    int sharedInstancesLastFrame() const { return sharedInstancesLastFrame_; }
     // Triangles of the meshes drawn last frame, their outlines and the sprites left out.
     long meshTrianglesLastFrame() const { return meshTriangles_; }
     // The control layer's opaque regions (a bar and what lies on it) drawn once and copied
@@ -101,6 +111,16 @@ private:
     // Instances of one mesh drawn alike. Meshes are drawn one-sided (back faces culled); a
     // mirrored transform turns its triangles around, so mirrored instances batch apart.
     enum class Faces { Front, FrontMirrored, Both };
+    // An instance a camera sees: which, at which level of detail, and the least depth of its
+    // bounds along the camera's forward.
+    struct Seen {
+        int index = 0, level = 0;
+        float near = 0;
+    };
+    // A batch's instances as a frame draws them: what each of two views sees, what they share
+    // (drawn once, in the first, and copied) and what each draws of its own. A view drawn whole
+    // draws its own list, which is all it sees.
+    enum List { SeenFirst, SeenSecond, Shared, OwnFirst, OwnSecond, kLists };
     struct Batch {
         GpuMesh* mesh = nullptr;
         Faces faces = Faces::Front;
@@ -108,18 +128,25 @@ private:
         bool blended = false;    // see-through: drawn after the opaque batches, blended
         std::vector<float> instances;  // kInstanceFloats per instance
         std::vector<glm::vec4> bounds;  // world bounding sphere per instance (centre, radius)
-        std::vector<std::vector<float>> visible;  // this camera's instances, by level of detail
+        std::vector<std::vector<float>> visible;  // the instances of a draw, by level of detail
         int count = 0;
-        float nearest = 0;  // this camera's nearest instance: the least depth of its bounds
+        std::vector<Seen> lists[kLists];
+    };
+    // A camera as the views pass draws it.
+    struct View {
+        Camera* camera = nullptr;
+        glm::ivec4 viewport{0};  // x0, y0, x1, y1 in framebuffer pixels
+        glm::mat4 view{1}, viewProj{1};
+        float pixelsPerUnit = 0;
+        glm::vec3 forward{0, 0, 1};
     };
     GpuMesh* uploadLevel(const Mesh& level);
     GpuMesh* gpuLevels(const void* key, const Mesh* const* levels, std::size_t count, LodRule rule, float lodSize);
     GpuMesh* gpuMeshNamed(Context& engine, const std::string& name);
     GpuMesh* makeGpuMesh(const std::vector<float>& vertices, const std::vector<std::uint32_t>& indices);
-    // Sorts the instances of `b` inside the camera's view volume by the level of detail
-    // their size on screen calls for (at `pixelsPerUnit`) and uploads each level's; returns
-    // their number, and sets b.nearest along the camera's `forward`.
-    int cullForCamera(Batch& b, const glm::mat4& viewProj, float pixelsPerUnit, const glm::vec3& forward);
+    // The instances of `b` inside the view's volume, each with the level of detail its size
+    // on screen calls for, into `out`.
+    void cullForCamera(Batch& b, const View& view, std::vector<Seen>& out);
     void freeMesh(GpuMesh& mesh);
     void drawOutline(const Batch& b, const GpuMesh& level, int count);
     void collectScene(Context& engine);
@@ -127,7 +154,21 @@ private:
     static bool sharedBackground(const std::vector<Camera*>& cameras, const std::vector<glm::ivec4>& viewports,
                                  glm::vec4& background);
     void drawCamera(Camera& camera, const glm::ivec4& viewport, int width, int height, bool clear);
-    void drawBatch(Batch& b);  // its instances culled for the camera already
+    static View viewOf(Camera& camera, const glm::ivec4& viewport);
+    // Sets the view's viewport, scissor and the mesh program's uniforms (clearing first if
+    // asked); false when nothing of the viewport is on screen.
+    bool beginView(const View& view, int width, int height, bool clear);
+    // Each batch's `list`: the opaque ones nearest first (`opaque`), then the see-through ones
+    // and the found objects (`rest`).
+    void drawLists(List list, bool opaque, bool rest);
+    void drawInstances(Batch& b, const std::vector<Seen>& seen);
+    // Two cameras that agree drawn as one: what both see alike drawn once into a target of a
+    // viewport's size and copied into both, then each view's own (glSharedViews.cpp). False,
+    // having drawn nothing, where they do not agree; the caller then draws each whole.
+    bool drawSharedViews(Camera& first, Camera& second, const glm::ivec4& firstViewport, const glm::ivec4& secondViewport,
+                         int width, int height);
+    bool viewsAgree(const View& a, const View& b, int width, int height) const;
+    void splitShared(const View& first, const View& second);
     void collectSprites(Scene& scene);
     void drawSprites(Camera& camera, const glm::mat4& viewProj);
     void bindTextures();  // both atlases, for the quad program
@@ -157,7 +198,23 @@ private:
     std::map<const void*, std::unique_ptr<GpuMesh>> meshes_;  // by primitive or model
     std::vector<Batch> batches_;
     std::map<std::tuple<GpuMesh*, Faces, bool, bool>, std::size_t> batchIndex_;
-    std::vector<std::size_t> drawOrder_;  // this camera's batches with instances in view, nearest first
+    std::vector<std::size_t> drawOrder_;  // the batches of a draw, nearest first
+    std::vector<float> nearestOf_;        // by batch: the nearest instance of the list drawn
+    int framebufferSamples_ = 0;          // of the default framebuffer: a copy needs none
+    bool sharedViews_ = false;
+    bool copyFailed_ = false;             // the views' copy was refused once: never tried again
+    glm::ivec4 copyChecked_[2]{};         // the viewports a copy was seen to work between, and
+    glm::ivec2 copyCheckedSize_{0};       // the framebuffer's size then
+    // What two views share is drawn here, a viewport's size, and copied into both (GL ES
+    // copies nothing within one framebuffer).
+    unsigned sharedFramebuffer_ = 0, sharedColor_ = 0, sharedColorTexture_ = 0, sharedDepth_ = 0;
+    bool flipY_ = false;  // drawing upside down, into the shared target: front faces turn
+    glm::ivec2 sharedSize_{0};
+    bool sharedTarget(int width, int height);  // makes it that size, bound; false if it cannot be
+    void releaseSharedTarget();
+    std::vector<ViewInstance> pairFirst_, pairSecond_;
+    std::vector<char> paired_[2];
+    int sharedInstancesLastFrame_ = 0;
     unsigned uiVao_ = 0, uiBuffer_ = 0;
     std::size_t uiCapacity_ = 0;
     std::vector<float> quads_;  // control-layer vertices

@@ -118,19 +118,30 @@ GlRenderer::GpuMesh* GlRenderer::gpuMeshNamed(Context& engine, const std::string
     return gpuLevels(m, levels.data(), levels.size(), LodRule::ModelSizes, glm::length(m->boundsMax - m->boundsMin));
 }
 
-void GlRenderer::drawCamera(Camera& camera, const glm::ivec4& viewport, int width, int height, bool clear) {
-    const int x0 = viewport.x, y0 = viewport.y, x1 = viewport.z, y1 = viewport.w;
+GlRenderer::View GlRenderer::viewOf(Camera& camera, const glm::ivec4& viewport) {
+    View v;
+    v.camera = &camera;
+    v.viewport = viewport;
+    v.view = camera.viewMatrix();
+    v.viewProj = camera.projectionMatrix() * v.view;
+    v.pixelsPerUnit = pixelsPerUnit(camera.orthographicSize, static_cast<float>(viewport.w - viewport.y));
+    v.forward = camera.transform().forward();
+    return v;
+}
+
+bool GlRenderer::beginView(const View& v, int width, int height, bool clear) {
+    const int x0 = v.viewport.x, y0 = v.viewport.y, x1 = v.viewport.z, y1 = v.viewport.w;
     // The visible part of the viewport; the projection keeps the whole rect.
     int sx0 = std::clamp(x0, 0, width), sy0 = std::clamp(y0, 0, height);
     int sx1 = std::clamp(x1, 0, width), sy1 = std::clamp(y1, 0, height);
-    if (x1 <= x0 || y1 <= y0 || sx1 <= sx0 || sy1 <= sy0) return;
+    if (x1 <= x0 || y1 <= y0 || sx1 <= sx0 || sy1 <= sy0) return false;
 
     gl::Viewport(x0, y0, x1 - x0, y1 - y0);
     gl::Enable(GL_SCISSOR_TEST);
     gl::Scissor(sx0, sy0, sx1 - sx0, sy1 - sy0);
     gl::DepthMask(GL_TRUE);  // the sprites of the view before leave it off
     if (clear) {
-        glm::vec4 bg = clamp01(camera.backgroundColor);
+        glm::vec4 bg = clamp01(v.camera->backgroundColor);
         gl::ClearColor(bg.r, bg.g, bg.b, bg.a);
         gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
@@ -139,64 +150,91 @@ void GlRenderer::drawCamera(Camera& camera, const glm::ivec4& viewport, int widt
     gl::DepthFunc(GL_LEQUAL);
     gl::DepthRangef(kWorldDepths[0], kWorldDepths[1]);
     gl::UseProgram(meshProgram_);
-    glm::mat4 viewProj = camera.projectionMatrix() * camera.viewMatrix();
-    const float ppu = pixelsPerUnit(camera.orthographicSize, static_cast<float>(y1 - y0));
-    gl::UniformMatrix4fv(uViewProj_, 1, GL_FALSE, glm::value_ptr(viewProj));
+    gl::UniformMatrix4fv(uViewProj_, 1, GL_FALSE, glm::value_ptr(v.viewProj));
     gl::Uniform3fv(uLightDir_, 1, lightDir_);
     gl::Uniform3fv(uLightColor_, 1, lightColor_);
     gl::Uniform3fv(uAmbient_, 1, ambient_);
     gl::Uniform3fv(uGroundAmbient_, 1, groundAmbient_);
-    const glm::vec3 toCamera = -camera.transform().forward();
+    const glm::vec3 toCamera = -v.forward;
     gl::Uniform3fv(uToCamera_, 1, glm::value_ptr(toCamera));
     gl::Uniform1f(uPulse_, pulse_);
     gl::Uniform1f(uOutline_, 0);
-    // Opaque meshes first and unblended, which spares the rasterizer reading back every
-    // pixel it writes; then the see-through ones (shadows, glass) over them; the found
-    // objects last, so nothing drawn after covers their outlines.
-    // The opaque batches go nearest first, so that the depth test spares the shading of what
-    // lies behind them: the ground under the props, the sea under the island.
-    const glm::vec3 forward = camera.transform().forward();
+    return true;
+}
+
+void GlRenderer::drawCamera(Camera& camera, const glm::ivec4& viewport, int width, int height, bool clear) {
+    const View v = viewOf(camera, viewport);
+    if (!beginView(v, width, height, clear)) return;
+    for (Batch& b : batches_) {
+        cullForCamera(b, v, b.lists[OwnFirst]);
+    }
+    drawLists(OwnFirst, true, true);
+    gl::Enable(GL_BLEND);
+    gl::Disable(GL_CULL_FACE);
+    drawSprites(camera, v.viewProj);
+    endPass(Pass::Sprites);
+    gl::Disable(GL_DEPTH_TEST);
+}
+
+// Opaque meshes first and unblended, which spares the rasterizer reading back every pixel it
+// writes; then the see-through ones (shadows, glass) over them; the found objects last, so
+// nothing drawn after covers their outlines. The opaque batches go nearest first, so that the
+// depth test spares the shading of what lies behind them: the ground under the props, the sea
+// under the island.
+void GlRenderer::drawLists(List list, bool opaque, bool rest) {
     drawOrder_.clear();
+    nearestOf_.assign(batches_.size(), 0.0f);
     for (std::size_t i = 0; i < batches_.size(); ++i) {
-        Batch& b = batches_[i];
-        b.nearest = 0;
-        if (!cullForCamera(b, viewProj, ppu, forward)) continue;
+        const auto& seen = batches_[i].lists[list];
+        if (seen.empty()) continue;
+        float nearest = seen.front().near;
+        for (const Seen& s : seen) nearest = std::min(nearest, s.near);
+        nearestOf_[i] = nearest;
         drawOrder_.push_back(i);
     }
-    std::stable_sort(drawOrder_.begin(), drawOrder_.end(),
-                     [&](std::size_t a, std::size_t b) { return batches_[a].nearest < batches_[b].nearest; });
-    for (int pass = 0; pass < 3; ++pass) {
+    std::stable_sort(drawOrder_.begin(), drawOrder_.end(), [&](std::size_t a, std::size_t b) { return nearestOf_[a] < nearestOf_[b]; });
+    for (int pass = opaque ? 0 : 1; pass < (rest ? 3 : 1); ++pass) {
         if (pass == 2) endPass(Pass::Views);
         for (std::size_t i : drawOrder_) {
             Batch& b = batches_[i];
             if ((pass == 2) != b.highlight || (pass < 2 && (pass == 1) != b.blended)) continue;
             if (b.blended) gl::Enable(GL_BLEND); else gl::Disable(GL_BLEND);
-            drawBatch(b);
+            drawInstances(b, b.lists[list]);
         }
     }
-    endPass(Pass::Highlights);
-    gl::Enable(GL_BLEND);
-    gl::Disable(GL_CULL_FACE);
-    drawSprites(camera, viewProj);
-    endPass(Pass::Sprites);
-    gl::Disable(GL_DEPTH_TEST);
+    if (rest) endPass(Pass::Highlights);
 }
 
-// One batch's instances this camera sees, a call per level of detail (and one more for a
-// highlight's outline).
-void GlRenderer::drawBatch(Batch& b) {
+// The instances `seen` of a batch, uploaded and drawn: a call per level of detail (and one
+// more for a highlight's outline).
+void GlRenderer::drawInstances(Batch& b, const std::vector<Seen>& seen) {
+    for (auto& level : b.visible) level.clear();
+    for (const Seen& s : seen) {
+        auto first = b.instances.begin() + static_cast<std::ptrdiff_t>(s.index) * kInstanceFloats;
+        auto& out = b.visible[static_cast<std::size_t>(s.level)];
+        out.insert(out.end(), first, first + kInstanceFloats);
+    }
     if (b.faces == Faces::Both) {
         gl::Disable(GL_CULL_FACE);
     } else {
         gl::Enable(GL_CULL_FACE);
         gl::CullFace(GL_BACK);
-        gl::FrontFace(b.faces == Faces::Front ? GL_CCW : GL_CW);
+        gl::FrontFace((b.faces == Faces::Front) != flipY_ ? GL_CCW : GL_CW);
     }
     for (int k = 0; k < b.mesh->levelCount(); ++k) {
-        int levelCount = static_cast<int>(b.visible[static_cast<std::size_t>(k)].size() / kInstanceFloats);
-        if (b.highlight) levelCount /= 2;  // given twice, for the outline's two bands
-        if (!levelCount) continue;
+        auto& instances = b.visible[static_cast<std::size_t>(k)];
+        if (instances.empty()) continue;
+        int levelCount = static_cast<int>(instances.size() / kInstanceFloats);
+        // A highlight's outline draws each instance once per band.
+        if (b.highlight) {
+            const std::size_t once = instances.size();
+            instances.resize(2 * once);
+            std::copy_n(instances.begin(), once, instances.begin() + static_cast<std::ptrdiff_t>(once));
+        }
         GpuMesh& level = b.mesh->level(k);
+        gl::BindBuffer(GL_ARRAY_BUFFER, level.instanceBuffer);
+        // Orphan and refill: the driver need not wait for earlier draws from the buffer.
+        gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(float)), instances.data(), GL_STREAM_DRAW);
         gl::BindVertexArray(level.vao);
         if (b.highlight) drawOutline(b, level, levelCount);
         gl::DrawElementsInstanced(GL_TRIANGLES, level.indexCount, GL_UNSIGNED_INT, nullptr, levelCount);
@@ -207,15 +245,15 @@ void GlRenderer::drawBatch(Batch& b) {
 
 // The two views show two dioramas far apart: each camera skips the other's objects, which
 // halves the software renderer's work.
-int GlRenderer::cullForCamera(Batch& b, const glm::mat4& viewProj, float pixelsPerUnit, const glm::vec3& forward) {
-    for (auto& level : b.visible) level.clear();
-    if (!b.count) return 0;
+void GlRenderer::cullForCamera(Batch& b, const View& view, std::vector<Seen>& out) {
+    out.clear();
+    if (!b.count) return;
     const int levels = b.mesh->levelCount();
+    const glm::mat4& viewProj = view.viewProj;
     // A sphere's extent along each clip axis of an affine (orthographic) transform.
     glm::vec3 extent;
     for (int axis = 0; axis < 3; ++axis)
         extent[axis] = glm::length(glm::vec3(viewProj[0][axis], viewProj[1][axis], viewProj[2][axis]));
-    int count = 0;
     for (int i = 0; i < b.count; ++i) {
         const glm::vec4& s = b.bounds[static_cast<std::size_t>(i)];
         glm::vec4 clip = viewProj * glm::vec4(glm::vec3(s), 1);
@@ -226,29 +264,10 @@ int GlRenderer::cullForCamera(Batch& b, const glm::mat4& viewProj, float pixelsP
         // Not orthographic: drawn, and drawn finest, never guessed.
         const float size = b.mesh->lodSize * (b.mesh->radius > 0 ? s.w / b.mesh->radius : 1);
         int level = !orthographic                         ? 0
-                    : b.mesh->rule == LodRule::ModelSizes ? modelLodLevel(size, pixelsPerUnit, levels)
-                                                          : lodLevel(size, pixelsPerUnit, levels);
-        const float near = glm::dot(glm::vec3(s), forward) - s.w;
-        b.nearest = count ? std::min(b.nearest, near) : near;
-        auto first = b.instances.begin() + static_cast<std::ptrdiff_t>(i) * kInstanceFloats;
-        auto& out = b.visible[static_cast<std::size_t>(level)];
-        out.insert(out.end(), first, first + kInstanceFloats);
-        ++count;
+                    : b.mesh->rule == LodRule::ModelSizes ? modelLodLevel(size, view.pixelsPerUnit, levels)
+                                                          : lodLevel(size, view.pixelsPerUnit, levels);
+        out.push_back({i, level, glm::dot(glm::vec3(s), view.forward) - s.w});
     }
-    for (int k = 0; k < levels; ++k) {
-        auto& instances = b.visible[static_cast<std::size_t>(k)];
-        if (instances.empty()) continue;
-        // A highlight's outline draws each instance once per band.
-        if (b.highlight) {
-            const std::size_t once = instances.size();
-            instances.resize(2 * once);
-            std::copy_n(instances.begin(), once, instances.begin() + static_cast<std::ptrdiff_t>(once));
-        }
-        gl::BindBuffer(GL_ARRAY_BUFFER, b.mesh->level(k).instanceBuffer);
-        // Orphan and refill: the driver need not wait for earlier draws from the buffer.
-        gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(float)), instances.data(), GL_STREAM_DRAW);
-    }
-    return count;
 }
 
 }  // namespace engine

@@ -55,9 +55,9 @@ void Outbox::flush() {
     if (worker_) {
         worker_->wake(true);
     } else {
-        // A hidden page gets no more frames: the batch goes now.
-        uploader_->requestFlush();
-        uploader_->pump();
+        // A hidden page gets no more frames and may be closed without another word: all
+        // that is queued goes now, behind a batch still waiting for its answer too.
+        uploader_->sendAllNow();
     }
 }
 
@@ -79,9 +79,9 @@ std::size_t Outbox::finish(std::chrono::milliseconds wait) {
         worker_->finish(wait);
         worker_.reset();
     } else {
-        // A page's exit cannot wait: the batch goes out as a keepalive request that outlives it.
-        uploader_->requestFlush();
-        uploader_->pump();
+        // A page's exit cannot wait: what is queued goes out as keepalive requests that
+        // outlive it, whether or not an earlier batch has been answered.
+        uploader_->sendAllNow();
     }
     return queue_->size();
 }

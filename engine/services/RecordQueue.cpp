@@ -200,10 +200,21 @@ void RecordQueue::reportWrite(bool ok, const std::string& why) {
 }
 
 std::vector<QueuedRecord> RecordQueue::beginBatch(std::size_t maxRecords, std::size_t maxBytes) {
+    return takeBatch(maxRecords, maxBytes, false);
+}
+
+std::vector<QueuedRecord> RecordQueue::beginBatchBehindInFlight(std::size_t maxRecords,
+                                                                std::size_t maxBytes) {
+    return takeBatch(maxRecords, maxBytes, true);
+}
+
+std::vector<QueuedRecord> RecordQueue::takeBatch(std::size_t maxRecords, std::size_t maxBytes,
+                                                 bool skipInFlight) {
     std::lock_guard<std::mutex> guard(mutex_);
     std::vector<QueuedRecord> batch;
     std::size_t bytes = 0;
     for (auto& e : entries_) {
+        if (skipInFlight && inFlight_.count(e.seq)) continue;
         if (batch.size() >= maxRecords) break;
         if (!batch.empty() && bytes + e.json.size() + 1 > maxBytes) break;
         bytes += e.json.size() + 1;
@@ -228,6 +239,11 @@ void RecordQueue::finishBatch(const std::vector<QueuedRecord>& batch) {
     }
     if (inFile) rewritePending_ = true;
     if (rewritePending_) rewrite();
+}
+
+void RecordQueue::releaseBatch(const std::vector<QueuedRecord>& batch) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    for (auto& r : batch) inFlight_.erase(r.seq);
 }
 
 std::size_t RecordQueue::size() const {

@@ -10,6 +10,8 @@
 //   add to its count while it waits. Records of the batch in flight are never dropped.
 // - The batch in flight (beginBatch) is the head of the queue; it leaves the queue only
 //   when the collector has answered for it (finishBatch), so a retry sends the same records.
+//   A page that is leaving may send the records behind it as batches of their own
+//   (beginBatchBehindInFlight), disjoint from it; one that fails gives its records back.
 // - Records sent are removed by rewriting the file atomically; another process appending
 //   to the same folder (under the folder's lock) keeps its records.
 // Thread-safe: the game pushes on its main thread while the uploader works on its own.
@@ -53,8 +55,13 @@ public:
     // The head of the queue, at most `maxRecords` records of at most `maxBytes` bytes of
     // JSON in all, kept from dropping until finishBatch. Empty when the queue is.
     std::vector<QueuedRecord> beginBatch(std::size_t maxRecords, std::size_t maxBytes);
+    // The oldest records that are in no batch in flight, within the same bounds: a batch
+    // sent behind one still waiting for its answer (the page leaving). Empty when none wait.
+    std::vector<QueuedRecord> beginBatchBehindInFlight(std::size_t maxRecords, std::size_t maxBytes);
     // The batch left the device (or can never do so): its records go.
     void finishBatch(const std::vector<QueuedRecord>& batch);
+    // The batch did not go: its records wait again, for the next batch to take.
+    void releaseBatch(const std::vector<QueuedRecord>& batch);
 
     std::size_t size() const;
     std::size_t bytes() const;  // of the records as the file holds them, newlines included
@@ -78,6 +85,7 @@ private:
     void enforceLimits();
     void writeUnwritten();
     void rewrite();
+    std::vector<QueuedRecord> takeBatch(std::size_t maxRecords, std::size_t maxBytes, bool skipInFlight);
     void reportWrite(bool ok, const std::string& why);
 
     std::filesystem::path dataDir_;

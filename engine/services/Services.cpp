@@ -89,9 +89,12 @@ Outbox* Services::outbox() {
     c.target.token = s.analyticsToken;
     if (firstVisit_) c.firstVisit = *firstVisit_;
 #ifdef __EMSCRIPTEN__
-    // No threads on the page; and a batch sent as the page goes must fit a keepalive request.
+    // No threads on the page. Its batches are keepalive requests, whose bodies in flight may
+    // come to 64 KiB in all: a batch takes at most half, so the one sent as the page closes
+    // has room behind one still on its way.
     c.ownThread = false;
-    c.policy.maxBodyBytes = 60 * 1024;
+    c.policy.maxBodyBytes = 32 * 1024;
+    c.policy.inFlightBodyBytes = 64 * 1024;
 #endif
     Log& log = engine_.log();
     outbox_ = std::make_unique<Outbox>(

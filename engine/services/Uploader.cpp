@@ -10,6 +10,9 @@ namespace engine {
 
 namespace {
 
+// Room for a batch's own text around its records: the id, the game and the brackets.
+constexpr std::size_t kBatchFrame = 256;
+
 // The reason in a refusal's body ({"error": "..."}), cut short and printable, for a log line.
 std::string reasonOf(const UploadResponse& r) {
     std::string text;
@@ -65,7 +68,7 @@ void Uploader::pump() {
         bool due = flushWanted_ || waiting >= policy_.batchAt || now - lastUpload_ >= policy_.interval;
         if (!due) return;
         Batch b;
-        b.records = queue_.beginBatch(policy_.maxRecords, policy_.maxBodyBytes - 256);
+        b.records = queue_.beginBatchBehindInFlight(policy_.maxRecords, policy_.maxBodyBytes - kBatchFrame);
         if (b.records.empty()) return;
         b.id = randomId();
         b.body = bodyFor(b);
@@ -79,36 +82,95 @@ void Uploader::pump() {
     transport_->post(request, [this](const UploadResponse& r) { complete(r); });
 }
 
+void Uploader::sendAllNow() {
+    requestFlush();
+    pump();
+    while (sending_ && clock_() >= retryAt_ && sendPartingBatch()) {
+    }
+}
+
+std::size_t Uploader::bodyBytesInFlight() const {
+    std::size_t bytes = sending_ && batch_ ? batch_->body.size() : 0;
+    for (auto& [key, b] : parting_) bytes += b.body.size();
+    return bytes;
+}
+
+bool Uploader::sendPartingBatch() {
+    std::size_t room = policy_.maxBodyBytes;
+    if (policy_.inFlightBodyBytes > 0) {
+        std::size_t used = bodyBytesInFlight();
+        room = used >= policy_.inFlightBodyBytes ? 0 : std::min(room, policy_.inFlightBodyBytes - used);
+    }
+    if (room <= kBatchFrame) return false;
+    Batch b;
+    b.records = queue_.beginBatchBehindInFlight(policy_.maxRecords, room - kBatchFrame);
+    if (b.records.empty()) return false;
+    b.id = randomId();
+    b.body = bodyFor(b);
+    if (b.body.size() > room) {  // one record larger than the room left: it waits
+        queue_.releaseBatch(b.records);
+        return false;
+    }
+    UploadRequest request;
+    request.url = target_.url;
+    request.token = target_.token;
+    request.body = b.body;
+    const int key = nextParting_++;
+    parting_.emplace(key, std::move(b));
+    ++partingInFlight_;
+    transport_->post(request, [this, key](const UploadResponse& r) { completeParting(key, r); });
+    return true;
+}
+
+bool Uploader::settle(const Batch& batch, const UploadResponse& r) {
+    const std::size_t n = batch.records.size();
+    const bool stored = r.status >= 200 && r.status < 300;
+    const bool hopeless = r.status == 400 || r.status == 413;
+    if (!stored && !hopeless) {
+        {
+            std::lock_guard<std::mutex> guard(countsMutex_);
+            ++counts_.failures;
+        }
+        return false;
+    }
+    if (hopeless)
+        error_("analytics: the collector refused a batch of " + std::to_string(n) + " records (" +
+               std::to_string(r.status) + ": " + reasonOf(r) + "); it can never be stored and is dropped");
+    queue_.finishBatch(batch.records);
+    {
+        std::lock_guard<std::mutex> guard(countsMutex_);
+        ++counts_.batchesSent;
+        (stored ? counts_.recordsStored : counts_.recordsRefused) += n;
+    }
+    lastUpload_ = clock_();
+    return true;
+}
+
 void Uploader::complete(const UploadResponse& r) {
     sending_ = false;
     if (!batch_) return;
-    const std::size_t n = batch_->records.size();
-    const bool stored = r.status >= 200 && r.status < 300;
-    const bool hopeless = r.status == 400 || r.status == 413;
-    if (stored || hopeless) {
-        if (hopeless)
-            error_("analytics: the collector refused a batch of " + std::to_string(n) + " records (" +
-                   std::to_string(r.status) + ": " + reasonOf(r) +
-                   "); it can never be stored and is dropped");
-        queue_.finishBatch(batch_->records);
-        batch_.reset();
-        {
-            std::lock_guard<std::mutex> guard(countsMutex_);
-            ++counts_.batchesSent;
-            (stored ? counts_.recordsStored : counts_.recordsRefused) += n;
-        }
-        failures_ = 0;
-        lastFailureStatus_ = -1;
-        retryAt_ = 0;
-        waiting_ = false;
-        lastUpload_ = clock_();
-        if (queue_.size() == 0) flushWanted_ = false;
-        return;
-    }
-    {
-        std::lock_guard<std::mutex> guard(countsMutex_);
-        ++counts_.failures;
-    }
+    if (!settle(*batch_, r)) return failed(r);
+    batch_.reset();
+    failures_ = 0;
+    lastFailureStatus_ = -1;
+    retryAt_ = 0;
+    waiting_ = false;
+    if (queue_.size() == 0) flushWanted_ = false;
+}
+
+void Uploader::completeParting(int key, const UploadResponse& r) {
+    auto it = parting_.find(key);
+    if (it == parting_.end()) return;
+    Batch batch = std::move(it->second);
+    parting_.erase(it);
+    --partingInFlight_;
+    if (settle(batch, r)) return;
+    // Its records wait again; the next batch takes them.
+    queue_.releaseBatch(batch.records);
+    failed(r);
+}
+
+void Uploader::failed(const UploadResponse& r) {
     // One line when uploads start failing, or fail for another reason; none for each retry.
     if (r.status != lastFailureStatus_) {
         if (r.status == 401)
@@ -150,7 +212,7 @@ double Uploader::secondsToNextWork() const {
 }
 
 bool Uploader::settled() const {
-    if (sending_) return false;
+    if (inFlight()) return false;
     return queue_.size() == 0 || waiting_;
 }
 

@@ -14,12 +14,19 @@
 // The backoff starts at 1 s and doubles to 5 min, with jitter; a retry sends the same
 // batch, with the same id, so the collector stores it once.
 //
+// One batch is in flight at a time, except when the app may not see another frame (the page
+// hides or closes: sendAllNow): then what is queued behind a batch still waiting for its
+// answer goes at once in batches of its own, as far as the budget for bodies in flight
+// allows (a browser's keepalive quota). Such a batch that fails gives its records back to
+// the queue; none is retried by itself.
+//
 // pump() and the transport's completions run on one thread: the uploader's worker on the
 // desktop (UploadWorker), the main loop in a browser. requestFlush() is safe from any.
 #pragma once
 
 #include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -45,7 +52,8 @@ struct UploadPolicy {
     std::size_t maxBodyBytes = 1 << 20;
     double backoffFirst = 1;  // seconds
     double backoffMax = 300;
-    double retryAfterMax = 3600;  // a Retry-After beyond this is read as this
+    double retryAfterMax = 3600;        // a Retry-After beyond this is read as this
+    std::size_t inFlightBodyBytes = 0;  // the bodies of all batches in flight at once; 0: no bound
 };
 
 class Uploader {
@@ -60,11 +68,14 @@ public:
     void pump();
     // Upload everything now, not waiting for 50 records or the 30 s (a backoff still holds).
     void requestFlush() { flushWanted_ = true; }
+    // The app may not see another frame: everything queued goes now, behind the batch in
+    // flight too (a backoff still holds). On the thread that pumps.
+    void sendAllNow();
     // Seconds until pump() may have something to do (0: now).
     double secondsToNextWork() const;
     // Nothing more will go now: the queue is empty, or the last try failed and waits.
     bool settled() const;
-    bool inFlight() const { return sending_; }
+    bool inFlight() const { return sending_ || partingInFlight_ > 0; }
     UploadTransport& transport() { return *transport_; }
 
     // What happened so far (tests, the exit summary).
@@ -80,6 +91,12 @@ private:
         std::string body;
     };
     void complete(const UploadResponse& response);
+    void completeParting(int key, const UploadResponse& response);
+    // True when the answer means the batch is done with (stored, or never storable).
+    bool settle(const Batch& batch, const UploadResponse& response);
+    void failed(const UploadResponse& response);
+    bool sendPartingBatch();
+    std::size_t bodyBytesInFlight() const;
     void backOff(int retryAfter);
     std::string bodyFor(const Batch& batch) const;
 
@@ -91,6 +108,9 @@ private:
     ErrorSink error_;
     std::mt19937_64 jitter_;
     std::optional<Batch> batch_;
+    std::map<int, Batch> parting_;  // sent behind batch_ as the app leaves, by key
+    int nextParting_ = 0;
+    std::atomic<int> partingInFlight_{0};
     std::atomic<bool> sending_{false};
     std::atomic<bool> flushWanted_{false};
     std::atomic<bool> waiting_{false};  // the last try failed

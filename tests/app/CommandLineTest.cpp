@@ -1,5 +1,6 @@
 // The spotfake command line as a user meets it: help, refused options and arguments, play
 // with no display, and the README's headless example run as written.
+#include "support/FileText.h"
 #include "support/TempDir.h"
 
 #include <array>
@@ -10,6 +11,7 @@
 #include <sys/wait.h>
 
 namespace fs = std::filesystem;
+using test::readFile;
 
 namespace {
 
@@ -17,13 +19,6 @@ struct ShellRun {
     int status = -1;
     std::string out, err;
 };
-
-std::string readAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // Runs a shell command line; "$BIN" in it is the spotfake binary.
 ShellRun shell(const std::string& commandLine, const fs::path& scratch) {
@@ -36,7 +31,7 @@ ShellRun shell(const std::string& commandLine, const fs::path& scratch) {
     for (std::size_t n; (n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0;) r.out.append(buffer.data(), n);
     int status = pclose(pipe);
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.err = readAll(err);
+    r.err = readFile(err);
     return r;
 }
 
@@ -147,7 +142,7 @@ TEST(CommandLine, PlayWithNoDisplaySaysSoAndFails) {
 // The README's fenced shell examples that run spotfake, as written, with /tmp/ moved into
 // a scratch folder.
 TEST(CommandLine, TheReadmesHeadlessExampleRunsAsWritten) {
-    std::string readme = readAll(fs::path(SPOTFAKE_SOURCE_ASSETS).parent_path() / "README.md");
+    std::string readme = readFile(fs::path(SPOTFAKE_SOURCE_ASSETS).parent_path() / "README.md");
     std::vector<std::string> blocks;
     for (std::size_t at = 0; (at = readme.find("```sh\n", at)) != std::string::npos;) {
         at += 6;

@@ -62,6 +62,28 @@ TEST(SqliteStore, WhatWasStoredIsThereWhenOpenedAgainInWalMode) {
     EXPECT_TRUE(again.store({&a})[0].duplicate);
 }
 
+// Each type's every field, each set apart from its default, comes back from the file as it was
+// sent: a column stored or read in the wrong place shows here.
+TEST(SqliteStore, EveryFieldOfEveryTypeReadsBackAsItWasSent) {
+    test::TempDir dir;
+    test::FakeInstall install;
+    install.platform = "web";
+    auto attribution = install.attribution("winter", false);
+    attribution["utm_medium"] = "email";
+    auto event = install.event("FT_forest発見", "S_Stage2", "2026-12-25T22:35:38.123Z");
+    nlohmann::ordered_json dropped;
+    dropped["type"] = "dropped";
+    install.common(dropped, "Select(Test)", "2026-12-25T22:36:01.500Z");
+    dropped["count"] = 37;
+    Batch a = parsed(test::batchOf({attribution, event, dropped}));  // in time order
+    SqliteStore store(dir.path);
+    ASSERT_EQ(store.store({&a})[0].stored, 3u);
+    std::vector<std::string> sent, read;
+    for (auto& r : a.records) sent.push_back(collector::recordToJson(r));
+    store.forEachRecord([&](const collector::Record& r) { read.push_back(collector::recordToJson(r)); });
+    EXPECT_EQ(read, sent);
+}
+
 TEST(SqliteStore, AFolderThatCannotHoldTheFileIsAClearError) {
     test::TempDir dir;
     std::ofstream(dir.path / "file") << "x";

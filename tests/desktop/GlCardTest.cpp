@@ -1,31 +1,25 @@
 // The turn card: the whole frame is the card's ground and its light text, whatever was drawn
 // before it (a scene's views, the controls); the text sits in the middle, whole, in the game's
 // font, which the controls drawn after it then use as well.
-#include "engine/platform/sdlOffscreen.h"
-#include "engine/platform/sdlScreenshot.h"
+#include "desktop/OffscreenFrame.h"
 #include "engine/render/Camera.h"
-#include "engine/render/glRenderer.h"
-#include "engine/runtime/Engine.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 TEST(GlCard, TheTurnCardFillsTheFrameAloneWithItsTextInTheMiddle) {
     constexpr int kW = 180, kH = 390;
     std::string why;
-    auto context = engine::OffscreenGl::create(kW, kH, why);
-    if (!context) GTEST_SKIP() << "no GL context: " << why;
-    engine::GlRenderer renderer;
-    ASSERT_TRUE(renderer.init(why)) << why;
+    engine::EngineConfig config;
+    config.assetsDir = SPOTFAKE_SOURCE_ASSETS;  // the game's font
+    auto gl = test::OffscreenFrame::open(kW, kH, why, config);
+    if (!gl) GTEST_SKIP() << "no GL context: " << why;
+    ASSERT_TRUE(gl->ready) << why;
+    engine::GlRenderer& renderer = gl->renderer;
+    engine::Engine& e = gl->engine;
 
     // A frame of a scene first: a red view over the whole screen.
-    engine::EngineConfig config;
-    config.screenWidth = kW;
-    config.screenHeight = kH;
-    config.assetsDir = SPOTFAKE_SOURCE_ASSETS;  // the game's font
-    engine::Engine e(config);
     auto& cam = e.scene().createObject("Main Camera").addComponent<engine::Camera>();
     cam.backgroundColor = {1, 0, 0, 1};
     renderer.render(e, kW, kH);
@@ -34,8 +28,7 @@ TEST(GlCard, TheTurnCardFillsTheFrameAloneWithItsTextInTheMiddle) {
     renderer.drawCard(e, {"Turn your phone sideways", "to play."}, ground, ink, kW, kH);
     std::vector<std::uint8_t> px = renderer.readPixels(kW, kH);
     ASSERT_EQ(px.size(), static_cast<std::size_t>(kW) * kH * 4);
-    if (const char* dir = std::getenv("SPOTFAKE_TEST_SHOTS"))
-        engine::writePng(std::string(dir) + "/turn-card.png", kW, kH, px, why);
+    gl->keepShot("turn-card.png", px);
 
     int inked = 0, stray = 0, top = kH, bottom = -1, left = kW, right = -1;
     for (int y = 0; y < kH; ++y)

@@ -2,16 +2,11 @@
 // under the pointer as the dump shows it) and its drawing over a frame, offscreen.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
-#include "engine/runtime/Engine.h"
+#include "desktop/OffscreenFrame.h"
 #include "engine/core/GameObject.h"
 #include "engine/physics/BoxCollider.h"
-#include "engine/platform/sdlOffscreen.h"
-#include "engine/platform/sdlScreenshot.h"
 #include "engine/render/Camera.h"
 #include "engine/render/glOverlay.h"
-#include "engine/render/glRenderer.h"
 
 namespace {
 
@@ -38,14 +33,11 @@ Band look(const std::vector<std::uint8_t>& px, int yFrom, int yTo) {
 
 TEST(GlOverlay, ShowsTheFrameTheSceneTheLogAndTheObjectUnderThePointer) {
     std::string why;
-    auto context = engine::OffscreenGl::create(kW, kH, why);
-    if (!context) GTEST_SKIP() << "no GL context: " << why;
-    engine::GlRenderer renderer;
-    ASSERT_TRUE(renderer.init(why)) << why;
-    engine::EngineConfig config;
-    config.screenWidth = kW;
-    config.screenHeight = kH;
-    engine::Engine e(config);
+    auto gl = test::OffscreenFrame::open(kW, kH, why);
+    if (!gl) GTEST_SKIP() << "no GL context: " << why;
+    ASSERT_TRUE(gl->ready) << why;
+    engine::GlRenderer& renderer = gl->renderer;
+    engine::Engine& e = gl->engine;
     e.scene().setName("Overlay Test");
     auto& camObject = e.scene().createObject("Main Camera");
     camObject.transform().setPosition({0, 0, -10});
@@ -80,9 +72,7 @@ TEST(GlOverlay, ShowsTheFrameTheSceneTheLogAndTheObjectUnderThePointer) {
         overlay.draw(renderer, kW, kH, error);
         EXPECT_EQ(renderer.drawCallsLastFrame(), calls);  // the overlay is not the scene's cost
         auto px = renderer.readPixels(kW, kH);
-        if (const char* dir = std::getenv("SPOTFAKE_TEST_SHOTS"))
-            engine::writePng(std::filesystem::path(dir) / ("overlay-" + std::to_string(shown) + ".png"), kW,
-                             kH, px, why);
+        gl->keepShot("overlay-" + std::to_string(shown) + ".png", px);
         return px;
     };
     auto plain = frame(false, "");

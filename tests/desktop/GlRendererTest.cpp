@@ -534,3 +534,28 @@ TEST_F(GlRendererTest, PulsingMaterialDrawsARimAroundItsObject) {
         EXPECT_GT(centre.r, 200) << "the object glows in its emission";
     }
 }
+
+// A found object shares its mesh with props that are not found: painted, it batches apart,
+// and the props of its mesh still draw where they stand (both batches' instances once sat
+// in the mesh's one buffer, and the last one uploaded drew for both).
+TEST_F(GlRendererTest, AFoundObjectLeavesTheOthersOfItsMeshWhereTheyStand) {
+    camera("Cam", {0, 0, -10}, {0, 0, 1, 1}, {0, 0, 1, 1});  // 45 px per unit
+    const float xs[3] = {-2, 0, 2};
+    for (int i = 0; i < 3; ++i) {
+        auto& r = box("Prop" + std::to_string(i), {xs[i], 0, 0}, {0, 0, 0, 1}, {0, 1, 0});  // green by emission alone
+        r.transform().setLocalScale(glm::vec3(0.6f));
+        if (i == 1) {
+            auto found = std::make_shared<engine::Material>(*r.material());
+            found->pulse = true;
+            found->emission = {1, 0.3f, 0};
+            r.setMaterial(found);
+        }
+    }
+    render();
+    for (int i : {0, 2}) {
+        const Rgba prop = at(kW / 2 + static_cast<int>(xs[i] * 45), kH / 2);
+        EXPECT_GT(prop.g, 200) << "prop " << i << " drawn where it stands";
+        EXPECT_LT(prop.b, 60) << "prop " << i << " drawn where it stands";
+    }
+    EXPECT_GT(at(kW / 2, kH / 2).r, 200) << "the found one glows";
+}

@@ -1,6 +1,7 @@
 // A damaged model met on the way from the menu into a stage: the stage is refused with an
 // error naming the file, the game stays on the menu, the stage keys the button wrote are
 // saved and every log line is there.
+#include "support/FileText.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -13,17 +14,13 @@
 #include <fstream>
 
 namespace fs = std::filesystem;
+using test::readFile;
 
 namespace {
 
-std::string readAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // The model with its first accessor's count set to 2^62 (its byte size wraps round 2^64).
 void damageModel(const fs::path& file) {
-    std::string bytes = readAll(file);
+    std::string bytes = readFile(file);
     std::uint32_t jsonLength = 0;
     std::memcpy(&jsonLength, &bytes[12], 4);
     auto doc = nlohmann::json::parse(bytes.substr(20, jsonLength));
@@ -56,13 +53,13 @@ TEST(DamagedAssetRun, AModelThatCannotLoadKeepsTheMenuAndLosesNothing) {
     const int raw = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(raw)) << "the run crashed";
     EXPECT_EQ(WEXITSTATUS(raw), 0);
-    const std::string lines = readAll(log);
+    const std::string lines = readFile(log);
     EXPECT_NE(lines.find("\terror\tF_Stage1(Test).json: "), std::string::npos) << lines;
     EXPECT_NE(lines.find("model apple.glb: mesh 0 primitive 0: accessor 0 reaches past the end of its buffer"),
               std::string::npos)
         << lines;
     EXPECT_NE(lines.find("\terror\tscene \"F_Stage1(Test)\" was not loaded: its file has errors"), std::string::npos);
-    EXPECT_NE(readAll(store / "prefs.json").find("\"stage[1]\": 1"), std::string::npos) << readAll(store / "prefs.json");
+    EXPECT_NE(readFile(store / "prefs.json").find("\"stage[1]\": 1"), std::string::npos) << readFile(store / "prefs.json");
 }
 
 }  // namespace

@@ -7,9 +7,11 @@
 #include <cstdio>
 #include <fstream>
 
+#include "support/FileText.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
+using test::readFile;
 
 namespace {
 
@@ -31,11 +33,6 @@ BinaryRun runBinary(const std::string& args) {
     return run;
 }
 
-std::string readAll(const fs::path& p) {
-    std::ifstream in(p);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
 
 const char* kMovedAside = "0.000\terror\tpreference store ";
@@ -49,7 +46,7 @@ TEST(EarlyErrors, ACorruptStoreIsReportedInTheLogOfSim) {
         std::ofstream(data / "prefs.json") << "{\"stage[1]\": 1";
         std::string args = "sim " + quoted(script) + " --scene 'F_Stage1(Test)' --data-dir " + quoted(data);
         BinaryRun run = runBinary(std::string(where) == "stdout" ? args : args + " --log " + quoted(log));
-        std::string text = std::string(where) == "stdout" ? run.out : readAll(log);
+        std::string text = std::string(where) == "stdout" ? run.out : readFile(log);
         EXPECT_EQ(run.status, 0) << where;
         EXPECT_NE(text.find(kMovedAside), std::string::npos) << where << ":\n" << text.substr(0, 500);
         EXPECT_NE(text.find("is unreadable (it is not a JSON object); moved it to"), std::string::npos)

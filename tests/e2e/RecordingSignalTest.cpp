@@ -11,16 +11,13 @@
 #include <thread>
 
 #include "engine/platform/RunnerScript.h"
+#include "support/FileText.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
+using test::readFile;
 
 namespace {
-
-std::string readAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 int countFrames(const std::string& text) {
     int n = 0;
@@ -48,7 +45,7 @@ TEST(RecordingSignal, AKilledWindowLeavesAScriptThatReplays) {
         }
         int status = 0;
         bool exited = false;
-        for (int i = 0; i < 400 && countFrames(readAll(record)) < 30; ++i) {
+        for (int i = 0; i < 400 && countFrames(readFile(record)) < 30; ++i) {
             if (waitpid(child, &status, WNOHANG) == child) {
                 exited = true;
                 break;
@@ -59,7 +56,7 @@ TEST(RecordingSignal, AKilledWindowLeavesAScriptThatReplays) {
         kill(child, sig);
         waitpid(child, &status, 0);
 
-        std::string text = readAll(record);
+        std::string text = readFile(record);
         EXPECT_GE(countFrames(text), 30);
         EXPECT_EQ(text.back(), '\n');  // whole lines only
         std::string error;

@@ -3,6 +3,7 @@
 // It never crashes and never runs half-loaded. A few hundred mutants run in the suite; set
 // SPOTFAKE_SCENE_FUZZ=N for a longer run of N mutants (and SPOTFAKE_SCENE_FUZZ_SEED=S).
 #include "engine/runtime/Engine.h"
+#include "support/FileText.h"
 #include "support/Recorder.h"
 
 #include <cstdlib>
@@ -13,15 +14,9 @@
 #include <sstream>
 
 namespace fs = std::filesystem;
+using test::readFile;
 
 namespace {
-
-std::string readText(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 std::size_t envNumber(const char* name, std::size_t fallback) {
     const char* v = std::getenv(name);
@@ -90,7 +85,7 @@ TEST(SceneFuzz, MutatedSceneFilesLoadWholeOrAreRefusedWhole) {
     // The shipped files are written without line breaks; the edits below work on lines and
     // on `": "`, so each original is laid out one key a line first (keys keep their order).
     for (auto& s : scenes)
-        originals.push_back(nlohmann::ordered_json::parse(readText(source / (s + ".json"))).dump(1));
+        originals.push_back(nlohmann::ordered_json::parse(readFile(source / (s + ".json"))).dump(1));
 
     test::TempDir assets;
     fs::create_directories(assets.path / "Scenes");

@@ -1,19 +1,16 @@
 // The headless runner: script parsing, preferences before the start scene, determinism.
 #include "engine/platform/Runner.h"
 #include "engine/runtime/Engine.h"
+#include "support/FileText.h"
 #include "support/Recorder.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
+using test::readFile;
 
 namespace {
-
-std::string readAll(const fs::path& p) {
-    std::ifstream in(p);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 TEST(RunnerScript, ParsesEveryCommand) {
     std::string error;
@@ -198,25 +195,25 @@ TEST_F(Runner, SameScriptSameSeedSameLog) {
     ASSERT_EQ(run(script, data.path / "a.log"), 0);
     ASSERT_EQ(run(script, data.path / "b.log"), 0);
     ASSERT_EQ(run(script, data.path / "c.log", 8), 0);
-    std::string a = readAll(data.path / "a.log");
-    EXPECT_EQ(a, readAll(data.path / "b.log"));
-    EXPECT_NE(a, readAll(data.path / "c.log"));
+    std::string a = readFile(data.path / "a.log");
+    EXPECT_EQ(a, readFile(data.path / "b.log"));
+    EXPECT_NE(a, readFile(data.path / "c.log"));
     EXPECT_NE(a.find("0.267\tlog\troll "), std::string::npos) << a;  // TIME<TAB>KIND<TAB>TEXT
 }
 
 TEST_F(Runner, PrefsBeforeTheFirstFrameReachTheStartSceneAndTheStoreIsFlushedAtTheEnd) {
     ASSERT_EQ(run("prefs stage[1] 1\nframes 1\nprefs soundmute 3939\n", data.path / "a.log"), 0);
-    EXPECT_NE(readAll(data.path / "a.log").find("\tlog\tstage[1]=1\n"), std::string::npos);
+    EXPECT_NE(readFile(data.path / "a.log").find("\tlog\tstage[1]=1\n"), std::string::npos);
     engine::Prefs stored(data.path);
     EXPECT_EQ(stored.getInt("soundmute"), 3939);
 }
 
 TEST_F(Runner, RuntimeScriptErrorsNameTheLineAndExitWith2) {
     EXPECT_EQ(run("frames 1\nclick Nothing Here\nframes 5\n", data.path / "a.log"), 2);
-    EXPECT_NE(readAll(data.path / "a.log").find("\terror\tscript line 2: no active on-screen control \"Nothing Here\""),
+    EXPECT_NE(readFile(data.path / "a.log").find("\terror\tscript line 2: no active on-screen control \"Nothing Here\""),
               std::string::npos);
     EXPECT_EQ(run("tap-object nobody\n", data.path / "b.log"), 2);
-    EXPECT_NE(readAll(data.path / "b.log").find("script line 1: tap-object: no object \"nobody\""), std::string::npos);
+    EXPECT_NE(readFile(data.path / "b.log").find("script line 1: tap-object: no object \"nobody\""), std::string::npos);
 }
 
 TEST_F(Runner, AScriptPastTheRunBoundsIsRefusedBeforeTheFirstFrame) {
@@ -242,13 +239,13 @@ TEST_F(Runner, AScriptPastTheRunBoundsIsRefusedBeforeTheFirstFrame) {
         o.logFile = data.path / "bounds.log";
         o.dt = c.dt;
         EXPECT_EQ(engine::runScript(*script, o), 2) << c.script;
-        EXPECT_EQ(readAll(o.logFile), std::string("0.000\terror\t") + c.error + "\n") << c.script;
+        EXPECT_EQ(readFile(o.logFile), std::string("0.000\terror\t") + c.error + "\n") << c.script;
     }
 }
 
 TEST_F(Runner, QuitEndsTheRunAfterTheQuitHook) {
     ASSERT_EQ(run("frames 2\nquit\nframes 100\n", data.path / "a.log"), 0);
-    std::string log = readAll(data.path / "a.log");
+    std::string log = readFile(data.path / "a.log");
     EXPECT_EQ(log.find("roll"), std::string::npos);  // 3 frames: no roll due yet
 }
 
@@ -256,7 +253,7 @@ TEST_F(Runner, QuitEndsTheRunAfterTheQuitHook) {
 // its roll is due 0.25 s later and fires on the frame whose clock passes it.
 TEST_F(Runner, FrameStepsFeedTheClock) {
     ASSERT_EQ(run("frame 0.1\nframe 0.3\nframe 0.1\n", data.path / "a.log"), 0);
-    std::string log = readAll(data.path / "a.log");
+    std::string log = readFile(data.path / "a.log");
     EXPECT_NE(log.find("0.400\tlog\troll "), std::string::npos) << log;
     EXPECT_EQ(log.find("roll", log.find("roll") + 1), std::string::npos) << log;
 }
@@ -278,8 +275,8 @@ TEST_F(Runner, WatchReloadsTheSceneWhenItsFileChanges) {
         fs::last_write_time(file, fs::file_time_type::clock::now() + std::chrono::seconds(5));
     };
     ASSERT_EQ(engine::runScript(*script, o, hooks), 0);
-    EXPECT_NE(readAll(data.path / "a.log").find("\tlog\tscene \"Dice\" reloaded from its file\n"), std::string::npos);
-    EXPECT_NE(readAll(data.path / "after.json").find("\"path\": \"reloaded\""), std::string::npos);
+    EXPECT_NE(readFile(data.path / "a.log").find("\tlog\tscene \"Dice\" reloaded from its file\n"), std::string::npos);
+    EXPECT_NE(readFile(data.path / "after.json").find("\"path\": \"reloaded\""), std::string::npos);
 }
 
 }  // namespace
@@ -298,7 +295,7 @@ TEST_F(Runner, LogLinesAreWrittenAsTheyComeAndAFailedWriteFailsTheRun) {
     o.logFile = data.path / "a.log";
     engine::RunnerHooks hooks;
     std::string seenBeforeTheEnd;
-    hooks.finished = [&](engine::Engine&) { seenBeforeTheEnd = readAll(data.path / "a.log"); };
+    hooks.finished = [&](engine::Engine&) { seenBeforeTheEnd = readFile(data.path / "a.log"); };
     ASSERT_EQ(engine::runScript(*script, o, hooks), 0);
     EXPECT_NE(seenBeforeTheEnd.find("\tlog\troll "), std::string::npos) << "lines on disk while the run goes on";
 

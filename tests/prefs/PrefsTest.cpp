@@ -1,6 +1,7 @@
 // The preference store: round trip, when it writes, corrupt files and bad values, bad keys,
 // unwritable folders and two stores on one folder.
 #include "engine/prefs/Prefs.h"
+#include "support/FileText.h"
 #include "support/TempDir.h"
 
 #include <csignal>
@@ -10,13 +11,9 @@
 #include <unistd.h>
 
 namespace fs = std::filesystem;
+using test::readFile;
 
 namespace {
-
-std::string readAll(const fs::path& p) {
-    std::ifstream in(p);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 TEST(Prefs, RoundTripWithDefaultsAndFullRange) {
     test::TempDir dir;
@@ -106,7 +103,7 @@ TEST(Prefs, AFileThatIsNotAJsonObjectIsMovedAsideWithOneErrorAndDefaultsUsed) {
         EXPECT_FALSE(fs::exists(dir.path / "prefs.json"));
         ASSERT_TRUE(fs::exists(p.movedAside()));
         EXPECT_EQ(p.movedAside().filename().string().rfind("prefs.json.corrupt-", 0), 0u);
-        EXPECT_EQ(readAll(p.movedAside()), contents);  // kept, not deleted
+        EXPECT_EQ(readFile(p.movedAside()), contents);  // kept, not deleted
         // The store works on.
         p.setInt("stage[2]", 2);
         EXPECT_TRUE(p.save());
@@ -125,7 +122,7 @@ TEST(Prefs, AFileThatGoesBadWhileTheGameRunsIsMovedAsideNotWrittenOver) {
     ASSERT_TRUE(p.save());
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("moved it to"), std::string::npos) << errors[0];
-    EXPECT_EQ(readAll(p.movedAside()), "{\"f_clear[1]\": 1");
+    EXPECT_EQ(readFile(p.movedAside()), "{\"f_clear[1]\": 1");
     EXPECT_EQ(engine::Prefs(dir.path).values(),
               (std::map<std::string, std::int32_t>{{"f_clear[1]", 11}, {"stage[2]", 2}}));
 }
@@ -162,7 +159,7 @@ TEST(Prefs, AValueThatIsNotA32BitIntegerCostsOnlyItsKey) {
         engine::Prefs p(dir.path, [&](const std::string& e) { errors.push_back(e); });
         EXPECT_EQ(p.getInt("f_clear[1]"), 11) << c.json;
         EXPECT_EQ(p.getInt("stage[2]"), 2) << c.json;
-        EXPECT_EQ(readAll(dir.path / "prefs.json"), contents) << c.json;  // not moved aside
+        EXPECT_EQ(readFile(dir.path / "prefs.json"), contents) << c.json;  // not moved aside
         EXPECT_TRUE(p.movedAside().empty());
         if (c.kept) {
             EXPECT_TRUE(errors.empty()) << c.json << ": " << errors.front();
@@ -291,7 +288,7 @@ TEST(Prefs, AKeyGivenTwiceIsSaidOnceAndTheLastRead) {
     p.setInt("stage[2]", 2);
     ASSERT_TRUE(p.save());
     EXPECT_EQ(errors.size(), 1u);
-    EXPECT_EQ(readAll(dir.path / "prefs.json").find("\"stage[1]\""), readAll(dir.path / "prefs.json").rfind("\"stage[1]\""));
+    EXPECT_EQ(readFile(dir.path / "prefs.json").find("\"stage[1]\""), readFile(dir.path / "prefs.json").rfind("\"stage[1]\""));
 }
 
 // The player hears of it once a run, in a short sentence, whatever the log says after: a

@@ -9,16 +9,13 @@
 #include <random>
 
 #include "engine/prefs/Prefs.h"
+#include "support/FileText.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
+using test::readFile;
 
 namespace {
-
-std::string readAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 const char* kSeed =
     "{\n  \"f_clear[0]\": 10,\n  \"f_clear[1]\": 11,\n  \"otomute\": 39,\n  \"sea_clear[3]\": 23,\n"
@@ -68,12 +65,12 @@ TEST(PrefsFuzz, MutatedFilesLoadWithoutLossAndRecoverStably) {
         std::vector<std::string> errors;
         engine::Prefs p(dir.path, [&](const std::string& e) { errors.push_back(e); });
         if (fs::exists(file)) {
-            EXPECT_EQ(readAll(file), text) << "mutant " << m;  // a load never rewrites a file
+            EXPECT_EQ(readFile(file), text) << "mutant " << m;  // a load never rewrites a file
             for (auto& e : errors) EXPECT_NE(e.find("is not a 32-bit integer"), std::string::npos) << e;
         } else {
             ASSERT_EQ(errors.size(), 1u) << "mutant " << m;
             EXPECT_NE(errors[0].find("moved it to"), std::string::npos) << errors[0];
-            ASSERT_EQ(readAll(p.movedAside()), text) << "mutant " << m;
+            ASSERT_EQ(readFile(p.movedAside()), text) << "mutant " << m;
         }
 
         p.setInt("probe", m);

@@ -1,7 +1,7 @@
-#include "engine/runtime/Engine.h"
+// The analytics client on its own floor: kept events, their file, worker threads.
 #include "engine/services/Analytics.h"
-#include "engine/services/Services.h"
 #include "services/ChildProcess.h"
+#include "services/ServicesFloor.h"
 #include "services/ServicesTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -10,35 +10,15 @@
 
 using engine::Analytics;
 using engine::LogKind;
+using servicestest::configFor;
+using servicestest::eventNames;
+using servicestest::logTexts;
 using servicestest::readLines;
+using servicestest::ServicesFloor;
 using servicestest::TempDir;
 
-namespace {
-
-engine::EngineConfig configFor(const TempDir& dir, bool deterministic = false) {
-    engine::EngineConfig c;
-    c.dataDir = dir.path;
-    c.deterministic = deterministic;
-    return c;
-}
-
-std::vector<std::string> eventNames(const std::filesystem::path& file) {
-    std::vector<std::string> names;
-    for (auto& line : readLines(file)) names.push_back(nlohmann::json::parse(line).at("name").get<std::string>());
-    return names;
-}
-
-std::vector<std::string> logTexts(engine::Engine& e, LogKind kind) {
-    std::vector<std::string> out;
-    for (auto& line : e.log().history())
-        if (line.kind == kind) out.push_back(line.text);
-    return out;
-}
-
-}  // namespace
-
 TEST(Analytics, ContinuationRunsOnAWorkerThreadWithTheStatus) {
-    engine::Engine e{engine::EngineConfig{}};
+    ServicesFloor e;
     Analytics& a = e.services().analytics();
     for (int status : {0, 3}) {
         SCOPED_TRACE(status);
@@ -60,7 +40,7 @@ TEST(Analytics, ContinuationRunsOnAWorkerThreadWithTheStatus) {
 TEST(Analytics, EventsBeforeInitialisationAreKeptAndWrittenInOrder) {
     TempDir dir;
     const auto file = dir.path / "analytics.jsonl";
-    engine::Engine e{configFor(dir)};
+    ServicesFloor e{configFor(dir)};
     Analytics& a = e.services().analytics();
     const std::vector<std::string> before = {"プレイシーン開始", "FT_forest発見", "リセットボタン"};
     for (auto& name : before) {
@@ -68,7 +48,7 @@ TEST(Analytics, EventsBeforeInitialisationAreKeptAndWrittenInOrder) {
         a.logEvent(name);
     }
     // The run log has them at once; the file not yet.
-    EXPECT_EQ(logTexts(e, LogKind::Event), before);
+    EXPECT_EQ(logTexts(e.log(), LogKind::Event), before);
     EXPECT_FALSE(std::filesystem::exists(file));
     EXPECT_EQ(a.pendingCount(), 3u);
 
@@ -92,27 +72,9 @@ TEST(Analytics, EventsBeforeInitialisationAreKeptAndWrittenInOrder) {
     EXPECT_NE(servicestest::readFile(file).find("プレイシーン開始"), std::string::npos);
 }
 
-TEST(Analytics, FailedDependencyCheckLeavesItUninitialisedAndShutdownKeepsTheEvents) {
-    TempDir dir;
-    {
-        engine::Engine e{configFor(dir)};
-        Analytics& a = e.services().analytics();
-        a.setDependencyStatus(2);
-        a.checkAndFixDependenciesAsync([&](int status) {
-            if (status == 0) a.defaultInstance();
-        });
-        a.logEvent("one");
-        a.logEvent("two");
-        a.waitForWorkers();
-        EXPECT_FALSE(a.initialised());
-        EXPECT_EQ(a.pendingCount(), 2u);
-    }
-    EXPECT_EQ(eventNames(dir.path / "analytics.jsonl"), (std::vector<std::string>{"one", "two"}));
-}
-
 TEST(Analytics, DefaultInstanceInitialisesOnceFromManyThreads) {
     TempDir dir;
-    engine::Engine e{configFor(dir)};
+    ServicesFloor e{configFor(dir)};
     Analytics& a = e.services().analytics();
     for (int i = 0; i < 20; ++i) a.logEvent("e" + std::to_string(i));
     for (int i = 0; i < 8; ++i) a.checkAndFixDependenciesAsync([&](int) { a.defaultInstance(); });
@@ -122,45 +84,23 @@ TEST(Analytics, DefaultInstanceInitialisesOnceFromManyThreads) {
     for (int i = 0; i < 20; ++i) EXPECT_EQ(names[i], "e" + std::to_string(i));
 }
 
-TEST(Analytics, WorkerLogLinesReachTheLogDeterministicallyWhenHeadless) {
-    TempDir dir;
-    engine::Engine e{configFor(dir, true)};
-    Analytics& a = e.services().analytics();
-    a.checkAndFixDependenciesAsync([&](int status) {
-        // Slow on purpose: a headless frame must wait for it regardless.
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
-        if (status == 0) a.defaultInstance();
-        e.log().writeFromWorker(LogKind::Log, "analytics ready");
-    });
-    e.frame(1.0 / 60);
-    EXPECT_TRUE(a.initialised());
-    EXPECT_EQ(logTexts(e, LogKind::Log), std::vector<std::string>{"analytics ready"});
-
-    // An exception in a continuation becomes an error line, not a terminated game.
-    a.checkAndFixDependenciesAsync([](int) { throw std::runtime_error("boom"); });
-    e.frame(1.0 / 60);
-    auto errors = logTexts(e, LogKind::Error);
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_NE(errors[0].find("boom"), std::string::npos);
-}
-
 TEST(Analytics, ShutdownDeliversLinesOfWorkersStillRunning) {
     TempDir dir;
-    engine::Engine e{configFor(dir)};
+    ServicesFloor e{configFor(dir)};
     Analytics& a = e.services().analytics();
     a.checkAndFixDependenciesAsync([&](int) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         e.log().writeFromWorker(LogKind::Log, "late line");
     });
     e.services().shutdown();
-    EXPECT_EQ(logTexts(e, LogKind::Log), std::vector<std::string>{"late line"});
+    EXPECT_EQ(logTexts(e.log(), LogKind::Log), std::vector<std::string>{"late line"});
 }
 
 TEST(Analytics, OddNamesAndNoDataFolder) {
     {
         // Not UTF-8: still logged and written, with the bad byte replaced.
         TempDir dir;
-        engine::Engine e{configFor(dir)};
+        ServicesFloor e{configFor(dir)};
         Analytics& a = e.services().analytics();
         a.defaultInstance();
         EXPECT_NO_THROW(a.logEvent(std::string("bad\xff") + "name"));
@@ -171,9 +111,9 @@ TEST(Analytics, OddNamesAndNoDataFolder) {
         EXPECT_EQ(names[1], "quote \" and\nnewline");
     }
     {
-        engine::Engine e{engine::EngineConfig{}};
+        ServicesFloor e;
         e.services().analytics().logEvent("memory only");
-        EXPECT_EQ(logTexts(e, LogKind::Event), std::vector<std::string>{"memory only"});
+        EXPECT_EQ(logTexts(e.log(), LogKind::Event), std::vector<std::string>{"memory only"});
         EXPECT_EQ(e.services().analytics().pendingCount(), 0u);
     }
 }
@@ -181,13 +121,13 @@ TEST(Analytics, OddNamesAndNoDataFolder) {
 TEST(Analytics, AnUnwritableFileKeepsEventsAndSaysSoOnce) {
     TempDir dir;
     std::filesystem::create_directories(dir.path / "analytics.jsonl");  // a folder in the way
-    engine::Engine e{configFor(dir)};
+    ServicesFloor e{configFor(dir)};
     Analytics& a = e.services().analytics();
     a.defaultInstance();
     a.logEvent("a");
     a.logEvent("b");
     EXPECT_EQ(a.pendingCount(), 2u);
-    EXPECT_EQ(logTexts(e, LogKind::Error).size(), 1u);
+    EXPECT_EQ(logTexts(e.log(), LogKind::Error).size(), 1u);
     std::filesystem::remove(dir.path / "analytics.jsonl");
     a.logEvent("c");
     EXPECT_EQ(eventNames(dir.path / "analytics.jsonl"), (std::vector<std::string>{"a", "b", "c"}));
@@ -200,7 +140,7 @@ TEST(Analytics, AFullDiskKeepsNoPartLineAndTheRetriedEventsArriveWhole) {
     // Each event line is the same length at these times; room for two and a half.
     const std::size_t line = std::string("{\"time\":0.25,\"name\":\"FT_forest発見\"}\n").size();
     int status = servicestest::runWithFileLimit(2 * line + line / 2, [&] {
-        engine::Engine e{configFor(dir)};
+        ServicesFloor e{configFor(dir)};
         Analytics& a = e.services().analytics();
         a.defaultInstance();
         e.frame(0.25);
@@ -220,7 +160,7 @@ TEST(Analytics, ALineCutShortByACrashIsTakenOffBeforeTheNextEvent) {
     TempDir dir;
     const auto file = dir.path / "analytics.jsonl";
     servicestest::writeText(file, "{\"time\":0.1,\"name\":\"one\"}\n{\"time\":0.2,\"na");
-    engine::Engine e{configFor(dir)};
+    ServicesFloor e{configFor(dir)};
     Analytics& a = e.services().analytics();
     a.defaultInstance();
     a.logEvent("two");

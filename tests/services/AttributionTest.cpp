@@ -1,7 +1,7 @@
-#include "engine/runtime/Engine.h"
-#include "engine/services/Analytics.h"
+// The attribution client and its key on their own floor: the connection's line, the key's tag,
+// the key read from the settings and never written out.
 #include "engine/services/Attribution.h"
-#include "engine/services/Services.h"
+#include "services/ServicesFloor.h"
 #include "services/ServicesTestSupport.h"
 
 #include <cstdlib>
@@ -11,9 +11,12 @@
 
 using engine::AppStore;
 using engine::Attribution;
+using servicestest::configFor;
 using servicestest::EnvKey;
+using servicestest::expectKeyNowhere;
 using servicestest::readFile;
 using servicestest::readLines;
+using servicestest::ServicesFloor;
 using servicestest::TempDir;
 using servicestest::writeText;
 
@@ -21,26 +24,11 @@ namespace {
 
 const std::string kKey = "sk_live_9f8e7d6c5b4a39281706";
 
-engine::EngineConfig configFor(const TempDir& dir) {
-    engine::EngineConfig c;
-    c.dataDir = dir.path;
-    return c;
-}
-
-// Every file of the data folder but the settings that hold the key, and every log line.
-void expectKeyNowhere(engine::Engine& e, const TempDir& dir, const std::string& key) {
-    for (auto& entry : std::filesystem::recursive_directory_iterator(dir.path)) {
-        if (!entry.is_regular_file() || entry.path().filename() == "settings.json") continue;
-        EXPECT_EQ(readFile(entry.path()).find(key), std::string::npos) << entry.path();
-    }
-    for (auto& line : e.log().history()) EXPECT_EQ(line.text.find(key), std::string::npos) << line.text;
-}
-
 }  // namespace
 
 TEST(Attribution, ConnectRecordsTimeStoreAndKeyTag) {
     TempDir dir;
-    engine::Engine e{configFor(dir)};
+    ServicesFloor e{configFor(dir)};
     e.frame(0.25);
     auto client = Attribution::getInstance(e, kKey);
     client.setAppStoreType(AppStore::GooglePlay);
@@ -62,7 +50,7 @@ TEST(Attribution, ConnectRecordsTimeStoreAndKeyTag) {
     auto third = nlohmann::json::parse(lines[2]);
     EXPECT_EQ(third.at("store"), "Other");
     EXPECT_EQ(third.at("key"), "none");
-    expectKeyNowhere(e, dir, kKey);
+    expectKeyNowhere(e.log(), dir, kKey);
 }
 
 TEST(Attribution, KeyTagIsEightHexDigitsThatTellKeysApart) {
@@ -82,7 +70,7 @@ TEST(Attribution, ConnectCreatesTheDataFolderAndReportsAFailedWrite) {
     {
         engine::EngineConfig c;
         c.dataDir = dir.path / "new" / "folder";
-        engine::Engine e{c};
+        ServicesFloor e{c};
         EXPECT_TRUE(Attribution::getInstance(e, kKey).connect());
         EXPECT_EQ(readLines(c.dataDir / "attribution.jsonl").size(), 1u);
     }
@@ -90,7 +78,7 @@ TEST(Attribution, ConnectCreatesTheDataFolderAndReportsAFailedWrite) {
         writeText(dir.path / "plain-file", "x");
         engine::EngineConfig c;
         c.dataDir = dir.path / "plain-file";  // not a folder: nothing can be written there
-        engine::Engine e{c};
+        ServicesFloor e{c};
         EXPECT_FALSE(Attribution::getInstance(e, kKey).connect());
         ASSERT_FALSE(e.log().history().empty());
         EXPECT_EQ(e.log().history().back().kind, engine::LogKind::Error);
@@ -101,7 +89,7 @@ TEST(Attribution, ConnectCreatesTheDataFolderAndReportsAFailedWrite) {
 TEST(AttributionKey, FromTheEnvironmentElseFromSettings) {
     TempDir dir;
     writeText(dir.path / "settings.json", R"({"attribution_key": "from-settings-123"})");
-    engine::Engine e{configFor(dir)};
+    ServicesFloor e{configFor(dir)};
     {
         EnvKey env("from-env-456");
         EXPECT_EQ(e.services().attributionKeyFromSettings(), "from-env-456");
@@ -112,7 +100,7 @@ TEST(AttributionKey, FromTheEnvironmentElseFromSettings) {
     }
     {
         EnvKey env(nullptr);
-        engine::Engine noData{engine::EngineConfig{}};
+        ServicesFloor noData;
         EXPECT_EQ(noData.services().attributionKeyFromSettings(), "");
         std::filesystem::remove(dir.path / "settings.json");
         EXPECT_EQ(e.services().attributionKeyFromSettings(), "");
@@ -138,36 +126,11 @@ TEST(AttributionKey, MalformedSettingsGiveOneErrorLineThatNeverQuotesTheKey) {
         SCOPED_TRACE(c.what);
         TempDir dir;
         writeText(dir.path / "settings.json", c.text);
-        engine::Engine e{configFor(dir)};
+        ServicesFloor e{configFor(dir)};
         EXPECT_EQ(e.services().attributionKeyFromSettings(), "");
         ASSERT_EQ(e.log().history().size(), 1u);
         EXPECT_EQ(e.log().history()[0].kind, engine::LogKind::Error);
         EXPECT_NE(e.log().history()[0].text.find("settings.json"), std::string::npos);
-        expectKeyNowhere(e, dir, kKey);
-    }
-}
-
-TEST(AttributionKey, AFullRunNeverWritesTheKeyAnywhere) {
-    EnvKey env(nullptr);
-    TempDir dir;
-    writeText(dir.path / "settings.json", "{\"attribution_key\": \"" + kKey + "\"}");
-    {
-        engine::Engine e{configFor(dir)};
-        std::string key = e.services().attributionKeyFromSettings();
-        ASSERT_EQ(key, kKey);
-        auto client = Attribution::getInstance(e, key);
-        client.setAppStoreType(AppStore::GooglePlay);
-        client.connect();
-        e.services().analytics().logEvent("プレイシーン開始");
-        e.prefs().setInt("stage[1]", 1);
-        e.frame(1.0 / 60);
-        e.services().shutdown();
-        expectKeyNowhere(e, dir, kKey);
-    }
-    // After the engine is gone every file is on disk: check them again.
-    for (auto& entry : std::filesystem::recursive_directory_iterator(dir.path)) {
-        if (entry.is_regular_file() && entry.path().filename() != "settings.json") {
-            EXPECT_EQ(readFile(entry.path()).find(kKey), std::string::npos) << entry.path();
-        }
+        expectKeyNowhere(e.log(), dir, kKey);
     }
 }

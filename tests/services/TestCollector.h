@@ -3,6 +3,9 @@
 // from a script of replies (then 200 {"stored": N} once the script is used up).
 #pragma once
 
+#include "engine/core/EngineConfig.h"
+#include "services/ServicesTestSupport.h"
+
 #include <httplib.h>
 
 #include <chrono>
@@ -119,5 +122,12 @@ private:
     bool holding_ = false;
     std::vector<Received> received_;
 };
+
+// A config on the data folder `dir`, whose settings.json names `collector` (token "t").
+inline engine::EngineConfig configWithCollector(const TempDir& dir, const TestCollector& collector) {
+    writeText(dir.path / "settings.json",
+              "{\"analytics_url\": \"" + collector.url() + "\", \"analytics_token\": \"t\"}");
+    return configFor(dir);
+}
 
 }  // namespace servicestest

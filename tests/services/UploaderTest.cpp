@@ -8,6 +8,7 @@
 #include "engine/services/RecordQueue.h"
 #include "engine/services/UploadWorker.h"
 #include "engine/services/Uploader.h"
+#include "services/PendingTransport.h"
 #include "services/ServicesTestSupport.h"
 #include "services/TestCollector.h"
 
@@ -15,6 +16,7 @@ using engine::QueuedRecord;
 using engine::RecordQueue;
 using engine::Uploader;
 using engine::UploadPolicy;
+using servicestest::PendingTransport;
 using servicestest::Reply;
 using servicestest::TempDir;
 using servicestest::TestCollector;
@@ -32,7 +34,9 @@ QueuedRecord record(std::uint64_t seq) {
 // A queue and an uploader to a collector, on a clock the test moves by hand; pump() runs
 // on the test's thread and blocks for each request.
 struct UploadFixture {
-    explicit UploadFixture(const std::string& url, UploadPolicy policy = {}) {
+    explicit UploadFixture(const std::string& url, UploadPolicy policy = {},
+                           std::unique_ptr<engine::UploadTransport> transport = nullptr) {
+        if (!transport) transport = std::make_unique<engine::HttpTransport>();
         queue = std::make_unique<RecordQueue>(
             dir.path, engine::QueueLimits{}, [](std::uint64_t) { return QueuedRecord{}; },
             [this](const std::string& e) { errors.push_back(e); });
@@ -40,7 +44,7 @@ struct UploadFixture {
         target.url = url;
         target.token = "game-token";
         uploader = std::make_unique<Uploader>(
-            *queue, std::make_unique<engine::HttpTransport>(), target, policy, [this] { return now; },
+            *queue, std::move(transport), target, policy, [this] { return now; },
             [this](const std::string& e) { errors.push_back(e); });
     }
     void push(std::uint64_t from, std::uint64_t to) {
@@ -58,6 +62,15 @@ std::vector<std::uint64_t> seqs(const nlohmann::json& body) {
     for (auto& r : body["records"]) out.push_back(r["seq"].get<std::uint64_t>());
     return out;
 }
+
+// An uploader whose requests are answered when the test says, as the page's fetch is.
+struct PageFixture : UploadFixture {
+    explicit PageFixture(UploadPolicy policy = {})
+        : UploadFixture("http://127.0.0.1:9/v1/batch", policy, std::make_unique<PendingTransport>()),
+          page(static_cast<PendingTransport&>(uploader->transport())) {}
+    std::vector<std::uint64_t> sent(std::size_t call) const { return seqs(page.calls().at(call).body()); }
+    PendingTransport& page;
+};
 
 bool isBatchId(const nlohmann::json& id) {
     if (!id.is_string()) return false;
@@ -275,4 +288,122 @@ TEST(UploadWorker, FinishUploadsWhatIsQueuedAndGivesUpQuicklyWhenNoOneAnswers) {
         EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(4));
         EXPECT_EQ(f.queue->size(), 3u);  // kept for the next run
     }
+}
+
+TEST(Uploader, LeavingSendsWhatIsQueuedBehindABatchStillWaitingForItsAnswer) {
+    for (bool firstAnsweredFirst : {false, true}) {
+        SCOPED_TRACE(firstAnsweredFirst);
+        PageFixture f;
+        f.push(0, 3);
+        f.uploader->requestFlush();
+        f.uploader->pump();  // 0, 1, 2 on their way, not yet answered
+        ASSERT_EQ(f.page.calls().size(), 1u);
+        f.push(3, 5);
+        f.uploader->pump();
+        EXPECT_EQ(f.page.calls().size(), 1u);  // while the app runs, one batch at a time
+
+        f.uploader->sendAllNow();  // the page hides or closes
+        ASSERT_EQ(f.page.calls().size(), 2u);
+        EXPECT_EQ(f.sent(1), (std::vector<std::uint64_t>{3, 4}));  // disjoint from the first
+        EXPECT_NE(f.page.calls()[1].body()["batch_id"], f.page.calls()[0].body()["batch_id"]);
+        EXPECT_TRUE(isBatchId(f.page.calls()[1].body()["batch_id"]));
+        f.uploader->sendAllNow();  // nothing is left that is not on its way
+        EXPECT_EQ(f.page.calls().size(), 2u);
+        EXPECT_FALSE(f.uploader->settled());
+
+        // The page lived on: the answers come, and each takes its own records; what is on
+        // its way is not sent again meanwhile.
+        f.page.answer(firstAnsweredFirst ? 0 : 1, 200);
+        EXPECT_EQ(f.queue->size(), firstAnsweredFirst ? 2u : 3u);
+        f.uploader->requestFlush();
+        f.uploader->pump();
+        EXPECT_EQ(f.page.calls().size(), 2u);
+        f.page.answer(firstAnsweredFirst ? 1 : 0, 200);
+        EXPECT_EQ(f.queue->size(), 0u);
+        EXPECT_TRUE(f.uploader->settled());
+        f.uploader->pump();
+        EXPECT_EQ(f.page.calls().size(), 2u);
+        EXPECT_EQ(f.uploader->counts().recordsStored, 5u);
+        EXPECT_TRUE(f.errors.empty());
+    }
+}
+
+TEST(Uploader, ABatchSentBehindAnotherIsKeptOrDroppedByItsOwnAnswer) {
+    struct Case {
+        int status;
+        bool kept;
+        const char* errorSays;  // "" for no error line
+    };
+    const std::vector<Case> cases = {
+        {200, false, ""}, {400, false, "can never be stored"}, {503, true, "503"}, {0, true, "cannot reach"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        PageFixture f;
+        f.push(0, 2);
+        f.uploader->requestFlush();
+        f.uploader->pump();
+        f.push(2, 4);
+        f.uploader->sendAllNow();
+        ASSERT_EQ(f.page.calls().size(), 2u);
+        f.page.answer(1, c.status);
+        f.page.answer(0, 200);
+        EXPECT_EQ(f.queue->size(), c.kept ? 2u : 0u);
+        ASSERT_EQ(f.errors.size(), *c.errorSays ? 1u : 0u);
+        if (*c.errorSays) {
+            EXPECT_NE(f.errors[0].find(c.errorSays), std::string::npos) << f.errors[0];
+        }
+        if (!c.kept) continue;
+        // Its records wait again: once the backoff is over, the next batch takes them.
+        f.now += 1.01;
+        f.uploader->pump();
+        ASSERT_EQ(f.page.calls().size(), 3u);
+        EXPECT_EQ(f.sent(2), (std::vector<std::uint64_t>{2, 3}));
+        f.page.answer(2, 200);
+        EXPECT_EQ(f.queue->size(), 0u);
+    }
+}
+
+TEST(Uploader, BatchesSentAsThePageLeavesStayWithinTheBudgetForBodiesInFlight) {
+    UploadPolicy policy;
+    policy.maxBodyBytes = 2000;
+    policy.inFlightBodyBytes = 4000;
+    PageFixture f(policy);
+    const std::size_t each = record(0).json.size() + 1;
+    f.push(0, 200);  // far more than the budget holds
+    f.uploader->sendAllNow();
+    ASSERT_GE(f.page.calls().size(), 2u);
+    std::size_t inFlight = 0;
+    std::set<std::uint64_t> sent;
+    for (std::size_t i = 0; i < f.page.calls().size(); ++i) {
+        const std::size_t body = f.page.calls()[i].request.body.size();
+        EXPECT_LE(body, policy.maxBodyBytes);
+        inFlight += body;
+        for (auto s : f.sent(i)) EXPECT_TRUE(sent.insert(s).second) << "seq " << s << " sent twice";
+    }
+    EXPECT_LE(inFlight, policy.inFlightBodyBytes);
+    EXPECT_GT(inFlight, policy.inFlightBodyBytes - policy.maxBodyBytes / 2 - each);  // the room is used
+    // The oldest went, in order; the rest wait for the answers (or the next visit).
+    EXPECT_EQ(*sent.rbegin() + 1, sent.size());
+    EXPECT_EQ(f.queue->size(), 200u);
+    const std::size_t calls = f.page.calls().size();
+    f.page.answer(0, 200);  // room again: the page, still open, sends more when it leaves
+    f.uploader->sendAllNow();
+    EXPECT_GT(f.page.calls().size(), calls);
+}
+
+TEST(Uploader, ABackoffHoldsEvenAsThePageLeaves) {
+    PageFixture f;
+    f.push(0, 2);
+    f.uploader->requestFlush();
+    f.uploader->pump();
+    f.page.answer(0, 503);
+    f.push(2, 3);
+    f.uploader->sendAllNow();
+    EXPECT_EQ(f.page.calls().size(), 1u);  // a collector in trouble is not pressed harder
+    f.now += 1.01;
+    f.uploader->sendAllNow();
+    ASSERT_EQ(f.page.calls().size(), 3u);
+    EXPECT_EQ(f.page.calls()[1].body()["batch_id"], f.page.calls()[0].body()["batch_id"]);  // the retry
+    EXPECT_EQ(f.sent(2), (std::vector<std::uint64_t>{2}));
 }

@@ -15,7 +15,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { decodePng } from './png.mjs';
-import { downloadSize, findChromium, serve } from './harness.mjs';
+import { checker, closeRun, downloadSize, findChromium, serve } from './harness.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const buildDir = path.resolve(process.argv[2] || path.join(here, '..', '..', 'build-web', 'site'));
@@ -23,12 +23,7 @@ const timeout = 90_000;  // generous: a loaded machine renders slowly in softwar
 const differences = ['axe(Fake)', 'banana(Fake)', 'butterfly(True)', 'pigeon(Fake)', 'shovel(Fake)'];
 const downloadLimit = 2_000_000;
 
-let passed = 0, failed = 0;
-function check(ok, what) {
-  if (ok) passed++; else failed++;
-  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
-  return ok;
-}
+const { check, tally } = checker('web');
 
 // The folders of Assets the game reads at run time, which the page's data must carry whole
 // (a missing image draws as a plain white box, with no error anywhere).
@@ -230,8 +225,7 @@ async function playFromTheMenu(executablePath, base) {
     await waitFor(page, () => window.spotfake.controlPoint('Start Button') !== null);
     check(JSON.stringify(await progress(page)) === '[11,2]', `${run}the progress survives a reload, on the menu (${await progress(page)})`);
   } finally {
-    await context.close().catch(() => {});
-    fs.rmSync(profile, { recursive: true, force: true });
+    await closeRun({ context, profile });
   }
 }
 
@@ -256,8 +250,7 @@ async function measureStageFrame(executablePath, base, angle) {
     const ms = await hook(page, () => window.spotfake.benchFrames(120));
     console.log(`measure: a play frame in the page ${ms.toFixed(2)} ms on ${renderer}`);
   } finally {
-    await context.close().catch(() => {});
-    fs.rmSync(profile, { recursive: true, force: true });
+    await closeRun({ context, profile });
   }
 }
 
@@ -383,12 +376,9 @@ async function main() {
   } catch (e) {
     check(false, `the run went through: ${e.message.split('\n')[0]}`);
   } finally {
-    await context.close().catch(() => {});
-    server.close();
-    fs.rmSync(profile, { recursive: true, force: true });
+    await closeRun({ context, server, profile });
   }
-  console.log(`web: ${passed} passed, ${failed} failed`);
-  return failed === 0 ? 0 : 1;
+  return tally();
 }
 
 process.exit(await main());

@@ -1,5 +1,6 @@
 // What the browser tests share: finding the browser, serving a built page from a folder on
-// 127.0.0.1, and the page's size as a phone downloads it.
+// 127.0.0.1 (with a settings.json of the test's own), the page's size as a phone downloads
+// it, the checks and their tally, and closing what a run leaves.
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
@@ -26,9 +27,17 @@ export function fileInFolder(dir, url) {
   return file;
 }
 
-// Serves `dir` (and nothing else) on an ephemeral port of 127.0.0.1, uncached.
-export function serve(dir) {
+// Serves `dir` (and nothing else) on an ephemeral port of 127.0.0.1, uncached. With
+// `settings` (the server -> an object), that object is the page's settings.json; `handle`
+// (req, res) may answer a request before the folder does, and says true when it did.
+export function serve(dir, { settings, handle } = {}) {
   const server = http.createServer((req, res) => {
+    if (handle && handle(req, res)) return;
+    if (settings && new URL(req.url, 'http://x').pathname === '/settings.json') {
+      res.writeHead(200, { 'Content-Type': 'application/json', 'Cache-Control': 'no-store' })
+        .end(JSON.stringify(settings(server)));
+      return;
+    }
     const file = fileInFolder(dir, req.url);
     if (!file) {
       res.writeHead(404).end();
@@ -49,4 +58,30 @@ export function downloadSize(dir) {
     total += zlib.gzipSync(fs.readFileSync(path.join(dir, f)), { level: 9 }).length;
   }
   return total;
+}
+
+// What a browser run leaves, closed whatever happened: the browser's context, the page's server
+// where the run had one, and the profile folder the browser wrote.
+export async function closeRun({ context, server, profile }) {
+  await context.close().catch(() => {});
+  if (server) server.close();
+  fs.rmSync(profile, { recursive: true, force: true });
+}
+
+// A test's checks, named `name`: each check prints one ok or FAIL line (its text after
+// `prefix`) and gives back whether it held; the tally is the test's last line and gives the
+// process's exit status.
+export function checker(name, prefix = '') {
+  let passed = 0, failed = 0;
+  return {
+    check(ok, what) {
+      if (ok) passed++; else failed++;
+      console.log(`${ok ? 'ok  ' : 'FAIL'} ${prefix}${what}`);
+      return ok;
+    },
+    tally() {
+      console.log(`${name}: ${passed} passed, ${failed} failed`);
+      return failed === 0 ? 0 : 1;
+    },
+  };
 }

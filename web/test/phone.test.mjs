@@ -17,7 +17,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { decodePng } from './png.mjs';
-import { downloadSize, findChromium, serve } from './harness.mjs';
+import { checker, closeRun, downloadSize, findChromium, serve } from './harness.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const args = process.argv.slice(2);
@@ -30,12 +30,7 @@ const phone = { width: 844, height: 390 };
 const minFace = 44;         // CSS px
 const pageLimit = 1_000_000;  // bytes, gzip
 
-let passed = 0, failed = 0;
-function check(ok, what) {
-  if (ok) passed++; else failed++;
-  console.log(`${ok ? 'ok  ' : 'FAIL'} phone: ${what}`);
-  return ok;
-}
+const { check, tally } = checker('phone', 'phone: ');
 
 // ---------------------------------------------------------------- page helpers
 const hook = (page, fn, arg) => page.evaluate(fn, arg);
@@ -228,8 +223,7 @@ async function openedUpright(executablePath, base) {
     for (let p = 0; p < png.pixels.length; p += png.channels) if (png.pixels[p] > 230 && png.pixels[p + 2] > 230) white++;
     check(white > 50, `turned sideways, the stage's counter is drawn (${white} white pixels)`);
   } finally {
-    await context.close().catch(() => {});
-    fs.rmSync(profile, { recursive: true, force: true });
+    await closeRun({ context, profile });
   }
 }
 
@@ -393,12 +387,9 @@ async function main() {
   } catch (e) {
     check(false, `the run went through: ${e.message.split('\n')[0]}`);
   } finally {
-    await context.close().catch(() => {});
-    server.close();
-    fs.rmSync(profile, { recursive: true, force: true });
+    await closeRun({ context, server, profile });
   }
-  console.log(`phone: ${passed} passed, ${failed} failed`);
-  return failed === 0 ? 0 : 1;
+  return tally();
 }
 
 process.exit(await main());

@@ -18,7 +18,7 @@ import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
-import { contentTypes, fileInFolder, findChromium } from './harness.mjs';
+import { findChromium, serve } from './harness.mjs';
 
 const binary = process.argv[2];
 const option = (name) => { const i = process.argv.indexOf(name); return i > 2 ? process.argv[i + 1] : undefined; };
@@ -104,27 +104,6 @@ async function post(port, records) {
 }
 
 // ---------------------------------------------------------------- the game's page
-// The web build on an origin of its own, its settings.json naming the collector on another.
-function serveSite(dir, collectorPort) {
-  const server = http.createServer((req, res) => {
-    const name = decodeURIComponent(new URL(req.url, 'http://x').pathname);
-    if (name === '/settings.json') {
-      res.writeHead(200, { 'Content-Type': 'application/json', 'Cache-Control': 'no-store' }).end(JSON.stringify({
-        attribution_key: 'sk-report-test-77c1', analytics_url: `http://127.0.0.1:${collectorPort}/v1/batch`,
-        analytics_token: token }));
-      return;
-    }
-    const file = fileInFolder(dir, req.url);
-    if (!file) {
-      res.writeHead(404).end();
-      return;
-    }
-    res.writeHead(200, { 'Content-Type': contentTypes[path.extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-store' });
-    fs.createReadStream(file).pipe(res);
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
-}
-
 function exported() {
   const dataDir = startedDataDir;
   return execFileSync(binary, ['collect', '--data', dataDir, '--export']).toString().split('\n').filter(Boolean).map(JSON.parse);
@@ -143,7 +122,9 @@ async function until(condition, ms = timeout) {
 // played to its first find and the page closed (its events go with fetch keepalive).
 async function playThePage(browser, collectorPort) {
   if (!check(fs.existsSync(path.join(siteDir, 'spotfake.wasm')), `a web build in ${siteDir}`)) return;
-  const site = await serveSite(siteDir, collectorPort);
+  // The web build on an origin of its own, its settings.json naming the collector on another.
+  const site = await serve(siteDir, { settings: () => ({ attribution_key: 'sk-report-test-77c1',
+    analytics_url: `http://127.0.0.1:${collectorPort}/v1/batch`, analytics_token: token }) });
   const base = `http://127.0.0.1:${site.address().port}`;
   const context = await browser.newContext({ viewport: { width: 960, height: 540 } });
   try {

@@ -1,19 +1,20 @@
 // The page's analytics client in headless Chromium: a collector named in the served
 // settings.json gets the install record of a first visit (with the campaign of its address),
-// a batch when the page hides and one as it closes, and a later visit keeps the install's
+// a batch when the page hides and one as it closes (even while an earlier batch waits for
+// its answer), and a later visit keeps the install's
 // first campaign; an offline visit queues its records for the next one to send.
 //
 //   node web/test/upload.test.mjs [SITE_DIR]      (default: build-web/site)
 //
 // One server on 127.0.0.1 serves the page (with a settings.json of the test's own) and
-// stands in for the collector at /v1/batch, so the page posts to its own origin.
+// stands in for the collector at /v1/batch, so the page posts to its own origin; it can hold
+// its answers, so that a page closes while a batch of its is still unanswered.
 import { chromium } from 'playwright-core';
 import fs from 'node:fs';
-import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { contentTypes, fileInFolder, findChromium } from './harness.mjs';
+import { findChromium, serve } from './harness.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const siteDir = path.resolve(process.argv[2] || path.join(here, '..', '..', 'build-web', 'site'));
@@ -28,37 +29,27 @@ function check(ok, what) {
   return ok;
 }
 
-// The page and the collector on one port. Every batch is kept with its Authorization header.
-function serve(dir, batches) {
-  const server = http.createServer((req, res) => {
-    const name = decodeURIComponent(new URL(req.url, 'http://x').pathname);
-    if (req.method === 'POST' && name === '/v1/batch') {
-      let body = '';
-      req.setEncoding('utf8');
-      req.on('data', (c) => { body += c; });
-      req.on('end', () => {
-        let j = null;
-        try { j = JSON.parse(body); } catch { /* kept as null */ }
-        batches.push({ auth: req.headers.authorization, type: req.headers['content-type'], body: j });
-        res.writeHead(200, { 'Content-Type': 'application/json' }).end(JSON.stringify({ stored: j ? j.records.length : 0 }));
-      });
-      return;
-    }
-    if (name === '/settings.json') {
-      const url = `http://127.0.0.1:${server.address().port}/v1/batch`;
-      res.writeHead(200, { 'Content-Type': 'application/json', 'Cache-Control': 'no-store' })
-        .end(JSON.stringify({ attribution_key: key, analytics_url: url, analytics_token: token }));
-      return;
-    }
-    const file = fileInFolder(dir, req.url);
-    if (!file) {
-      res.writeHead(404).end();
-      return;
-    }
-    res.writeHead(200, { 'Content-Type': contentTypes[path.extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-store' });
-    fs.createReadStream(file).pipe(res);
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+// The page and the collector on one port. Every batch is kept with its Authorization header
+// as it arrives; while `answers.held`, its answer waits (a slow collector) until release().
+function serveWithCollector(dir, batches, answers) {
+  const collector = (req, res) => {
+    if (req.method !== 'POST' || new URL(req.url, 'http://x').pathname !== '/v1/batch') return false;
+    let body = '';
+    req.setEncoding('utf8');
+    req.on('data', (c) => { body += c; });
+    req.on('end', () => {
+      let j = null;
+      try { j = JSON.parse(body); } catch { /* kept as null */ }
+      batches.push({ auth: req.headers.authorization, type: req.headers['content-type'], body: j });
+      const answer = () => res.writeHead(200, { 'Content-Type': 'application/json' })
+        .end(JSON.stringify({ stored: j ? j.records.length : 0 }));
+      if (answers.held) answers.waiting.push(answer);
+      else answer();
+    });
+    return true;
+  };
+  return serve(dir, { handle: collector, settings: (server) => ({ attribution_key: key,
+    analytics_url: `http://127.0.0.1:${server.address().port}/v1/batch`, analytics_token: token }) });
 }
 
 const waitFor = (page, fn, arg) => page.waitForFunction(fn, arg, { timeout, polling: 50 });
@@ -108,7 +99,12 @@ async function main() {
     return 1;
   }
   const batches = [];
-  const server = await serve(siteDir, batches);
+  const answers = { held: false, waiting: [] };
+  const release = () => {
+    answers.held = false;
+    for (const answer of answers.waiting.splice(0)) answer();
+  };
+  const server = await serveWithCollector(siteDir, batches, answers);
   const base = `http://127.0.0.1:${server.address().port}`;
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'spotfake-web-upload-'));
   const context = await chromium.launchPersistentContext(profile, {
@@ -122,7 +118,8 @@ async function main() {
     page.on('pageerror', (e) => errors.push(String(e)));
 
     // A first visit from a campaign: the start scene's connect queues the install record,
-    // and it goes when the page hides.
+    // and it goes when the page hides. The collector is slow to answer for a while.
+    answers.held = true;
     await page.goto(`${base}/index.html?utm_source=newsletter&utm_medium=email&utm_campaign=winter`, { timeout });
     await waitFor(page, () => window.spotfake && window.spotfake.log.some((l) => l.endsWith('\tlog\tattribution connected')));
     await hideAndShow(page);
@@ -136,12 +133,20 @@ async function main() {
     check(batches.every((b) => b.auth === `Bearer ${token}` && /^application\/json/.test(b.type || '')),
       'with the token in its header, as JSON');
 
-    // A stage: its start event goes as the page closes.
+    // A stage: its start event goes as the page closes. The install record's answer never
+    // reached the first page, so this one sends it again as it opens, and is still waiting
+    // for that answer as it closes: the start goes all the same, in a batch of its own.
     await page.goto(`${base}/index.html#stage=forest:1`, { timeout });
     await waitFor(page, () => window.spotfake && window.spotfake.log.some((l) => l.endsWith('\tevent\tプレイシーン開始')));
-    const before = records(batches).length;
+    check(await until(() => records(batches).filter((r) => r.type === 'attribution').length >= 2),
+      'a batch the first page had no answer for is sent again');
+    check(answers.waiting.length >= 2 && !records(batches).some((r) => r.type === 'event'), 'and is not answered yet');
     await page.goto('about:blank');
-    check(await until(() => records(batches).length > before), 'closing the page sends what it queued');
+    check(await until(() => records(batches).some((r) => r.type === 'event')),
+      'closing the page sends what it queued, behind a batch not yet answered');
+    check(batches.every((b) => !b.body || b.body.records.every((r) => r.type === 'attribution') ||
+      b.body.records.every((r) => r.type === 'event')), 'in a batch of its own');
+    release();
     const start = records(batches).find((r) => r.type === 'event');
     check(start && start.name === 'プレイシーン開始' && start.scene === 'F_Stage1(Test)' && start.install_id === install.install_id,
       `the stage's start, from the same install (${JSON.stringify(start)})`);
@@ -150,8 +155,9 @@ async function main() {
     await page.goto(`${base}/index.html?utm_source=other&utm_campaign=spring`, { timeout });
     await waitFor(page, () => window.spotfake && window.spotfake.log.some((l) => l.endsWith('\tlog\tattribution connected')));
     await hideAndShow(page);
-    check(await until(() => records(batches).filter((r) => r.type === 'attribution').length >= 2), 'the re-open record arrives');
-    const reopen = records(batches).filter((r) => r.type === 'attribution')[1] || {};
+    const reopens = () => records(batches).filter((r) => r.type === 'attribution' && r.seq !== install.seq);
+    check(await until(() => reopens().length >= 1), 'the re-open record arrives');
+    const reopen = reopens()[0] || {};
     check(reopen.first_open === false && reopen.utm_source === 'newsletter' && reopen.utm_campaign === 'winter' &&
       reopen.install_id === install.install_id, `a re-open keeps the first campaign (${JSON.stringify(reopen)})`);
 
@@ -196,6 +202,7 @@ async function main() {
     check(false, `the run went through: ${e.message.split('\n')[0]}`);
   } finally {
     await context.close().catch(() => {});
+    release();
     server.close();
     fs.rmSync(profile, { recursive: true, force: true });
   }
