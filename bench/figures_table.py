@@ -2,10 +2,11 @@
 """Prints the speed figures with their goals, from the desktop benchmark's JSON output (default
 rasterizer threads and one) and the start-up, memory and page measurements render_figures.sh
 makes. Each figure is min and median over the runs; a goal is met when the median meets it.
-  figures_table.py DEFAULT.json ONE_THREAD.json MEASURES.txt
+  figures_table.py DEFAULT.json ONE_THREAD.json MEASURES.txt [CONTROLS.json]
 MEASURES.txt holds lines `NAME VALUE...` (start_ms, stage_rss_kb, bare_rss_kb, bare_start_ms, and
 the page's page_ratio, page_ms, page_submit_ms, page_wait_ms, desktop_ms and present_ms, each
-ending _default or _one for the rasterizer threads they were measured with)."""
+ending _default or _one for the rasterizer threads they were measured with); CONTROLS.json is the
+control layer's benchmark (bench/control_layer_bench.cpp) with one rasterizer thread."""
 import json
 import sys
 
@@ -75,6 +76,13 @@ if "stage_rss_kb" in measures and "bare_rss_kb" in measures:
            "MiB", 15, f" (bare C program: min {bare / 1024:.1f} MiB)")
 if "BM_GrowthPerProp" in default:
     figure("growth per prop, default threads", counter(default["BM_GrowthPerProp"], "us_per_prop"), "us", 1.5)
+if len(sys.argv) > 4:
+    # The control layer's pass alone in play, one rasterizer thread (the benchmark's time).
+    controls = runs(sys.argv[4])
+    for size in ("1280x720", "2532x1170"):
+        rs = controls.get(f"BM_ControlLayer/play/{size}/manual_time", [])
+        if rs:
+            figure(f"the control layer in play, one rasterizer thread, {size}", [r["real_time"] for r in rs], "ms", 1)
 page_figures = False
 for suffix, label in (("default", "default threads"), ("one", "one rasterizer thread")):
     if f"page_ratio_{suffix}" not in measures:

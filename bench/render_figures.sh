@@ -4,7 +4,8 @@
 # (ratios to the floor of the same run, per-pass times, draw calls); then every speed figure
 # with its goal beside it (bench/figures_table.py): stage frames, the 500-prop diorama, the
 # stage-to-stage load, start to first frame, peak memory above a bare C program with the same
-# offscreen context (bench/bare_context.c), growth per prop and, where the page is built
+# offscreen context (bench/bare_context.c), growth per prop, the control layer alone in play
+# at the window's and a phone's size and, where the page is built
 # (build-web/site) and its browser test installed, a page frame against the desktop's
 # (bench/page_frame.mjs: the two in turns, at each thread count).
 #   bench/render_figures.sh [BUILD_DIR] [RUNS]
@@ -43,6 +44,13 @@ for threads in default 1; do
   python3 -c "$summary" <"$work/$threads.json"
 done
 
+# The control layer alone on the game's screens, at the window's and a phone's size, one
+# rasterizer thread (bench/control_layer_bench.cpp).
+echo "control layer, one rasterizer thread"
+LP_NUM_THREADS=1 "$build/bench/spotfake_control_bench" --benchmark_repetitions="$runs" \
+  --benchmark_format=json 2>/dev/null >"$work/controls.json"
+python3 -c "$summary" <"$work/controls.json"
+
 # Start to first frame and peak memory of forest stage 1 (1280x720), and the bare context's
 # (its first frame too: the floor no start can go under on this machine).
 : >"$work/measures.txt"
@@ -79,4 +87,4 @@ if [ -f "$site/index.html" ] && [ -d "$here/web/test/node_modules/playwright-cor
   done
 fi
 
-python3 "$here/bench/figures_table.py" "$work/default.json" "$work/1.json" "$work/measures.txt"
+python3 "$here/bench/figures_table.py" "$work/default.json" "$work/1.json" "$work/measures.txt" "$work/controls.json"

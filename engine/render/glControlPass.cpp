@@ -82,7 +82,12 @@ void GlRenderer::buildControlQuads(Context& engine, const std::vector<RectTransf
     const float wu = font_->whiteU(), wv = font_->whiteV();
     auto solid = [&](float x0, float y0, float x1, float y1, const glm::vec4& c) {
         if (c.a <= 0 || x1 <= x0 || y1 <= y0) return;
-        pushQuad(quads_, x0 * sx, y0 * sy, x1 * sx, y1 * sy, wu, wv, wu, wv, c, kSolidPage);
+        x0 *= sx, y0 *= sy, x1 *= sx, y1 *= sy;
+        // An opaque rect on whole pixels: the same pixels as before (those whose centres it
+        // covers), and edges the layer's cache can copy.
+        auto edge = [](float v) { return std::ceil(v - 0.5f); };  // a centre on an edge is inside at left and bottom
+        if (c.a >= 1) x0 = edge(x0), y0 = edge(y0), x1 = edge(x1), y1 = edge(y1);
+        if (x1 > x0 && y1 > y0) pushQuad(quads_, x0, y0, x1, y1, wu, wv, wu, wv, c, kSolidPage);
     };
 
     for (RectTransform* rt : controls) {
@@ -157,6 +162,8 @@ void GlRenderer::drawControls(Context& engine, int width, int height) {
     }
     if (quads_.empty()) return;
 
+    drawLayerCache(width, height);
+    if (quads_.empty()) return;
     beginUiPass(width, height);
     bindTextures();
     flushLayeredQuads();

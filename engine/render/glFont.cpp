@@ -81,12 +81,9 @@ void GlFont::resetAtlas(int size) {
     pending_.clear();
     // The white block, with a clear border for filtering.
     Upload white{0, 0, kWhiteBlock + kPadding, kWhiteBlock + kPadding, {}};
-    white.pixels.assign(static_cast<std::size_t>(white.w) * white.h * 4, 0);
+    white.pixels.assign(static_cast<std::size_t>(white.w) * white.h, 0);
     for (int y = 0; y < kWhiteBlock; ++y)
-        for (int x = 0; x < kWhiteBlock; ++x) {
-            auto* p = &white.pixels[(static_cast<std::size_t>(y) * white.w + x) * 4];
-            p[0] = p[1] = p[2] = p[3] = 255;
-        }
+        for (int x = 0; x < kWhiteBlock; ++x) white.pixels[static_cast<std::size_t>(y) * white.w + x] = 255;
     pending_.push_back(std::move(white));
     whiteUv_ = (kWhiteBlock * 0.5f) / atlasSize_;
     glyphs_.clear();
@@ -160,13 +157,9 @@ const GlFont::Glyph* GlFont::glyph(std::uint32_t codepoint, int pixelSize) {
         // filtering at its edges never reads what an earlier, larger atlas left there.
         int left = penX_ > 0 ? kPadding : 0, top = penY_ > 0 ? kPadding : 0;
         Upload up{penX_ - left, penY_ - top, w + left + kPadding, h + top + kPadding, {}};
-        up.pixels.assign(static_cast<std::size_t>(up.w) * up.h * 4, 0);
+        up.pixels.assign(static_cast<std::size_t>(up.w) * up.h, 0);
         for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                auto* p = &up.pixels[(static_cast<std::size_t>(y + top) * up.w + x + left) * 4];
-                p[0] = p[1] = p[2] = 255;
-                p[3] = coverage[static_cast<std::size_t>(y) * w + x];
-            }
+            std::copy_n(&coverage[static_cast<std::size_t>(y) * w], w, &up.pixels[static_cast<std::size_t>(y + top) * up.w + left]);
         pending_.push_back(std::move(up));
         // stb's box is y down from the baseline; the quad is y up.
         const float size = static_cast<float>(atlasSize_);
@@ -186,18 +179,25 @@ const GlFont::Glyph* GlFont::glyph(std::uint32_t codepoint, int pixelSize) {
 }
 
 void GlFont::upload() {
-    if (texture_ && textureSize_ != atlasSize_) releaseGl();
+    // Grown: a new texture, and every glyph baked into the larger atlas goes into it (they
+    // are all pending since it was made), so no frame draws its text from an empty texture.
+    if (texture_ && textureSize_ != atlasSize_) {
+        gl::DeleteTextures(1, &texture_);
+        texture_ = 0;
+        textureSize_ = 0;
+    }
     if (!texture_) {
+        ++textureGeneration_;
         texture_ = gl::newAtlasTexture();
         // Storage only: every texel that is ever sampled is written by an upload below.
-        gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, atlasSize_, atlasSize_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        gl::TexImage2D(GL_TEXTURE_2D, 0, GL_R8, atlasSize_, atlasSize_, 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
         textureSize_ = atlasSize_;
     }
     if (pending_.empty()) return;
     gl::BindTexture(GL_TEXTURE_2D, texture_);
     gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
     for (const Upload& up : pending_)
-        gl::TexSubImage2D(GL_TEXTURE_2D, 0, up.x, up.y, up.w, up.h, GL_RGBA, GL_UNSIGNED_BYTE, up.pixels.data());
+        gl::TexSubImage2D(GL_TEXTURE_2D, 0, up.x, up.y, up.w, up.h, GL_RED, GL_UNSIGNED_BYTE, up.pixels.data());
     pending_.clear();
 }
 

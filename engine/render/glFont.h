@@ -1,6 +1,6 @@
-// GlFont: a TrueType font whose glyphs are baked on demand, per pixel size, into one RGBA
-// atlas texture (white, coverage in alpha). A white block in the atlas's corner lets
-// solid rectangles share the texture, so the whole control layer draws in one batch.
+// GlFont: a TrueType font whose glyphs are baked on demand, per pixel size, into one
+// single-channel atlas texture (coverage, a byte a texel). A full block in the atlas's
+// corner lets plain rectangles (the debug overlay's band) share the text's program.
 // Each glyph is baked once and uploaded as its own small rectangle; the atlas starts small
 // and doubles (baking again) only when a frame's text does not fit.
 #pragma once
@@ -57,6 +57,8 @@ public:
     // Glyph rectangles baked and not yet uploaded.
     std::size_t pendingUploads() const { return pending_.size(); }
     unsigned texture() const { return texture_; }
+    // Counts the textures made: a new one holds only what was uploaded since.
+    unsigned textureGeneration() const { return textureGeneration_; }
     void releaseGl();  // forgets the texture (with the context still current)
     // The atlas position of the white block, for solid quads.
     float whiteU() const { return whiteUv_; }
@@ -66,7 +68,7 @@ public:
     static constexpr int kMaxAtlasSize = 2048;
 
 private:
-    // A rectangle of the atlas to upload: RGBA, row 0 first.
+    // A rectangle of the atlas to upload: coverage, row 0 first.
     struct Upload {
         int x = 0, y = 0, w = 0, h = 0;
         std::vector<std::uint8_t> pixels;
@@ -84,6 +86,7 @@ private:
     int penX_ = 0, penY_ = 0, rowHeight_ = 0;
     bool full_ = false;
     unsigned texture_ = 0;
+    unsigned textureGeneration_ = 0;
     float whiteUv_ = 0;
 };
 

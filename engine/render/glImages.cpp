@@ -111,6 +111,7 @@ void GlImages::upload() {
         texture_ = 0;
     }
     if (!texture_) {
+        ++textureGeneration_;
         texture_ = gl::newAtlasTexture();
         // Storage only: every texel that is ever sampled is written by an upload below.
         gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, atlasSize_, atlasSize_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);

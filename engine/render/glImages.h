@@ -43,6 +43,8 @@ public:
     // Uploads new images to the GL texture (made on first use); needs a current context.
     void upload();
     unsigned texture() const { return texture_; }
+    // Counts the textures made: a new one holds only what was uploaded since.
+    unsigned textureGeneration() const { return textureGeneration_; }
     // Image rectangles placed and not yet uploaded.
     std::size_t pendingUploads() const { return pending_.size(); }
     // Forgets the texture and the images in it (they load again on next use).
@@ -71,6 +73,7 @@ private:
     int penX_ = 0, penY_ = 0, rowHeight_ = 0;
     bool grow_ = false;
     unsigned texture_ = 0;
+    unsigned textureGeneration_ = 0;
 };
 
 }  // namespace engine

@@ -14,6 +14,7 @@
 #include "engine/render/glFont.h"
 #include "engine/render/glImages.h"
 #include "engine/render/glFunctions.h"
+#include "engine/render/glLayerCache.h"
 #include "engine/render/glPassShared.h"
 #include "engine/ui/Controls.h"
 #include "engine/ui/EventSystem.h"
@@ -159,7 +160,7 @@ void main() {
 }
 )";
 
-// Text: the glyph atlas (page 0).
+// Text: the glyph atlas (page 0), coverage in its one channel.
 const char* const kFontFragment = R"(#version 300 es
 precision mediump float;
 uniform sampler2D uTexture;
@@ -167,7 +168,7 @@ in vec2 vUv;
 in vec4 vColor;
 layout(location = 0) out vec4 fragColor;
 void main() {
-    fragColor = vColor * textureLod(uTexture, vUv, 0.0);
+    fragColor = vec4(vColor.rgb, vColor.a * textureLod(uTexture, vUv, 0.0).r);
 }
 )";
 
@@ -352,6 +353,7 @@ void GlRenderer::releaseGl() {
     gl::DeleteVertexArrays(1, &uiVao_);
     uiBuffer_ = uiVao_ = 0;
     uiCapacity_ = 0;
+    releaseLayerCache();
     if (font_) font_->releaseGl();
     if (images_) images_->releaseGl();
     gl::DeleteProgram(meshProgram_);
@@ -409,6 +411,9 @@ void GlRenderer::render(Context& engine, int width, int height) {
     gl::Disable(GL_SCISSOR_TEST);
     gl::BindVertexArray(0);
 }
+
+long GlRenderer::layerPixelsDrawnLastFrame() const { return layerCache_ ? layerCache_->pixelsDrawn : 0; }
+long GlRenderer::layerPixelsCopiedLastFrame() const { return layerCache_ ? layerCache_->pixelsCopied : 0; }
 
 const char* GlRenderer::passName(Pass pass) {
     static const char* const names[kPassCount] = {"views", "highlights", "sprites", "controls", "overlay", "read_back"};

@@ -38,6 +38,9 @@ class GlImages;
 class RectTransform;
 class Scene;
 struct Mesh;
+namespace glpass {
+struct LayerCache;
+}
 struct Model;
 
 class GlRenderer {
@@ -82,6 +85,13 @@ public:
     int sharedInstancesLastFrame() const { return sharedInstancesLastFrame_; }
     // Triangles of the meshes drawn last frame, their outlines and the sprites left out.
     long meshTrianglesLastFrame() const { return meshTriangles_; }
+    // The control layer's opaque regions (a bar and what lies on it) drawn once and copied
+    // into each frame while nothing on them changes (engine/render/glLayerCache.h); on by
+    // default. Off, the layer is drawn whole every frame, to the same pixels.
+    void setLayerCache(bool on) { layerCacheOn_ = on; }
+    // Pixels of the layer drawn into its cache, and copied from it, last frame.
+    long layerPixelsDrawnLastFrame() const;
+    long layerPixelsCopiedLastFrame() const;
     // Lines of text over a dark band at the top (or bottom) left of the frame, after
     // render(): the debug overlay's and a reload error's. Counts no draw calls.
     void drawTextPanel(const std::vector<std::string>& lines, const glm::vec4& color, int width, int height, bool atTop);
@@ -172,6 +182,9 @@ private:
     void drawControls(Context& engine, int width, int height);
     // The control layer's quads (images, sliders, text) into quads_.
     void buildControlQuads(Context& engine, const std::vector<RectTransform*>& controls, int width, int height);
+    // Draws the cached regions among quads_ into the frame and takes them out of quads_.
+    void drawLayerCache(int width, int height);
+    void releaseLayerCache();
     void flushQuads();
     void flushLayeredQuads();
     void beginUiPass(int width, int height);
@@ -216,6 +229,8 @@ private:
     bool layerDrawn_ = false;  // an on-screen layer has ordered its rects in depth this frame
     std::vector<std::size_t> layerOrder_;  // quads_'s indices in the order they are drawn
     std::vector<float> ordered_;  // the same, opaque solid rects first, as uploaded
+    std::unique_ptr<glpass::LayerCache> layerCache_;
+    bool layerCacheOn_ = true;
     std::unique_ptr<GlFont> font_;
     std::unique_ptr<GlImages> images_;
     struct WorldSprite {
