@@ -1,6 +1,7 @@
 // The control layer's cache: bars and what lies on them are drawn once and copied into each
 // frame, to the same pixels as drawing them; what changes on a bar is drawn again within its
 // own pixels, and anything that crosses a bar's edge keeps its place in the layer's order.
+#include "desktop/OffscreenSuite.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/platform/sdlOffscreen.h"
@@ -24,26 +25,11 @@ using engine::GameObject;
 // Odd sizes, so that rects and glyphs fall between pixels.
 constexpr int kW = 333, kH = 187;
 
-class GlLayerCacheTest : public ::testing::Test {
+class GlLayerCacheTest : public test::OffscreenSuite<kW, kH> {
 protected:
-    static void SetUpTestSuite() {
-        context_ = engine::OffscreenGl::create(kW, kH, why_).release();
-        if (!context_) return;
-        renderer_ = new engine::GlRenderer;
-        if (!renderer_->init(why_)) {
-            delete renderer_;
-            renderer_ = nullptr;
-        }
-    }
-    static void TearDownTestSuite() {
-        delete renderer_;
-        renderer_ = nullptr;
-        delete context_;
-        context_ = nullptr;
-    }
     void SetUp() override {
-        if (!context_) GTEST_SKIP() << "no GL context: " << why_;
-        ASSERT_NE(renderer_, nullptr) << "renderer init failed: " << why_;
+        OffscreenSuite::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         engine::EngineConfig config;
         config.screenWidth = kW;
         config.screenHeight = kH;
@@ -115,16 +101,9 @@ public:  // the cases of a table build their screens with these
         EXPECT_EQ(off, 0) << what << ": pixels that differ by more than one level";
     }
 
-    static engine::OffscreenGl* context_;
-    static engine::GlRenderer* renderer_;
-    static std::string why_;
     std::unique_ptr<engine::Engine> engine_;
     GameObject* canvas_ = nullptr;
 };
-
-engine::OffscreenGl* GlLayerCacheTest::context_ = nullptr;
-engine::GlRenderer* GlLayerCacheTest::renderer_ = nullptr;
-std::string GlLayerCacheTest::why_;
 
 // A bar is drawn into the cache once, then only copied; the frames look as drawn whole.
 TEST_F(GlLayerCacheTest, ABarIsDrawnOnceThenCopied) {

@@ -1,5 +1,6 @@
 // The GL renderer drawing scenes built in code, offscreen (SDL's offscreen driver, Mesa's
 // software renderer). Pixels are read back top row first, as screenshots store them.
+#include "desktop/OffscreenSuite.h"
 #include "engine/runtime/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
@@ -31,26 +32,11 @@ struct Rgba {
     int r, g, b, a;
 };
 
-class GlRendererTest : public ::testing::Test {
+class GlRendererTest : public test::OffscreenSuite<kW, kH> {
 protected:
-    static void SetUpTestSuite() {
-        context_ = engine::OffscreenGl::create(kW, kH, why_).release();
-        if (!context_) return;
-        renderer_ = new engine::GlRenderer;
-        if (!renderer_->init(why_)) {
-            delete renderer_;
-            renderer_ = nullptr;
-        }
-    }
-    static void TearDownTestSuite() {
-        delete renderer_;
-        renderer_ = nullptr;
-        delete context_;
-        context_ = nullptr;
-    }
     void SetUp() override {
-        if (!context_) GTEST_SKIP() << "no GL context: " << why_;
-        ASSERT_NE(renderer_, nullptr) << "renderer init failed: " << why_;
+        OffscreenSuite::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         engine::EngineConfig config;
         config.screenWidth = kW;
         config.screenHeight = kH;
@@ -118,17 +104,10 @@ protected:
         return {p[0], p[1], p[2], p[3]};
     }
 
-    static engine::OffscreenGl* context_;
-    static engine::GlRenderer* renderer_;
-    static std::string why_;
     std::unique_ptr<Engine> engine_;
     std::vector<std::uint8_t> pixels_;
     int shots_ = 0;
 };
-
-engine::OffscreenGl* GlRendererTest::context_ = nullptr;
-engine::GlRenderer* GlRendererTest::renderer_ = nullptr;
-std::string GlRendererTest::why_;
 
 void expectNear(const Rgba& got, const Rgba& want, int tolerance, const char* what) {
     EXPECT_NEAR(got.r, want.r, tolerance) << what;

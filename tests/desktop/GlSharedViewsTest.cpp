@@ -1,6 +1,7 @@
 // Two views of one diorama drawn as one (what both show alike drawn once and copied): the
 // picture is the one the views drawn whole make, on a diorama built in code and on the game's
 // own stages; views that do not agree are each drawn whole.
+#include "desktop/OffscreenSuite.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/platform/Runner.h"
@@ -26,27 +27,8 @@ namespace {
 
 constexpr int kW = 640, kH = 360;
 
-class GlSharedViewsTest : public ::testing::Test {
+class GlSharedViewsTest : public test::OffscreenSuite<kW, kH> {
 protected:
-    static void SetUpTestSuite() {
-        context_ = engine::OffscreenGl::create(kW, kH, why_).release();
-        if (!context_) return;
-        renderer_ = new engine::GlRenderer;
-        if (!renderer_->init(why_)) {
-            delete renderer_;
-            renderer_ = nullptr;
-        }
-    }
-    static void TearDownTestSuite() {
-        delete renderer_;
-        renderer_ = nullptr;
-        delete context_;
-        context_ = nullptr;
-    }
-    void SetUp() override {
-        if (!context_) GTEST_SKIP() << "no GL context: " << why_;
-        ASSERT_NE(renderer_, nullptr) << "renderer init failed: " << why_;
-    }
     void TearDown() override {
         if (renderer_) renderer_->setSharedViews(false);
     }
@@ -77,15 +59,7 @@ protected:
                 }
         return n;
     }
-
-    static engine::OffscreenGl* context_;
-    static engine::GlRenderer* renderer_;
-    static std::string why_;
 };
-
-engine::OffscreenGl* GlSharedViewsTest::context_ = nullptr;
-engine::GlRenderer* GlSharedViewsTest::renderer_ = nullptr;
-std::string GlSharedViewsTest::why_;
 
 // A diorama twice, 100 units apart, each under its own camera turned down at it: the ground
 // and 59 props alike in both, and a difference of each sort: moved, recoloured, gone from the right,
