@@ -13,13 +13,12 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Renderers.h"
 #include "engine/render/glRenderer.h"
+#include "support/StageDifferences.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <ctime>
-#include <fstream>
-#include <nlohmann/json.hpp>
 #include <filesystem>
 #include <cmath>
 #include <memory>
@@ -253,35 +252,12 @@ void playedScreen(benchmark::State& state, const std::string& scene, const std::
             passes[p];
 }
 
-// The five differences of a stage, as object paths in the true view, from the scene file.
-std::vector<std::string> differencesOf(bool forest, int stage) {
-    std::ifstream in(std::filesystem::path(SPOTFAKE_SOURCE_ASSETS) / "Scenes" /
-                     (forest ? "F_Stage1(Test).json" : "Sea_Stage(Test).json"));
-    const nlohmann::json scene = nlohmann::json::parse(in, nullptr, false);
-    const std::string picker = forest ? "boxmove" : "SeaRaycast";
-    const std::string key = forest ? "T_forest" + std::to_string(stage) : stage == 1 ? "T_sea" : "T_sea" + std::to_string(stage);
-    std::vector<const nlohmann::json*> objects;
-    if (scene.is_object() && scene.contains("objects")) objects.push_back(&scene["objects"]);
-    while (!objects.empty()) {
-        const nlohmann::json* list = objects.back();
-        objects.pop_back();
-        if (!list->is_array()) continue;
-        for (const auto& o : *list) {
-            if (o.contains("components") && o["components"].is_array())
-                for (const auto& c : o["components"])
-                    if (c.value("type", "") == picker && c.contains(key)) return c[key].get<std::vector<std::string>>();
-            if (o.contains("children")) objects.push_back(&o["children"]);
-        }
-    }
-    return {};
-}
-
 // Every stage's three kinds of frame, each through the real scene files and scripts:
 //   intro: 1 s after the load, the start fade over the whole screen at about half strength;
 //   play:  after the intro, four differences found and glowing, a tap rippling;
 //   clear: 5.5 s after the fifth find, the views circling under the clear fade and the banner.
 void BM_Stage(benchmark::State& state, bool forest, int stage, const std::string& moment) {
-    const auto differences = differencesOf(forest, stage);
+    const auto differences = test::stageDifferences(SPOTFAKE_SOURCE_ASSETS, forest, stage);
     if (differences.size() != 5) {
         state.SkipWithError("the stage's differences are not in its scene file");
         return;

@@ -2,6 +2,7 @@
 // picture is the one the views drawn whole make, on a diorama built in code and on the game's
 // own stages; views that do not agree are each drawn whole.
 #include "desktop/OffscreenSuite.h"
+#include "support/StageDifferences.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/platform/Runner.h"
@@ -13,12 +14,10 @@
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -174,28 +173,6 @@ TEST_F(GlSharedViewsTest, ViewsThatDisagreeAreEachDrawnWhole) {
     }
 }
 
-// The five differences of a stage, as object names in the true view, from its scene file.
-std::vector<std::string> differencesOf(bool forest, int stage) {
-    std::ifstream in(std::filesystem::path(SPOTFAKE_SOURCE_ASSETS) / "Scenes" / (forest ? "F_Stage1(Test).json" : "Sea_Stage(Test).json"));
-    const nlohmann::json scene = nlohmann::json::parse(in, nullptr, false);
-    const std::string picker = forest ? "boxmove" : "SeaRaycast";
-    const std::string key = forest ? "T_forest" + std::to_string(stage) : stage == 1 ? "T_sea" : "T_sea" + std::to_string(stage);
-    std::vector<const nlohmann::json*> lists;
-    if (scene.is_object() && scene.contains("objects")) lists.push_back(&scene["objects"]);
-    while (!lists.empty()) {
-        const nlohmann::json* list = lists.back();
-        lists.pop_back();
-        if (!list->is_array()) continue;
-        for (const auto& o : *list) {
-            if (o.contains("components") && o["components"].is_array())
-                for (const auto& c : o["components"])
-                    if (c.value("type", "") == picker && c.contains(key)) return c[key].get<std::vector<std::string>>();
-            if (o.contains("children")) lists.push_back(&o["children"]);
-        }
-    }
-    return {};
-}
-
 // Every stage of both worlds, mid-play with three differences found and glowing, orbited and
 // zoomed, and in its clear (zoomed out, circling under the fade): shared, the picture is the
 // one drawn whole, and most of what the views show is drawn once.
@@ -205,7 +182,7 @@ TEST_F(GlSharedViewsTest, EveryStageLooksTheSameShared) {
             for (const char* moment : {"play", "clear"}) {
                 const std::string name = std::string(forest ? "forest" : "sea") + std::to_string(stage) + " " + moment;
                 SCOPED_TRACE(name);
-                const auto differences = differencesOf(forest, stage);
+                const auto differences = test::stageDifferences(SPOTFAKE_SOURCE_ASSETS, forest, stage);
                 ASSERT_EQ(differences.size(), 5u);
                 std::string text = "prefs stage[" + std::to_string(stage) + "] " + std::to_string(stage) + "\nwait 4.5\n";
                 const bool play = std::string(moment) == "play";
