@@ -20,6 +20,8 @@ SceneWatcher::Stamp SceneWatcher::stampOf(const std::filesystem::path& file) {
     s.seconds = static_cast<std::int64_t>(st.st_mtim.tv_sec);
     s.nanoseconds = static_cast<std::int64_t>(st.st_mtim.tv_nsec);
     s.size = static_cast<std::uintmax_t>(st.st_size);
+    s.device = static_cast<std::uintmax_t>(st.st_dev);
+    s.inode = static_cast<std::uintmax_t>(st.st_ino);
     s.exists = true;
     return s;
 }

@@ -23,6 +23,9 @@ private:
     struct Stamp {
         std::int64_t seconds = 0, nanoseconds = 0;  // the last write
         std::uintmax_t size = 0;
+        // The file's identity: an editor that saves by renaming a new file in makes a new one
+        // each save, which tells apart two saves of one size within the clock's coarse tick.
+        std::uintmax_t device = 0, inode = 0;
         bool exists = false;
         bool operator==(const Stamp&) const = default;
     };
