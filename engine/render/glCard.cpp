@@ -26,6 +26,7 @@ void pushCardQuad(std::vector<float>& out, float x0, float y0, float x1, float y
 void GlRenderer::drawCard(Context& engine, const std::vector<std::string>& lines, const glm::vec4& background,
                           const glm::vec4& color, int width, int height) {
     if (!ready_ || width <= 0 || height <= 0) return;
+    clearFade();
     gl::Viewport(0, 0, width, height);
     gl::Disable(GL_SCISSOR_TEST);
     gl::ClearColor(background.r, background.g, background.b, 1);

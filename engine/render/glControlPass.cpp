@@ -142,24 +142,36 @@ void GlRenderer::buildControlQuads(Context& engine, const std::vector<RectTransf
     }
 }
 
-void GlRenderer::drawControls(Context& engine, int width, int height) {
+void GlRenderer::prepareControls(Context& engine, int width, int height) {
+    controlQuads_.clear();
     auto controls = engine.subsystem<EventSystem>().controlsInDrawOrder();
-    if (controls.empty()) return;
-    if (!fontTried_) {
-        fontTried_ = true;
-        std::string why;
-        if (!font_->load(GlFont::fontFile(engine.config().assetsDir), why)) {
-            // A damaged game font: the text is drawn in the system font it was cut from.
-            std::fprintf(stderr, "spotfake: the game's font not used: %s\n", why.c_str());
-            if (!font_->load(GlFont::fontFile({}), why)) std::fprintf(stderr, "spotfake: text not drawn: %s\n", why.c_str());
+    if (!controls.empty()) {
+        if (!fontTried_) {
+            fontTried_ = true;
+            std::string why;
+            if (!font_->load(GlFont::fontFile(engine.config().assetsDir), why)) {
+                // A damaged game font: the text is drawn in the system font it was cut from.
+                std::fprintf(stderr, "spotfake: the game's font not used: %s\n", why.c_str());
+                if (!font_->load(GlFont::fontFile({}), why)) std::fprintf(stderr, "spotfake: text not drawn: %s\n", why.c_str());
+            }
         }
+        // Text that overflows the atlas bakes again into a larger one, in the same frame.
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            font_->beginFrame();
+            buildControlQuads(engine, controls, width, height);
+            if (!font_->full()) break;
+        }
+        controlQuads_.swap(quads_);
+        quads_.clear();
     }
-    // Text that overflows the atlas bakes again into a larger one, in the same frame.
-    for (int attempt = 0; attempt < 4; ++attempt) {
-        font_->beginFrame();
-        buildControlQuads(engine, controls, width, height);
-        if (!font_->full()) break;
-    }
+    const glm::vec4 fade = takeScreenFade(controlQuads_, width, height);
+    if (fade != fade_) setFadeUniforms(fade);
+    fade_ = fade;
+}
+
+void GlRenderer::drawControls(int width, int height) {
+    quads_.swap(controlQuads_);
+    controlQuads_.clear();
     if (quads_.empty()) return;
 
     drawLayerCache(width, height);

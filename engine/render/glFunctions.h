@@ -52,6 +52,7 @@ namespace engine::gl {
     X(PFNGLUNIFORMMATRIX4FVPROC, UniformMatrix4fv)                                        \
     X(PFNGLUNIFORM2FVPROC, Uniform2fv)                                                    \
     X(PFNGLUNIFORM3FVPROC, Uniform3fv)                                                    \
+    X(PFNGLUNIFORM4FVPROC, Uniform4fv)                                                    \
     X(PFNGLUNIFORM1IPROC, Uniform1i)                                                      \
     X(PFNGLUNIFORM1FPROC, Uniform1f)                                                      \
     X(PFNGLGENBUFFERSPROC, GenBuffers)                                                    \

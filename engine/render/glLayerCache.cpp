@@ -194,6 +194,8 @@ void GlRenderer::drawLayerCache(int width, int height) {
     // quads whose vertices changed, where they were and where they are.
     std::vector<float> now;
     bool anyDrawn = false;
+    std::vector<glm::ivec4>& copied = copiedBoxes_;
+    copied.clear();
     for (std::size_t n = 0; n < found.size(); ++n) {
         LayerRegion& region = c.regions[n];
         const Found& f = found[n];
@@ -224,6 +226,8 @@ void GlRenderer::drawLayerCache(int width, int height) {
         // rows run the other way, moves whole rows.
         if (!anyDrawn) {
             anyDrawn = true;
+            // Kept unfaded: the fade changes from frame to frame, what lies on a bar does not.
+            if (fade_ != kNoFade) setFadeUniforms(kNoFade);
             gl::BindFramebuffer(GL_FRAMEBUFFER, c.framebuffer);
             gl::Viewport(0, 0, c.width, c.height);
             gl::Disable(GL_DEPTH_TEST);
@@ -269,8 +273,10 @@ void GlRenderer::drawLayerCache(int width, int height) {
         }
     }
 
-    // The copies (a scissor would clip them, and make them draws), and the layer without
-    // what they hold.
+    if (anyDrawn && fade_ != kNoFade) setFadeUniforms(fade_);
+
+    // The copies (a scissor would clip them, and make them draws), faded with the frame, and
+    // the layer without what they hold.
     gl::Disable(GL_SCISSOR_TEST);
     gl::Enable(GL_BLEND);
     gl::BindFramebuffer(GL_READ_FRAMEBUFFER, c.framebuffer);
@@ -282,8 +288,10 @@ void GlRenderer::drawLayerCache(int width, int height) {
                             GL_NEAREST);
         ++drawCalls_;
         c.pixelsCopied += static_cast<long>(w) * h;
+        copied.push_back(b);
     }
     gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+    fadeCopiedPixels(copied, width, height);
     std::size_t kept = 0;
     for (std::size_t q = 0; q < count; ++q) {
         if (owner[q] != kFree) continue;

@@ -17,6 +17,8 @@ constexpr float kSolidPage = 2;      // a quad's page: 0 the font atlas, 1 the i
 // its rects in the near one, so the layer needs no clear of its own.
 constexpr float kWorldDepths[2] = {0.5f, 1.0f};
 constexpr float kLayerDepths[2] = {0.0f, 0.5f};
+// A fade of the screen as the programs apply it: a colour c is drawn as c * a + rgb.
+inline const glm::vec4 kNoFade{0, 0, 0, 1};
 inline glm::vec4 clamp01(const glm::vec4& c) { return glm::clamp(c, glm::vec4(0), glm::vec4(1)); }
 
 // Page 0: the font atlas (text, solid rects); page 1: the image atlas.

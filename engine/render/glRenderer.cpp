@@ -69,6 +69,7 @@ uniform vec3 uAmbient;        // from the sky, lighting faces that look up
 uniform vec3 uGroundAmbient;  // from the ground, lighting faces that look down
 uniform vec3 uToCamera;  // towards the camera (orthographic: one direction for all)
 uniform float uPulse;    // 0..1, the highlight's beat
+uniform vec4 uFade;      // the screen's fade: a colour c is drawn as c * uFade.a + uFade.rgb
 out vec4 vColor;
 // Lit per vertex: a software rasterizer pays for every pixel's work, and flat faces and
 // small props look the same either way.
@@ -78,7 +79,7 @@ void main() {
     float inflate = uOutline > 0.5 ? uInflate[band] : 0.0;
     gl_Position = uViewProj * (model * vec4(aPosition * (1.0 + inflate), 1.0));
     if (uOutline > 0.5) {
-        vColor = vec4(uOutlineColor[band], 1.0);
+        vColor = vec4(uOutlineColor[band] * uFade.a + uFade.rgb, 1.0);
         return;
     }
     vec3 n = normalize(mat3(aNormal0, aNormal1, aNormal2) * aNormal);
@@ -95,7 +96,7 @@ void main() {
         float rim = pow(1.0 - abs(dot(n, uToCamera)), 2.0);
         c = hot * shade + vec3(rim * (0.4 + 0.3 * uPulse));
     }
-    vColor = vec4(clamp(c, 0.0, 1.0), base.a);
+    vColor = vec4(clamp(c, 0.0, 1.0) * uFade.a + uFade.rgb, base.a);
 }
 )";
 
@@ -116,10 +117,11 @@ precision highp float;
 layout(location = 0) in vec3 aPosition;
 layout(location = 2) in vec4 aColor;
 uniform mat4 uProjection;
+uniform vec4 uFade;  // the screen's fade: a colour c is drawn as c * uFade.a + uFade.rgb
 out vec4 vColor;
 void main() {
     gl_Position = uProjection * vec4(aPosition, 1.0);
-    vColor = aColor;
+    vColor = vec4(aColor.rgb * uFade.a + uFade.rgb, aColor.a);
 }
 )";
 
@@ -148,6 +150,7 @@ void main() {
 const char* const kImageFragment = R"(#version 300 es
 precision mediump float;
 uniform sampler2D uImages;
+uniform vec4 uFade;  // the screen's fade: a colour c is drawn as c * uFade.a + uFade.rgb
 in vec2 vUv;
 in vec4 vColor;
 in float vPage;
@@ -157,6 +160,7 @@ void main() {
     vec4 t = textureLod(uImages, vUv, 0.0);
     t.rgb = t.a > 0.0 ? t.rgb / t.a : vec3(0.0);
     fragColor = vPage > 1.5 ? vColor : vColor * t;
+    fragColor.rgb = fragColor.rgb * uFade.a + uFade.rgb;
 }
 )";
 
@@ -164,11 +168,12 @@ void main() {
 const char* const kFontFragment = R"(#version 300 es
 precision mediump float;
 uniform sampler2D uTexture;
+uniform vec4 uFade;  // the screen's fade: a colour c is drawn as c * uFade.a + uFade.rgb
 in vec2 vUv;
 in vec4 vColor;
 layout(location = 0) out vec4 fragColor;
 void main() {
-    fragColor = vec4(vColor.rgb, vColor.a * textureLod(uTexture, vUv, 0.0).r);
+    fragColor = vec4(vColor.rgb * uFade.a + uFade.rgb, vColor.a * textureLod(uTexture, vUv, 0.0).r);
 }
 )";
 
@@ -314,6 +319,12 @@ bool GlRenderer::init(std::string& why) {
     uOutline_ = gl::GetUniformLocation(meshProgram_, "uOutline");
     uOutlineColor_ = gl::GetUniformLocation(meshProgram_, "uOutlineColor");
     uBandSplit_ = gl::GetUniformLocation(meshProgram_, "uBandSplit");
+    uMeshFade_ = gl::GetUniformLocation(meshProgram_, "uFade");
+    uSolidFade_ = gl::GetUniformLocation(solidProgram_, "uFade");
+    uImageFade_ = gl::GetUniformLocation(imageProgram_, "uFade");
+    uFontFade_ = gl::GetUniformLocation(fontProgram_, "uFade");
+    fade_ = kNoFade;
+    setFadeUniforms(fade_);
 
     gl::GenVertexArrays(1, &uiVao_);
     gl::GenBuffers(1, &uiBuffer_);
@@ -393,6 +404,10 @@ void GlRenderer::render(Context& engine, int width, int height) {
     for (Camera* camera : cameras) viewports.push_back(viewportPixels(*camera, width, height));
     glm::vec4 background{0, 0, 0, 1};
     const bool oneClear = sharedBackground(cameras, viewports, background);
+    // The control layer first: a fade over the whole screen at its end is drawn by every pass.
+    prepareControls(engine, width, height);
+    background = fadedBackground(background);
+    endPass(Pass::Controls);
     gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
     gl::Disable(GL_SCISSOR_TEST);
     gl::Viewport(0, 0, width, height);
@@ -406,7 +421,7 @@ void GlRenderer::render(Context& engine, int width, int height) {
     sharedInstancesLastFrame_ = 0;
     if (cameras.size() != 2 || !drawSharedViews(*cameras[0], *cameras[1], viewports[0], viewports[1], width, height))
         for (std::size_t i = 0; i < cameras.size(); ++i) drawCamera(*cameras[i], viewports[i], width, height, !oneClear);
-    drawControls(engine, width, height);
+    drawControls(width, height);
     endPass(Pass::Controls);
     gl::Disable(GL_SCISSOR_TEST);
     gl::BindVertexArray(0);

@@ -179,7 +179,20 @@ private:
     void collectSprites(Scene& scene);
     void drawSprites(Camera& camera, const glm::mat4& viewProj);
     void bindTextures();  // both atlases, for the quad program
-    void drawControls(Context& engine, int width, int height);
+    // The control layer's quads built before the views (into controlQuads_), and the screen's
+    // fade taken from them (glScreenFade.cpp); then drawn.
+    void prepareControls(Context& engine, int width, int height);
+    void drawControls(int width, int height);
+    // Takes the see-through rects over the whole screen that end `quads` out of it, and gives
+    // the fade they make (c drawn as c * a + rgb); kNoFade where there are none.
+    static glm::vec4 takeScreenFade(std::vector<float>& quads, int width, int height);
+    void setFadeUniforms(const glm::vec4& fade);
+    void clearFade() {
+        if (fade_ != glm::vec4(0, 0, 0, 1)) setFadeUniforms(fade_ = glm::vec4(0, 0, 0, 1));
+    }
+    glm::vec4 fadedBackground(const glm::vec4& c) const { return {glm::vec3(c) * fade_.a + glm::vec3(fade_), c.a}; }
+    // The fade over pixels the layer's cache copied into the frame (drawn into it unfaded).
+    void fadeCopiedPixels(const std::vector<glm::ivec4>& boxes, int width, int height);
     // The control layer's quads (images, sliders, text) into quads_.
     void buildControlQuads(Context& engine, const std::vector<RectTransform*>& controls, int width, int height);
     // Draws the cached regions among quads_ into the frame and takes them out of quads_.
@@ -201,6 +214,7 @@ private:
     int uViewProj_ = -1, uLightDir_ = -1, uLightColor_ = -1, uAmbient_ = -1, uGroundAmbient_ = -1;
     int uImageProjection_ = -1, uFontProjection_ = -1, uToCamera_ = -1, uPulse_ = -1;
     int uSolidProjection_ = -1;
+    int uMeshFade_ = -1, uSolidFade_ = -1, uImageFade_ = -1, uFontFade_ = -1;
     int uInflate_ = -1, uOutline_ = -1, uOutlineColor_ = -1, uBandSplit_ = -1;
     std::map<const void*, std::unique_ptr<GpuMesh>> meshes_;  // by primitive or model
     std::vector<Batch> batches_;
@@ -225,6 +239,9 @@ private:
     unsigned uiVao_ = 0, uiBuffer_ = 0;
     std::size_t uiCapacity_ = 0;
     std::vector<float> quads_;  // control-layer vertices
+    std::vector<float> controlQuads_;  // the layer's, built before the views
+    std::vector<glm::ivec4> copiedBoxes_;  // the layer cache's copies into this frame
+    glm::vec4 fade_{0, 0, 0, 1};  // the frame's fade, folded into every program (glScreenFade.cpp)
     int uiWidth_ = 0, uiHeight_ = 0;  // the on-screen pass's framebuffer
     bool layerDrawn_ = false;  // an on-screen layer has ordered its rects in depth this frame
     std::vector<std::size_t> layerOrder_;  // quads_'s indices in the order they are drawn

@@ -28,6 +28,7 @@ void GlRenderer::drawTextPanel(const std::vector<std::string>& lines, const glm:
     }
     int calls = drawCalls_;
     font_->beginFrame();
+    clearFade();  // drawn over the frame, not under its fade
     quads_.clear();
     const int px = std::max(12, height / 48);
     GlFont::LineMetrics m = font_->metrics(px);

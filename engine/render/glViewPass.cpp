@@ -141,7 +141,7 @@ bool GlRenderer::beginView(const View& v, int width, int height, bool clear) {
     gl::Scissor(sx0, sy0, sx1 - sx0, sy1 - sy0);
     gl::DepthMask(GL_TRUE);  // the sprites of the view before leave it off
     if (clear) {
-        glm::vec4 bg = clamp01(v.camera->backgroundColor);
+        glm::vec4 bg = fadedBackground(clamp01(v.camera->backgroundColor));
         gl::ClearColor(bg.r, bg.g, bg.b, bg.a);
         gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
