@@ -71,6 +71,34 @@ std::vector<TextLine> layoutLines(GlFont& font, const std::vector<std::uint32_t>
     return lines;
 }
 
+// An image's quad; one with an opaque core, drawn opaque, as that core (an opaque rect on
+// whole pixels, which the layer's cache takes with what lies on it) and the four strips of
+// the image around it. The strips keep the quad's mapping of pixels to the image, and the
+// core stays a pixel inside the image's uniform texels, which filtering reads unmixed there:
+// the same pixels as the quad whole.
+void pushImage(std::vector<float>& out, const glm::vec4& rect, const GlImages::Region& img, const glm::vec4& c) {
+    const float x0 = rect.x, y0 = rect.y, x1 = rect.z, y1 = rect.w;
+    auto screenX = [&](float texel) { return x0 + (x1 - x0) * texel / static_cast<float>(img.width); };
+    auto screenY = [&](float texel) { return y1 - (y1 - y0) * texel / static_cast<float>(img.height); };  // texel rows from the top
+    const float cx0 = std::ceil(screenX(static_cast<float>(img.coreX0) + 1.0f)), cx1 = std::floor(screenX(static_cast<float>(img.coreX1) - 1.0f));
+    const float cy0 = std::ceil(screenY(static_cast<float>(img.coreY1) - 1.0f)), cy1 = std::floor(screenY(static_cast<float>(img.coreY0) + 1.0f));
+    if (!img.hasCore || c.a < 1 || !(x1 > x0 && y1 > y0) || cx1 - cx0 < 2 || cy1 - cy0 < 2) {
+        pushQuad(out, x0, y0, x1, y1, img.u0, img.v0, img.u1, img.v1, c, 1);
+        return;
+    }
+    auto u = [&](float x) { return img.u0 + (img.u1 - img.u0) * (x - x0) / (x1 - x0); };
+    auto v = [&](float y) { return img.v0 + (img.v1 - img.v0) * (y1 - y) / (y1 - y0); };
+    auto strip = [&](float a, float b, float cc, float d) {
+        if (cc > a && d > b) pushQuad(out, a, b, cc, d, u(a), v(d), u(cc), v(b), c, 1);
+    };
+    strip(x0, cy1, x1, y1);   // top
+    strip(x0, y0, x1, cy0);   // bottom
+    strip(x0, cy0, cx0, cy1);  // left
+    strip(cx1, cy0, x1, cy1);  // right
+    const glm::vec4 core(img.coreColor[0] * c.r, img.coreColor[1] * c.g, img.coreColor[2] * c.b, 1);
+    pushQuad(out, cx0, cy0, cx1, cy1, 0, 0, 0, 0, core, kSolidPage);
+}
+
 }  // namespace
 
 void GlRenderer::buildControlQuads(Context& engine, const std::vector<RectTransform*>& controls, int width, int height) {
@@ -96,7 +124,7 @@ void GlRenderer::buildControlQuads(Context& engine, const std::vector<RectTransf
         if (Image* image = go.getComponent<Image>().get()) {
             glm::vec4 c = clamp01(image->color);
             if (const GlImages::Region* img = images_->find(image->sprite); img && c.a > 0)
-                pushQuad(quads_, r.x * sx, r.y * sy, (r.x + r.z) * sx, (r.y + r.w) * sy, img->u0, img->v0, img->u1, img->v1, c, 1);
+                pushImage(quads_, glm::vec4(r.x * sx, r.y * sy, (r.x + r.z) * sx, (r.y + r.w) * sy), *img, c);
             else if (!img)
                 solid(r.x, r.y, r.x + r.z, r.y + r.w, c);
         }

@@ -102,7 +102,35 @@ const GlImages::Region* GlImages::find(const std::string& name) {
     queue(x, y, w, h, rgba.data(), true);
     const float size = static_cast<float>(atlasSize_);
     Region r{x / size, y / size, (x + w) / size, (y + h) / size, w, h};
+    findCore(rgba.data(), w, h, r);
     return &regions_.emplace(name, r).first->second;
+}
+
+// The largest rect about the centre pixel, grown a row or column at a time, whose pixels are
+// all the centre's opaque colour.
+void GlImages::findCore(const std::uint8_t* rgba, int w, int h, Region& r) {
+    if (w < 8 || h < 8) return;
+    auto at = [&](int x, int y) { return rgba + (static_cast<std::size_t>(y) * w + x) * 4; };
+    const std::uint8_t* centre = at(w / 2, h / 2);
+    if (centre[3] != 255) return;
+    auto same = [&](int x0, int y0, int x1, int y1) {
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                if (std::memcmp(at(x, y), centre, 4) != 0) return false;
+        return true;
+    };
+    int x0 = w / 2, y0 = h / 2, x1 = x0 + 1, y1 = y0 + 1;
+    for (bool grew = true; grew;) {
+        grew = false;
+        if (x0 > 0 && same(x0 - 1, y0, x0, y1)) --x0, grew = true;
+        if (x1 < w && same(x1, y0, x1 + 1, y1)) ++x1, grew = true;
+        if (y0 > 0 && same(x0, y0 - 1, x1, y0)) --y0, grew = true;
+        if (y1 < h && same(x0, y1, x1, y1 + 1)) ++y1, grew = true;
+    }
+    if (3L * (x1 - x0) * (y1 - y0) < static_cast<long>(w) * h) return;
+    r.hasCore = true;
+    r.coreX0 = x0, r.coreY0 = y0, r.coreX1 = x1, r.coreY1 = y1;
+    for (int c = 0; c < 3; ++c) r.coreColor[c] = centre[c] / 255.0f;
 }
 
 void GlImages::upload() {

@@ -23,6 +23,12 @@ public:
     struct Region {
         float u0 = 0, v0 = 0, u1 = 0, v1 = 0;  // atlas coordinates, v0 at the image's top
         int width = 0, height = 0;             // the image's own pixels
+        // Its opaque core, where it has one: a rect of its pixels (x0, y0 from the top, x1, y1
+        // exclusive) all of one opaque colour, a third of the image or more (a panel's inside),
+        // which the control layer draws as an opaque rect, and caches as one.
+        bool hasCore = false;
+        int coreX0 = 0, coreY0 = 0, coreX1 = 0, coreY1 = 0;
+        float coreColor[3] = {0, 0, 0};
     };
 
     explicit GlImages(std::filesystem::path assetsDir = {}) : assetsDir_(std::move(assetsDir)) { reset(); }
@@ -62,6 +68,7 @@ private:
     void reset();
     bool place(int w, int h, int& x, int& y);
     void queue(int x, int y, int w, int h, const std::uint8_t* rgba, bool premultiply);
+    static void findCore(const std::uint8_t* rgba, int w, int h, Region& r);
 
     std::filesystem::path assetsDir_;
     std::vector<Upload> pending_;

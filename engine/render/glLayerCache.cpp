@@ -102,8 +102,9 @@ void GlRenderer::drawLayerCache(int width, int height) {
 
     // A region: an opaque rect and the quads after it that lie on it. Each quad that crosses
     // its edge is drawn after the copy, so none of what lies on it may be drawn over that
-    // quad; a quad before it that it covers whole is hidden, one it covers in part keeps it
-    // from being cached.
+    // quad; a quad before it that it covers whole is hidden, a solid one it covers in part is
+    // cut to what lies outside it (the view divider behind a panel), and any other it covers
+    // in part keeps it from being cached.
     constexpr int kFree = -1, kHidden = -2;
     std::vector<int> owner(count, kFree);
     struct Found {
@@ -113,6 +114,7 @@ void GlRenderer::drawLayerCache(int width, int height) {
     std::vector<Found> found;
     const glm::ivec4 screen{0, 0, width, height};
     long area = 0;
+    std::vector<std::pair<std::size_t, glm::ivec4>> cuts;  // a solid quad, a region's box it is cut out of
     for (std::size_t i = 0; i < count; ++i) {
         if (owner[i] != kFree || !opaqueSolid(i)) continue;
         const glm::vec4 r = rects[i];  // whole pixels already (buildControlQuads)
@@ -120,7 +122,7 @@ void GlRenderer::drawLayerCache(int width, int height) {
         if (box.x >= box.z || box.y >= box.w) continue;
         const glm::vec4 boxf(box);
         Found f{box, {i}};
-        std::vector<std::size_t> crossing, hidden;
+        std::vector<std::size_t> crossing, hidden, cut;
         bool ok = true;
         for (std::size_t j = 0; j < count && ok; ++j) {
             if (j == i || !overlaps(rects[j], boxf)) continue;
@@ -129,6 +131,7 @@ void GlRenderer::drawLayerCache(int width, int height) {
                 ok = false;  // another region's, over this one
             } else if (j < i) {
                 if (inside(rects[j], r)) hidden.push_back(j);
+                else if (quads_[j * kQuad + 9] == kSolidPage) cut.push_back(j);
                 else ok = false;
             } else if (inside(rects[j], r)) {
                 f.members.push_back(j);
@@ -145,6 +148,7 @@ void GlRenderer::drawLayerCache(int width, int height) {
         area += boxArea;
         for (std::size_t k : f.members) owner[k] = static_cast<int>(found.size());
         for (std::size_t k : hidden) owner[k] = kHidden;
+        for (std::size_t k : cut) cuts.emplace_back(k, box);
         found.push_back(std::move(f));
     }
     if (found.empty()) return;
@@ -292,16 +296,39 @@ void GlRenderer::drawLayerCache(int width, int height) {
     }
     gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
     fadeCopiedPixels(copied, width, height);
-    std::size_t kept = 0;
+    std::vector<float>& rest = layerRest_;
+    rest.clear();
+    std::vector<glm::vec4> pieces, next;
     for (std::size_t q = 0; q < count; ++q) {
         if (owner[q] != kFree) continue;
-        if (kept != q)
-            std::copy(quads_.begin() + static_cast<std::ptrdiff_t>(q * kQuad),
-                      quads_.begin() + static_cast<std::ptrdiff_t>((q + 1) * kQuad),
-                      quads_.begin() + static_cast<std::ptrdiff_t>(kept * kQuad));
-        ++kept;
+        const auto first = quads_.begin() + static_cast<std::ptrdiff_t>(q * kQuad);
+        pieces.assign(1, rects[q]);
+        for (const auto& [k, box] : cuts) {
+            if (k != q) continue;
+            // The rect less the box: the parts below, above, left and right of it.
+            const glm::vec4 b(box);
+            next.clear();
+            for (const glm::vec4& p : pieces) {
+                if (!overlaps(p, b)) {
+                    next.push_back(p);
+                    continue;
+                }
+                if (p.y < b.y) next.emplace_back(p.x, p.y, p.z, b.y);
+                if (p.w > b.w) next.emplace_back(p.x, b.w, p.z, p.w);
+                const float y0 = std::max(p.y, b.y), y1 = std::min(p.w, b.w);
+                if (p.x < b.x) next.emplace_back(p.x, y0, b.x, y1);
+                if (p.z > b.z) next.emplace_back(b.z, y0, p.z, y1);
+            }
+            pieces.swap(next);
+        }
+        if (pieces.size() == 1 && pieces[0] == rects[q]) {
+            rest.insert(rest.end(), first, first + static_cast<std::ptrdiff_t>(kQuad));
+            continue;
+        }
+        const glm::vec4 color(first[5], first[6], first[7], first[8]);
+        for (const glm::vec4& p : pieces) pushQuad(rest, p.x, p.y, p.z, p.w, first[3], first[4], first[3], first[4], color, kSolidPage);
     }
-    quads_.resize(kept * kQuad);
+    quads_.swap(rest);
 }
 
 void GlRenderer::releaseLayerCache() {

@@ -241,6 +241,7 @@ private:
     std::vector<float> quads_;  // control-layer vertices
     std::vector<float> controlQuads_;  // the layer's, built before the views
     std::vector<glm::ivec4> copiedBoxes_;  // the layer cache's copies into this frame
+    std::vector<float> layerRest_;         // the layer's quads the cache does not hold
     glm::vec4 fade_{0, 0, 0, 1};  // the frame's fade, folded into every program (glScreenFade.cpp)
     int uiWidth_ = 0, uiHeight_ = 0;  // the on-screen pass's framebuffer
     bool layerDrawn_ = false;  // an on-screen layer has ordered its rects in depth this frame
