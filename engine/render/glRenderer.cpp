@@ -405,6 +405,7 @@ void GlRenderer::render(Context& engine, int width, int height) {
     glm::vec4 background{0, 0, 0, 1};
     const bool oneClear = sharedBackground(cameras, viewports, background);
     // The control layer first: a fade over the whole screen at its end is drawn by every pass.
+    endPass(Pass::Views);  // the scene gathered, as before
     prepareControls(engine, width, height);
     background = fadedBackground(background);
     endPass(Pass::Controls);
