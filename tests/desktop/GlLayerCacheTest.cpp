@@ -160,6 +160,18 @@ TEST_F(GlLayerCacheTest, WhatCrossesABarKeepsItsPlaceInTheOrder) {
              t.image("Half", {0.7f, 0.88f}, {200, 200}, {0, 0, 1, 1});
              t.topBar();
          }},
+        {"a panel with an opaque inside over a divider, text and a slider on it", [](GlLayerCacheTest& t) {
+             t.image("Divider", {0.5f, 0.5f}, {20, 1080}, {0.14f, 0.19f, 0.24f, 1});
+             t.image("Panel", {0.5f, 0.5f}, {800, 460}, {1, 1, 1, 1}, "Images/panel.png");
+             t.text("Title", {0.5f, 0.6f}, "Volume");
+             t.image("Track", {0.5f, 0.45f}, {500, 40}, {0.2f, 0.25f, 0.3f, 1});
+         }},
+        {"a veil under a label, a fade over both", [](GlLayerCacheTest& t) {
+             t.topBar();
+             t.image("Veil", {0.5f, 0.5f}, {1920, 1080}, {0, 0, 0, 0.4f});
+             t.text("Label", {0.5f, 0.5f}, "Clear");
+             t.image("Fade", {0.5f, 0.5f}, {1920, 1080}, {1, 1, 1, 0.5f});
+         }},
         {"a bar between pixels, a bar off the screen's edge", [](GlLayerCacheTest& t) {
              t.image("Low", {0.5f, 0.071f}, {1917.3f, 133.7f}, {0.3f, 0.2f, 0.1f, 1});
              t.image("Icon", {0.5f, 0.071f}, {120, 120}, {1, 1, 1, 1}, "Images/zoom_in.png");
@@ -171,6 +183,38 @@ TEST_F(GlLayerCacheTest, WhatCrossesABarKeepsItsPlaceInTheOrder) {
         SetUp();
         c.build(*this);
         frame();
+        expectSameAsDrawn(c.what);
+    }
+}
+
+// Fades over the whole screen at the end of the layer are drawn by every program as it
+// writes, to the colour a blended rect would give: one, two composed, and one with a label
+// drawn over it (that one drawn as a rect, under the label).
+TEST_F(GlLayerCacheTest, AFadeOverTheScreenGivesTheBlendedColour) {
+    const glm::vec3 background(0.7f, 0.85f, 0.8f);
+    struct Case {
+        const char* what;
+        std::vector<glm::vec4> fades;  // in draw order
+        bool labelAfter;
+    };
+    const Case cases[] = {
+        {"one fade", {{1, 1, 1, 0.5f}}, false},
+        {"two fades", {{1, 1, 1, 0.5f}, {0.1f, 0.2f, 0.9f, 0.3f}}, false},
+        {"a fade with a label over it", {{0.2f, 0.1f, 0, 0.6f}}, true},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        glm::vec3 expected = background;
+        for (std::size_t i = 0; i < c.fades.size(); ++i) {
+            image("Fade" + std::to_string(i), {0.5f, 0.5f}, {1920, 1080}, c.fades[i]);
+            expected = glm::mix(expected, glm::vec3(c.fades[i]), c.fades[i].a);
+        }
+        if (c.labelAfter) text("Label", {0.5f, 0.9f}, "x");
+        frame();
+        const auto pixels = frame();
+        const std::size_t middle = (static_cast<std::size_t>(kH / 2) * kW + kW / 2) * 4;
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(pixels[middle + k], expected[k] * 255, 1.5) << c.what << ", channel " << k;
         expectSameAsDrawn(c.what);
     }
 }
