@@ -151,7 +151,7 @@ async function main() {
     if (!/llvmpipe/.test(info.renderer)) throw new Error(`the page's WebGL is not on Mesa's llvmpipe: ${info.renderer}`);
     console.log(`page frame: forest stage 1, canvas ${info.size}, ${info.renderer}, LP_NUM_THREADS=${threads}, ` +
       `${runs} runs of ${frames} frames${desktopBench ? ', each beside a desktop run' : ''}` +
-      `${info.software ? ', drawn as a software rasterizer is (in parts)' : ''}`);
+      `${info.software ? ', the meshes handed to llvmpipe in parts' : ''}`);
     await page.evaluate((n) => window.spotfake.benchFrames(n), Math.min(frames, 30));  // warm-up
     for (let r = 0; r < runs; r++) {
       const ms = await page.evaluate((n) => window.spotfake.benchFrames(n), frames);

@@ -94,7 +94,7 @@ public:
     // threads start on the first part of a frame while the rest is still being submitted, and
     // the memory a part is binned into is freed and reused while still mapped, where a whole
     // frame's worth goes back to the system and is faulted in again the next frame. On a GPU
-    // (a phone's tiler above all) flushing mid-frame costs: leave it off there.
+    // (a phone's tiler above all) and on SwiftShader flushing mid-frame costs: leave it off there.
     void setFlushEveryDraws(int draws) { flushEveryDraws_ = draws > 0 ? draws : 0; }
     // Pixels of the layer drawn into its cache, and copied from it, last frame.
     long layerPixelsDrawnLastFrame() const;
