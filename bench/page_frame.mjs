@@ -143,12 +143,15 @@ async function main() {
       const c = document.getElementById('canvas');
       const g = document.createElement('canvas').getContext('webgl2');
       const debug = g && g.getExtension('WEBGL_debug_renderer_info');
-      return { size: `${c.width}x${c.height}`, renderer: debug ? g.getParameter(debug.UNMASKED_RENDERER_WEBGL) : '?' };
+      const renderer = debug ? g.getParameter(debug.UNMASKED_RENDERER_WEBGL) : '?';
+      g.getExtension('WEBGL_lose_context')?.loseContext();  // the probe's context, gone before the frames
+      return { size: `${c.width}x${c.height}`, renderer, software: window.spotfake.softwareRenderer };
     });
     if (info.size !== size) throw new Error(`the canvas is ${info.size}, not ${size}`);
     if (!/llvmpipe/.test(info.renderer)) throw new Error(`the page's WebGL is not on Mesa's llvmpipe: ${info.renderer}`);
     console.log(`page frame: forest stage 1, canvas ${info.size}, ${info.renderer}, LP_NUM_THREADS=${threads}, ` +
-      `${runs} runs of ${frames} frames${desktopBench ? ', each beside a desktop run' : ''}`);
+      `${runs} runs of ${frames} frames${desktopBench ? ', each beside a desktop run' : ''}` +
+      `${info.software ? ', the meshes handed to llvmpipe in parts' : ''}`);
     await page.evaluate((n) => window.spotfake.benchFrames(n), Math.min(frames, 30));  // warm-up
     for (let r = 0; r < runs; r++) {
       const ms = await page.evaluate((n) => window.spotfake.benchFrames(n), frames);

@@ -95,7 +95,26 @@ EM_JS(char*, moduleText, (const char* field), {
     return ptr;
 });
 
+// Whether the page's WebGL draws with Mesa's software rasterizer (llvmpipe, softpipe), by the
+// name the browser gives its renderer; told to the page as window.spotfake.softwareRenderer.
+// SwiftShader, the other CPU rasterizer a browser may use, is not counted: it draws a frame
+// slower in parts.
+EM_JS(int, pageDrawsInSoftware, (), {
+    const s = window.spotfake || (window.spotfake = { log: [] });
+    let name = '';
+    try {
+        const info = GLctx.getExtension('WEBGL_debug_renderer_info');
+        name = String(GLctx.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : GLctx.RENDERER));
+    } catch (e) {}
+    s.softwareRenderer = /llvmpipe|softpipe/i.test(name);
+    return s.softwareRenderer ? 1 : 0;
+});
+
 constexpr double kFramePeriod = 1.0 / 60.0;
+// Mesa's software rasterizer gets the frame's meshes in parts of this many draws
+// (GlRenderer::setFlushEveryDraws): measured on llvmpipe behind Chromium, 4 to 8 draws a part
+// save a quarter of a forest frame, 16 and more lose most of it; on SwiftShader parts cost.
+constexpr int kSoftwareFlushDraws = 8;
 
 double seconds() { return emscripten_get_now() / 1000.0; }
 
@@ -260,6 +279,7 @@ int runWeb(const WebOptions& options) {
         pageFailed("webgl2");
         return 2;
     }
+    if (pageDrawsInSoftware()) app.renderer->setFlushEveryDraws(kSoftwareFlushDraws);
 
     app.engine = std::make_unique<Engine>(options.config);
     Engine& engine = *app.engine;

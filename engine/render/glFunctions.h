@@ -77,6 +77,7 @@ namespace engine::gl {
     X(PFNGLPIXELSTOREIPROC, PixelStorei)                                                  \
     X(PFNGLREADPIXELSPROC, ReadPixels)                                                    \
     X(PFNGLFINISHPROC, Finish)                                                            \
+    X(PFNGLFLUSHPROC, Flush)                                                              \
     X(PFNGLBINDFRAMEBUFFERPROC, BindFramebuffer)                                          \
     X(PFNGLBLITFRAMEBUFFERPROC, BlitFramebuffer)                                          \
     X(PFNGLGENFRAMEBUFFERSPROC, GenFramebuffers)                                          \

@@ -89,6 +89,13 @@ public:
     // into each frame while nothing on them changes (engine/render/glLayerCache.h); on by
     // default. Off, the layer is drawn whole every frame, to the same pixels.
     void setLayerCache(bool on) { layerCacheOn_ = on; }
+    // Hands the queued meshes to the rasterizer every `draws` mesh draws (0, the default: once
+    // a frame, when it is read or shown). For a software rasterizer behind a browser: its
+    // threads start on the first part of a frame while the rest is still being submitted, and
+    // the memory a part is binned into is freed and reused while still mapped, where a whole
+    // frame's worth goes back to the system and is faulted in again the next frame. On a GPU
+    // (a phone's tiler above all) and on SwiftShader flushing mid-frame costs: leave it off there.
+    void setFlushEveryDraws(int draws) { flushEveryDraws_ = draws > 0 ? draws : 0; }
     // Pixels of the layer drawn into its cache, and copied from it, last frame.
     long layerPixelsDrawnLastFrame() const;
     long layerPixelsCopiedLastFrame() const;
@@ -208,6 +215,7 @@ private:
 
     bool ready_ = false;
     bool passTiming_ = false;
+    int flushEveryDraws_ = 0;
     mutable double passSeconds_[kPassCount] = {};
     mutable double passMark_ = 0;
     unsigned meshProgram_ = 0, imageProgram_ = 0, fontProgram_ = 0, solidProgram_ = 0;

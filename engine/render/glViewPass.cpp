@@ -239,6 +239,7 @@ void GlRenderer::drawInstances(Batch& b, const std::vector<Seen>& seen) {
         if (b.highlight) drawOutline(b, level, levelCount);
         gl::DrawElementsInstanced(GL_TRIANGLES, level.indexCount, GL_UNSIGNED_INT, nullptr, levelCount);
         ++drawCalls_;
+        if (flushEveryDraws_ && drawCalls_ % flushEveryDraws_ == 0) gl::Flush();
         meshTriangles_ += static_cast<long>(level.indexCount / 3) * levelCount;
     }
 }
