@@ -4,21 +4,39 @@
 #include "engine/core/Scene.h"
 #include "engine/core/FieldCodec.h"
 
+
 namespace engine {
 
 std::string LoadError::text() const { return file + ": " + jsonPath + ": " + message; }
 
 LoadContext::LoadContext(std::string file, Scene& staging) : file_(std::move(file)), staging_(staging) {}
 
-std::string LoadContext::jsonPath() const {
-    std::string p = "$";
-    for (auto& e : path_) p += e;
-    return p;
+std::string LoadContext::jsonPath() const { return "$" + path_; }
+
+void LoadContext::push(std::string_view key) {
+    pathStarts_.push_back(path_.size());
+    path_ += '.';
+    path_ += key;
 }
 
-void LoadContext::push(const std::string& key) { path_.push_back("." + key); }
-void LoadContext::push(std::size_t index) { path_.push_back("[" + std::to_string(index) + "]"); }
-void LoadContext::pop() { path_.pop_back(); }
+void LoadContext::push(std::size_t index) {
+    pathStarts_.push_back(path_.size());
+    char digits[24];
+    char* end = digits + sizeof digits;
+    char* at = end;
+    do {
+        *--at = static_cast<char>('0' + index % 10);
+        index /= 10;
+    } while (index);
+    path_ += '[';
+    path_.append(at, static_cast<std::size_t>(end - at));
+    path_ += ']';
+}
+
+void LoadContext::pop() {
+    path_.resize(pathStarts_.back());
+    pathStarts_.pop_back();
+}
 
 void LoadContext::error(const std::string& expected, const nlohmann::json& found) {
     errors_.push_back({file_, jsonPath(), "expected " + expected + ", found " + describeJson(found)});
@@ -42,18 +60,22 @@ void LoadContext::defer(std::function<void(LoadContext&)> resolve) {
 }
 
 void LoadContext::runDeferred() {
+    // A deferred check reports at its own path; it pushes and pops within it.
     auto saved = path_;
+    auto savedStarts = pathStarts_;
     for (auto& d : deferred_) {
         path_ = d.path;
+        pathStarts_.clear();
         d.resolve(*this);
     }
     deferred_.clear();
     path_ = saved;
+    pathStarts_ = savedStarts;
 }
 
 GameObject* LoadContext::resolveObject(const std::string& pathOrName, std::string& whyNot) const {
     bool unique = false;
-    GameObject* o = staging_.findAny(pathOrName, &unique);
+    GameObject* o = findStaged(pathOrName, unique);
     if (!o) {
         whyNot = "no such object";
         return nullptr;
@@ -63,6 +85,35 @@ GameObject* LoadContext::resolveObject(const std::string& pathOrName, std::strin
         return nullptr;
     }
     return o;
+}
+
+// As Scene::findAny on the staging scene, through an index of its objects by name: a file
+// resolves hundreds of references among a thousand objects. The index is made again when
+// objects were added since.
+GameObject* LoadContext::findStaged(const std::string& pathOrName, bool& unique) const {
+    const auto& objects = staging_.objects();
+    if (indexedObjects_ != objects.size()) {
+        byName_.clear();
+        for (const auto& object : objects) byName_[object->name()].push_back(object.get());
+        indexedObjects_ = objects.size();
+    }
+    unique = false;
+    auto slash = pathOrName.find('/');
+    if (slash != std::string::npos) {
+        auto heads = byName_.find(std::string_view(pathOrName).substr(0, slash));
+        if (heads != byName_.end())
+            for (GameObject* head : heads->second) {
+                if (head->transform().parent()) continue;
+                if (Transform* t = head->transform().find(pathOrName.substr(slash + 1))) {
+                    unique = true;
+                    return &t->gameObject();
+                }
+            }
+    }
+    auto named = byName_.find(std::string_view(pathOrName));
+    if (named == byName_.end()) return nullptr;
+    unique = named->second.size() == 1;
+    return named->second.front();
 }
 
 GameObject* LoadContext::resolveTemplate(const std::string& name, std::string& whyNot) const {

@@ -4,9 +4,11 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -33,7 +35,7 @@ public:
 
     // The JSON path of the element being read, e.g. $.objects[2].components[0].fields.btns[3]
     std::string jsonPath() const;
-    void push(const std::string& key);
+    void push(std::string_view key);
     void push(std::size_t index);
     void pop();
 
@@ -61,16 +63,22 @@ public:
 
 private:
     struct Deferred {
-        std::vector<std::string> path;
+        std::string path;
         std::function<void(LoadContext&)> resolve;
     };
     std::string file_;
     Scene& staging_;
     Context* engine_ = nullptr;
-    std::vector<std::string> path_;
+    // The path after "$", one string (".objects[2].name"), and where each element starts:
+    // a scene file pushes and pops a few elements for every value it holds.
+    std::string path_;
+    std::vector<std::size_t> pathStarts_;
     std::vector<LoadError> errors_;
     std::vector<Deferred> deferred_;
     std::vector<std::pair<std::string, std::shared_ptr<Material>>> materials_;
+    GameObject* findStaged(const std::string& pathOrName, bool& unique) const;
+    mutable std::map<std::string, std::vector<GameObject*>, std::less<>> byName_;
+    mutable std::size_t indexedObjects_ = 0;
 };
 
 // Pushes a JSON path element for one scope.

@@ -43,10 +43,12 @@ public:
     virtual std::string describe() const = 0;
 
     // Engine use: called when the object is being destroyed, while it still works; keeps
-    // its description and empties every Ref to it.
+    // its description and empties every Ref to it. The description is made only where a
+    // Ref still holds the handle to say it in an error line: a scene unload releases
+    // thousands that nothing refers to.
     void releaseHandle() {
         if (handle_->target) {
-            handle_->description = describe();
+            if (handle_.use_count() > 1) handle_->description = describe();
             handle_->target = nullptr;
         }
     }

@@ -241,7 +241,9 @@ void Scene::destroyNow(GameObject& object) {
             listsDirty_ = true;
         }
     }
-    object.transform().setParent(nullptr, true);
+    // The object goes at the end of this flush, so where it stood in the world no longer
+    // matters: it leaves its parent without its world pose being worked out again.
+    object.transform().setParent(nullptr, false);
     object.releaseHandle();
     for (auto& c : object.components_) c->releaseHandle();
 }

@@ -5,20 +5,19 @@
 #include "engine/scene/SceneJson.h"
 #include "engine/core/TypeRegistry.h"
 
-#include <fstream>
+#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <map>
 #include <optional>
 #include <set>
-#include <sstream>
+#include <string_view>
 
 namespace engine {
 
-namespace {
+using namespace std::string_view_literals;
 
-const std::set<std::string> kObjectKeys = {"name", "tag", "active", "position", "rotation", "scale",
-                                           "components", "children"};
+namespace {
 
 std::map<std::string, SceneSectionReader>& sectionReaders() {
     static std::map<std::string, SceneSectionReader> readers;
@@ -66,17 +65,26 @@ void checkRequirement(const Component& c, const FieldInfo& field, const std::str
 
 void readComponent(const nlohmann::json& j, GameObject& object, LoadContext& ctx) {
     if (!j.is_object()) return ctx.error("a component object {\"type\": ...}", j);
-    if (!j.contains("type") || !j["type"].is_string()) {
-        PathScope scope(ctx, "type");
-        return ctx.error("a component type name", j.contains("type") ? j["type"] : nlohmann::json());
+    // One walk over the keys: a file holds thousands of components, and looking each field
+    // up by name in the object would cost a string search per field the type declares.
+    const auto& items = j.get_ref<const nlohmann::json::object_t&>();
+    const nlohmann::json* type = nullptr;
+    const nlohmann::json* enabledValue = nullptr;
+    for (const auto& [key, value] : items) {
+        if (key == "type"sv) type = &value;
+        else if (key == "enabled"sv) enabledValue = &value;
     }
-    std::string typeName = j["type"].get<std::string>();
+    if (!type || !type->is_string()) {
+        PathScope scope(ctx, "type");
+        return ctx.error("a component type name", type ? *type : nlohmann::json());
+    }
+    const std::string& typeName = type->get_ref<const std::string&>();
     const TypeInfo* info = TypeRegistry::instance().find(typeName);
     if (!info || !info->create) {
         PathScope scope(ctx, "type");
-        return ctx.error("a known component type", j["type"]);
+        return ctx.error("a known component type", *type);
     }
-    if (typeName == "Transform") {
+    if (typeName == "Transform"sv) {
         PathScope scope(ctx, "type");
         return ctx.errorMessage("the transform is set by the object's position, rotation and scale");
     }
@@ -85,31 +93,43 @@ void readComponent(const nlohmann::json& j, GameObject& object, LoadContext& ctx
         return ctx.errorMessage("an object can carry only one " + typeName);
     }
     Component& c = object.attach(info->create());
-    if (j.contains("enabled")) {
+    if (enabledValue) {
         PathScope scope(ctx, "enabled");
         bool enabled = true;
-        Codec<bool>::read(j["enabled"], enabled, ctx);
+        Codec<bool>::read(*enabledValue, enabled, ctx);
         c.setEnabled(enabled);
     }
-    for (auto& [key, value] : j.items()) {
-        if (key == "type" || key == "enabled") continue;
+    // Each field's value, by the field's place in the type's table.
+    constexpr std::size_t kInline = 32;
+    const std::size_t fieldCount = info->fields.size();
+    const nlohmann::json* inlineValues[kInline] = {};
+    std::vector<const nlohmann::json*> manyValues;
+    if (fieldCount > kInline) manyValues.assign(fieldCount, nullptr);
+    const nlohmann::json** values = fieldCount > kInline ? manyValues.data() : inlineValues;
+    for (const auto& [key, value] : items) {
+        if (key == "type"sv || key == "enabled"sv) continue;
         const FieldInfo* field = info->field(key);
-        if (field && field->loadable) continue;
+        if (field && field->loadable) {
+            values[static_cast<std::size_t>(field - info->fields.data())] = &value;
+            continue;
+        }
         PathScope scope(ctx, key);
         ctx.errorMessage("expected a field of " + typeName + ", found \"" + key + "\" (" +
                          (field ? "run-time state, not set in scene files" : "no such field") + ")");
     }
     // Fields are read in the order the type declares them, whatever the file's key order, so
     // a field may rely on the ones before it (a slider's range before its value).
-    for (const FieldInfo& field : info->fields) {
-        if (!field.loadable || !j.contains(field.name)) continue;
+    for (std::size_t i = 0; i < fieldCount; ++i) {
+        if (!values[i]) continue;
+        const FieldInfo& field = info->fields[i];
         PathScope scope(ctx, field.name);
-        field.read(c, j[field.name], ctx);
+        field.read(c, *values[i], ctx);
     }
-    for (const FieldInfo& field : info->fields) {
+    for (std::size_t i = 0; i < fieldCount; ++i) {
+        const FieldInfo& field = info->fields[i];
         if (!field.loadable || !field.requirement.any()) continue;
         PathScope scope(ctx, field.name);
-        if (!j.contains(field.name)) {
+        if (!values[i]) {
             ctx.errorMessage("expected the field \"" + field.name + "\" (" + typeName +
                              " needs it on its first frame), found none");
             continue;
@@ -119,58 +139,85 @@ void readComponent(const nlohmann::json& j, GameObject& object, LoadContext& ctx
     }
 }
 
+// An object's keys, found in one walk over them.
+struct ObjectKeys {
+    const nlohmann::json *name = nullptr, *tag = nullptr, *active = nullptr, *position = nullptr,
+                         *rotation = nullptr, *scale = nullptr, *components = nullptr, *children = nullptr;
+    // Whether `key` is one of them (then kept).
+    bool take(std::string_view key, const nlohmann::json& value) {
+        const nlohmann::json** slot = nullptr;
+        if (key == "name"sv) slot = &name;
+        else if (key == "tag"sv) slot = &tag;
+        else if (key == "active"sv) slot = &active;
+        else if (key == "position"sv) slot = &position;
+        else if (key == "rotation"sv) slot = &rotation;
+        else if (key == "scale"sv) slot = &scale;
+        else if (key == "components"sv) slot = &components;
+        else if (key == "children"sv) slot = &children;
+        if (!slot) return false;
+        *slot = &value;
+        return true;
+    }
+};
+
 void readObject(const nlohmann::json& j, LoadContext& ctx, Transform* parent, bool asTemplate,
                 std::size_t depth) {
     if (!j.is_object()) return ctx.error("an object {\"name\": ...}", j);
+    const auto& items = j.get_ref<const nlohmann::json::object_t&>();
+    ObjectKeys keys;
+    bool unknownKeys = false;
+    for (const auto& [key, value] : items)
+        if (!keys.take(key, value)) unknownKeys = true;
     std::string name;
-    if (!j.contains("name")) {
+    if (!keys.name) {
         ctx.errorMessage("expected a \"name\", found none");
     } else {
         PathScope scope(ctx, "name");
-        Codec<std::string>::read(j["name"], name, ctx);
+        Codec<std::string>::read(*keys.name, name, ctx);
     }
     Scene& scene = ctx.staging();
     GameObject& object = asTemplate ? scene.createTemplate(name, parent) : scene.createObject(name, parent);
-    for (auto& [key, value] : j.items()) {
-        if (kObjectKeys.count(key)) continue;
-        PathScope scope(ctx, key);
-        ctx.errorMessage("expected one of name, tag, active, position, rotation, scale, components, children; found \"" +
-                         key + "\"");
-    }
-    if (j.contains("tag")) {
+    if (unknownKeys)
+        for (const auto& [key, value] : items) {
+            if (ObjectKeys().take(key, value)) continue;
+            PathScope scope(ctx, key);
+            ctx.errorMessage("expected one of name, tag, active, position, rotation, scale, components, children; found \"" +
+                             key + "\"");
+        }
+    if (keys.tag) {
         PathScope scope(ctx, "tag");
         std::string tag;
-        Codec<std::string>::read(j["tag"], tag, ctx);
+        Codec<std::string>::read(*keys.tag, tag, ctx);
         object.setTag(tag);
     }
-    if (j.contains("active")) {
+    if (keys.active) {
         PathScope scope(ctx, "active");
         bool active = true;
-        Codec<bool>::read(j["active"], active, ctx);
+        Codec<bool>::read(*keys.active, active, ctx);
         object.setActive(active);
     }
     Transform& t = object.transform();
-    if (j.contains("position")) {
+    if (keys.position) {
         PathScope scope(ctx, "position");
         glm::vec3 p(0);
-        Codec<glm::vec3>::read(j["position"], p, ctx);
+        Codec<glm::vec3>::read(*keys.position, p, ctx);
         t.setLocalPosition(p);
     }
-    if (j.contains("rotation")) {
+    if (keys.rotation) {
         PathScope scope(ctx, "rotation");
         glm::vec3 e(0);
-        Codec<glm::vec3>::read(j["rotation"], e, ctx);
+        Codec<glm::vec3>::read(*keys.rotation, e, ctx);
         t.setLocalEulerAngles(e);
     }
-    if (j.contains("scale")) {
+    if (keys.scale) {
         PathScope scope(ctx, "scale");
         glm::vec3 s(1);
-        Codec<glm::vec3>::read(j["scale"], s, ctx);
+        Codec<glm::vec3>::read(*keys.scale, s, ctx);
         t.setLocalScale(s);
     }
-    if (j.contains("components")) {
+    if (keys.components) {
         PathScope scope(ctx, "components");
-        const auto& list = j["components"];
+        const auto& list = *keys.components;
         if (!list.is_array()) {
             ctx.error("an array of components", list);
         } else {
@@ -180,9 +227,9 @@ void readObject(const nlohmann::json& j, LoadContext& ctx, Transform* parent, bo
             }
         }
     }
-    if (j.contains("children")) {
+    if (keys.children) {
         PathScope scope(ctx, "children");
-        const auto& list = j["children"];
+        const auto& list = *keys.children;
         if (!list.is_array()) {
             ctx.error("an array of objects", list);
         } else if (depth >= kMaxObjectDepth && !list.empty()) {
@@ -279,15 +326,29 @@ std::shared_ptr<const nlohmann::json> parsedDocument(const std::filesystem::path
     return kept;
 }
 
+// The file's bytes in one read into a string of its size (a stream would copy them twice).
+// False if the file cannot be opened.
+bool readWholeFile(const std::filesystem::path& file, std::string& text) {
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(file.c_str(), "rb"), &std::fclose);
+    if (!in) return false;
+    text.clear();
+    if (std::fseek(in.get(), 0, SEEK_END) == 0) {
+        long size = std::ftell(in.get());
+        if (size > 0) text.reserve(static_cast<std::size_t>(size));
+        std::rewind(in.get());
+    }
+    char chunk[1 << 16];
+    for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, in.get())) > 0;) text.append(chunk, got);
+    return true;
+}
+
 }  // namespace
 
 std::vector<LoadError> loadSceneFile(const std::filesystem::path& file, Scene& staging, Context& engine) {
     std::string fileName = file.filename().string();
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return {{fileName, "$", "cannot read the file " + file.string()}};
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return loadSceneText(buffer.str(), file, staging, engine);
+    std::string text;
+    if (!readWholeFile(file, text)) return {{fileName, "$", "cannot read the file " + file.string()}};
+    return loadSceneText(text, file, staging, engine);
 }
 
 std::vector<LoadError> loadSceneText(const std::string& text, const std::filesystem::path& file, Scene& staging,

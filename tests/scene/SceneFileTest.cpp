@@ -28,6 +28,27 @@ TEST(SceneFile, ReferencesResolveByPathOrUniqueNameAndAreTypedByTheField) {
     EXPECT_EQ(cam->transform().position(), glm::vec3(1, 2, 3));
 }
 
+// A path's head is a top-level object, the first of that name whose children hold the rest;
+// a name that is no path (it holds a "/") is still found as a name.
+TEST(SceneFile, PathsStartAtTheFirstTopLevelObjectThatHoldsThem) {
+    test::FloorContext e;
+    test::adoptJson(e, R"js({"name": "T", "objects": [
+        {"name": "rig", "children": [{"name": "other"}]},
+        {"name": "rig", "children": [{"name": "cam"}]},
+        {"name": "stand", "children": [{"name": "rig", "children": [{"name": "lamp"}]}]},
+        {"name": "a/b"},
+        {"name": "user", "components": [{"type": "Recorder", "other": "rig/cam"}]},
+        {"name": "user2", "components": [{"type": "Recorder", "other": "a/b"}]}]})js"_json);
+    EXPECT_EQ(e.scene().find("user")->getComponent<Recorder>()->other.get(), e.scene().find("rig/cam"));
+    EXPECT_EQ(e.scene().find("user2")->getComponent<Recorder>()->other.get(), e.scene().find("a/b"));
+
+    auto errors = test::loadErrors(e, R"js({"name": "T", "objects": [
+        {"name": "stand", "children": [{"name": "rig", "children": [{"name": "lamp"}]}]},
+        {"name": "user", "components": [{"type": "Recorder", "other": "rig/lamp"}]}]})js"_json);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].text(), "test.json: $.objects[1].components[0].other: expected an object, found \"rig/lamp (no such object)\"");
+}
+
 TEST(SceneFile, EachBadFileGivesItsError) {
     struct Case {
         const char* name;
