@@ -118,11 +118,13 @@ private:
     // Instances of one mesh drawn alike. Meshes are drawn one-sided (back faces culled); a
     // mirrored transform turns its triangles around, so mirrored instances batch apart.
     enum class Faces { Front, FrontMirrored, Both };
-    // An instance a camera sees: which, at which level of detail, and the least depth of its
-    // bounds along the camera's forward.
+    // An instance a camera sees: which, at which level of detail, the least depth of its
+    // bounds along the camera's forward and the depth of its centre; a backdrop (the ground,
+    // the sea, a stage's side: larger than the view) is drawn after the props it lies under.
     struct Seen {
         int index = 0, level = 0;
-        float near = 0;
+        float near = 0, depth = 0;
+        bool backdrop = false;
     };
     // A batch's instances as a frame draws them: what each of two views sees, what they share
     // (drawn once, in the first, and copied) and what each draws of its own. A view drawn whole
@@ -138,6 +140,7 @@ private:
         std::vector<std::vector<float>> visible;  // the instances of a draw, by level of detail
         int count = 0;
         std::vector<Seen> lists[kLists];
+        std::vector<Seen> part;  // the props or the backdrops of a list, as one draw takes them
     };
     // A camera as the views pass draws it.
     struct View {
@@ -145,6 +148,7 @@ private:
         glm::ivec4 viewport{0};  // x0, y0, x1, y1 in framebuffer pixels
         glm::mat4 view{1}, viewProj{1};
         float pixelsPerUnit = 0;
+        float backdropPixels = 0;  // a bounding radius from which an instance is a backdrop
         glm::vec3 forward{0, 0, 1};
     };
     GpuMesh* uploadLevel(const Mesh& level);
@@ -207,6 +211,7 @@ private:
     std::map<std::tuple<GpuMesh*, Faces, bool, bool>, std::size_t> batchIndex_;
     std::vector<std::size_t> drawOrder_;  // the batches of a draw, nearest first
     std::vector<float> nearestOf_;        // by batch: the nearest instance of the list drawn
+    std::vector<float> backdropOf_;       // by batch: the nearest backdrop's centre, or +inf
     int framebufferSamples_ = 0;          // of the default framebuffer: a copy needs none
     bool sharedViews_ = false;
     bool copyFailed_ = false;             // the views' copy was refused once: never tried again
