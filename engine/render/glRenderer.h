@@ -20,6 +20,7 @@
 
 #include "engine/render/ViewPairing.h"
 
+#include <array>
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <map>
@@ -81,6 +82,9 @@ public:
     // on Mesa's software renderer the copy waits for the shared draw to finish, and that
     // costs about what the vertex work it spares saves; bench/ measures both).
     void setSharedViews(bool on) { sharedViews_ = on; }
+    // Whether each view's still, plainly lit props are merged into one mesh and drawn in one
+    // call (on by default; off, every batch draws its own, to the same picture).
+    void setMergeStill(bool on) { mergeStill_ = on; }
     // Instances drawn once for two views last frame, and copied (see drawSharedViews).
     int sharedInstancesLastFrame() const { return sharedInstancesLastFrame_; }
     // Triangles of the meshes drawn last frame, their outlines and the sprites left out.
@@ -112,6 +116,7 @@ private:
         LodRule rule = LodRule::ErrorBound;
         float lodSize = 0;  // the size, unscaled, its level is chosen by
         std::vector<std::unique_ptr<GpuMesh>> lods;  // coarser levels of detail, as Mesh::lods
+        const Mesh* source = nullptr;  // what it was made from (kept for the process), if a mesh
         int levelCount() const { return 1 + static_cast<int>(lods.size()); }
         GpuMesh& level(int k) { return k <= 0 ? *this : *lods[static_cast<std::size_t>(k) - 1]; }
     };
@@ -141,6 +146,24 @@ private:
         int count = 0;
         std::vector<Seen> lists[kLists];
         std::vector<Seen> part;  // the props or the backdrops of a list, as one draw takes them
+        std::vector<const void*> owners;  // the renderer of each instance
+    };
+    // A view's still instances merged into one mesh (glStaticMerge.cpp).
+    struct StillState {
+        const GpuMesh* level = nullptr;
+        std::array<float, 34> instance{};
+        int frames = 0;       // frames it has been drawn unchanged
+        unsigned seen = 0;    // the frame it was last drawn
+    };
+    struct MergedView {
+        std::map<const void*, StillState> still;  // by renderer
+        std::vector<const void*> built, pending;  // the merged set (renderer, level), built and waiting
+        Batch batch;                              // the merged mesh and its one instance
+        unsigned frame = 0;                       // the frame it was last drawn
+    };
+    struct Candidate {
+        std::size_t batch = 0;
+        Seen seen;
     };
     // A camera as the views pass draws it.
     struct View {
@@ -173,6 +196,12 @@ private:
     // and the found objects (`rest`).
     void drawLists(List list, bool opaque, bool rest);
     void drawInstances(Batch& b, const std::vector<Seen>& seen);
+    // The view's still instances of `list` taken out of their batches and into merged_, when
+    // merging spares draw calls (glStaticMerge.cpp).
+    void mergeStill(const View& view, List list);
+    void buildMerged(MergedView& mv);
+    void pruneMerged();
+    void releaseMerged();
     // Two cameras that agree drawn as one: what both see alike drawn once into a target of a
     // viewport's size and copied into both, then each view's own (glSharedViews.cpp). False,
     // having drawn nothing, where they do not agree; the caller then draws each whole.
@@ -214,6 +243,15 @@ private:
     std::vector<float> backdropOf_;       // by batch: the nearest backdrop's centre, or +inf
     int framebufferSamples_ = 0;          // of the default framebuffer: a copy needs none
     bool sharedViews_ = false;
+    bool mergeStill_ = true;
+    unsigned renderFrame_ = 0;
+    std::map<const Camera*, MergedView> mergedViews_;
+    Batch* merged_ = nullptr;  // the view's merged mesh, drawn first of the opaque ones
+    List mergedList_ = OwnFirst;
+    std::vector<Candidate> candidates_;
+    std::vector<const void*> signature_;
+    std::vector<std::pair<std::size_t, int>> drawKeys_;
+    std::vector<char> mergedTake_;
     bool copyFailed_ = false;             // the views' copy was refused once: never tried again
     glm::ivec4 copyChecked_[2]{};         // the viewports a copy was seen to work between, and
     glm::ivec2 copyCheckedSize_{0};       // the framebuffer's size then

@@ -76,7 +76,9 @@ GlRenderer::GpuMesh* GlRenderer::uploadLevel(const Mesh& level) {
         glm::vec4 c = i < level.colors.size() ? clamp01(level.colors[i]) : glm::vec4(1);
         vertices.insert(vertices.end(), {p.x, p.y, p.z, n.x, n.y, n.z, c.r, c.g, c.b, c.a});
     }
-    return makeGpuMesh(vertices, level.indices);
+    GpuMesh* m = makeGpuMesh(vertices, level.indices);
+    m->source = &level;
+    return m;
 }
 
 // Levels `levels[0..count)` (finest first) as one GPU mesh, kept under `key`. An empty
@@ -176,7 +178,9 @@ void GlRenderer::drawCamera(Camera& camera, const glm::ivec4& viewport, int widt
     for (Batch& b : batches_) {
         cullForCamera(b, v, b.lists[OwnFirst]);
     }
+    mergeStill(v, OwnFirst);
     drawLists(OwnFirst, true, true);
+    merged_ = nullptr;
     gl::Enable(GL_BLEND);
     gl::Disable(GL_CULL_FACE);
     drawSprites(camera, v.viewProj);
@@ -215,6 +219,10 @@ void GlRenderer::drawLists(List list, bool opaque, bool rest) {
         if (pass == 3) endPass(Pass::Views);
         if (pass == 0 || pass == 2) nearestFirst(nearestOf_);
         if (pass == 1) nearestFirst(backdropOf_);
+        if (pass == 0 && merged_ && mergedList_ == list) {
+            gl::Disable(GL_BLEND);
+            drawInstances(*merged_, merged_->lists[list]);
+        }
         for (std::size_t i : drawOrder_) {
             Batch& b = batches_[i];
             if ((pass == 3) != b.highlight || (pass < 3 && (pass == 2) != b.blended)) continue;
