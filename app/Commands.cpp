@@ -1,5 +1,6 @@
 #include "app/Commands.h"
 
+#include "app/CollectorPlugin.h"
 #include "app/StageOption.h"
 
 #include "engine/runtime/Engine.h"
@@ -295,7 +296,7 @@ int runCommandLine(int argc, char** argv) {
     if (command == "prefs") return commandPrefs(argc, argv);
     if (command == "shot") return commandShot(argc, argv);
     if (command == "play") return commandPlay(argc, argv, 2);
-    if (command == "collect") return collector::runCollectCommand(argc, argv, 2);
+    if (command == "collect") return runCollectorPlugin(argc, argv, 2);
     if (command.rfind("--", 0) == 0) return commandPlay(argc, argv, 1);
     return usageError("unknown command " + command);
 }

@@ -3,12 +3,15 @@
  * 24-bit depth buffer) that draws one triangle, finishes it and reads a pixel back.
  * bench/render_figures.sh takes its peak resident set from the game's, and shows its start to
  * first frame (with --first-frame-time, as `spotfake shot` prints it) beside the game's.
- *   spotfake_bare_context [WIDTH HEIGHT] [--first-frame-time] */
+ * With --hold S it waits S seconds after its frame, so bench/startup_memory.sh can read its
+ * mappings while it runs.
+ *   spotfake_bare_context [WIDTH HEIGHT] [--first-frame-time] [--hold SECONDS] */
 #include <SDL.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/time.h>
+#include <unistd.h>
 
 typedef unsigned (*CreateShaderFn)(unsigned);
 typedef void (*ShaderSourceFn)(unsigned, int, const char* const*, const int*);
@@ -36,6 +39,11 @@ static const char* const kFragment =
     "void main() { color = vec4(1.0, 0.5, 0.2, 1.0); }\n";
 
 int main(int argc, char** argv) {
+    double hold = 0;
+    if (argc > 2 && strcmp(argv[argc - 2], "--hold") == 0) {
+        hold = atof(argv[argc - 1]);
+        argc -= 2;
+    }
     const int reportFirstFrame = argc > 1 && strcmp(argv[argc - 1], "--first-frame-time") == 0;
     if (reportFirstFrame) --argc;
     const int width = argc > 2 ? atoi(argv[1]) : 1280, height = argc > 2 ? atoi(argv[2]) : 720;
@@ -102,6 +110,8 @@ int main(int argc, char** argv) {
         fprintf(stderr, "first frame at %lld.%06lld\n", (long long)now.tv_sec, (long long)now.tv_usec);
     }
     printf("centre pixel %u %u %u\n", pixel[0], pixel[1], pixel[2]);
+    fflush(stdout);
+    if (hold > 0) usleep((useconds_t)(hold * 1e6));
     SDL_GL_DeleteContext(context);
     SDL_DestroyWindow(window);
     SDL_Quit();

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# What the game takes on disk once installed: the spotfake binary stripped of its symbols and
+# What the game takes on disk once installed: the spotfake binary and its plugins (the HTTP
+# client and the collector, libspotfake_*.so next to it) stripped of their symbols and
 # debug information (stripped into a temporary copy; the build is left as it is) plus every
 # file of the assets folder, in bytes as the files hold them (not disk blocks).
 #   bench/installed_size.sh [BUILD_DIR] [ASSETS_DIR]
@@ -15,11 +16,16 @@ trap 'rm -rf "$work"' EXIT
 
 strip -o "$work/spotfake" "$build/spotfake"
 binary=$(stat -c %s "$work/spotfake")
+for plugin in "$build"/libspotfake_*.so; do
+  [ -e "$plugin" ] || continue
+  strip -o "$work/$(basename "$plugin")" "$plugin"
+  binary=$((binary + $(stat -c %s "$work/$(basename "$plugin")")))
+done
 
 mb() { awk -v b="$1" 'BEGIN { printf "%.2f MB", b / 1e6 }'; }
 bytes() { find "$@" -type f -printf '%s\n' | awk '{ s += $1 } END { print s + 0 }'; }
 
-printf 'binary (stripped): %s\n' "$(mb "$binary")"
+printf 'binary and plugins (stripped): %s\n' "$(mb "$binary")"
 for dir in "$assets"/*/; do
   printf '  %s: %s\n' "$(basename "$dir")" "$(mb "$(bytes "$dir")")"
 done

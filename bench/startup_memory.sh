@@ -7,6 +7,10 @@
 #           and of a shot after a tenth of that (the two differ when frames leak); and, as the
 #           floor a stage stands on, of the almost empty EngineDemo scene (a camera, a light, a
 #           few shapes: Mesa's driver and compiler, the context and its framebuffer, the engine)
+#   where:  the resident memory of a stage in play against the bare C program's after its frame
+#           (bench/bare_context.c), mapping by mapping (/proc/PID/smaps): the game's binary, each
+#           library, the heap and anonymous memory (Mesa's textures, buffers and compiled
+#           shaders, and ours), the largest differences first
 #   bench/startup_memory.sh [BUILD_DIR] [RUNS] [SECONDS]
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -53,3 +57,55 @@ for ((i = 0; i < runs; i++)); do
     --data-dir "$work/data" --script "$work/script.txt" >/dev/null
   echo "$(cat "$work/rss") / 1024" | bc -l
 done | summary "peak memory of the almost empty EngineDemo scene" MB
+
+# Where the memory lies: each process's mappings read every 50 ms while it runs, the reading of
+# the largest total kept (the stage's play, the bare program holding after its frame).
+peak_rss() {  # OUT COMMAND...: runs COMMAND, writes "mapping<TAB>resident KB" at its peak
+  python3 - "$@" <<'PY'
+import collections, re, subprocess, sys, time
+def read(pid):
+    rss, name = collections.Counter(), None
+    with open("/proc/%d/smaps" % pid) as f:
+        for line in f:
+            if re.match(r"^[0-9a-f]+-[0-9a-f]+ ", line):
+                parts = line.split()
+                name = parts[5] if len(parts) > 5 else "[anonymous]"
+                name = "[the game's binary]" if name.endswith("/spotfake") else name.split("/")[-1]
+            elif line.startswith("Rss:"):
+                rss[name] += int(line.split()[1])
+    return rss
+child = subprocess.Popen(sys.argv[2:], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+best = collections.Counter()
+while child.poll() is None:
+    try:
+        now = read(child.pid)
+    except (OSError, ValueError):
+        break
+    if sum(now.values()) > sum(best.values()):
+        best = now
+    time.sleep(0.05)
+child.wait()
+with open(sys.argv[1], "w") as out:
+    for k, v in best.items():
+        out.write("%s\t%d\n" % (k, v))
+PY
+}
+printf 'wait %s\n' "$seconds" >"$work/script.txt"
+rm -rf "$work/data"
+peak_rss "$work/game.rss" "$spotfake" shot "$work/play.png" --stage forest:1 --screen 1280x720 \
+  --data-dir "$work/data" --script "$work/script.txt"
+peak_rss "$work/bare.rss" "$build/bench/spotfake_bare_context" 1280 720 --hold 1
+if [ -s "$work/game.rss" ] && [ -s "$work/bare.rss" ]; then
+  python3 - "$work/game.rss" "$work/bare.rss" <<'PY'
+import sys
+def read(path):
+    return {k: int(v) for k, v in (line.rstrip("\n").split("\t") for line in open(path))}
+game, bare = read(sys.argv[1]), read(sys.argv[2])
+diff = {k: game.get(k, 0) - bare.get(k, 0) for k in set(game) | set(bare)}
+print("resident memory above the bare program, by mapping: %.1f MB (the stage %.1f MB, the bare program %.1f MB)"
+      % (sum(diff.values()) / 1024, sum(game.values()) / 1024, sum(bare.values()) / 1024))
+for k, v in sorted(diff.items(), key=lambda kv: -abs(kv[1])):
+    if abs(v) >= 256:
+        print("  %+7.1f MB  %s" % (v / 1024, k))
+PY
+fi

@@ -19,16 +19,6 @@
 
 namespace collector {
 
-const char* kCollectUsage =
-    "  spotfake collect --data DIR [--port N] [--host ADDR] [--clickhouse URL] [--rate-limit R[:BURST]]\n"
-    "                   (--token-file FILE | --token T | $SPOTFAKE_COLLECT_TOKEN)\n"
-    "      the analytics collector: POST /v1/batch, GET /healthz, the report on GET /\n"
-    "      (SQLite in DIR, or ClickHouse with --clickhouse http://HOST:PORT[/DATABASE], which needs no DIR;\n"
-    "      port 8787, host 127.0.0.1;\n"
-    "      rate limit: batches per second per install, default 10:60)\n"
-    "  spotfake collect --data DIR --export | --clickhouse URL --export\n"
-    "      prints every stored record as one JSON line\n";
-
 namespace {
 
 void logLine(const std::string& text) {

@@ -1,17 +1,18 @@
-// HttpTransport: the desktop's transport, a blocking HTTP(S) POST with cpp-httplib, made on
-// the uploader's worker thread (never in a frame). One connection is kept between batches.
+// HttpTransport: the desktop's transport, a blocking HTTP(S) POST made on the uploader's worker
+// thread (never in a frame). The HTTP client itself is a plugin (HttpClient.h) loaded on the
+// first batch, so a run that sends nothing never loads TLS or HTTP code; where the plugin
+// cannot be loaded, every batch fails as an unreachable network would and stays queued.
 #pragma once
 
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "engine/services/UploadTransport.h"
 
-namespace httplib {
-class Client;
-}
-
 namespace engine {
+
+class HttpClient;
 
 class HttpTransport : public UploadTransport {
 public:
@@ -21,9 +22,13 @@ public:
     void cancel() override;
 
 private:
+    // The plugin's client, loaded on first use; null (with loadError_) when it cannot be.
+    HttpClient* client();
+
     std::mutex mutex_;
-    std::string origin_;  // scheme://host:port of the kept client
-    std::shared_ptr<httplib::Client> client_;
+    std::unique_ptr<HttpClient> client_;
+    std::string loadError_;
+    bool tried_ = false;
     bool cancelled_ = false;
 };
 
