@@ -9,9 +9,10 @@
 // screen asks for, engine/render/Lod.h; a pulsing material glows with a rim and outline);
 // opaque meshes first (nearest batch first), then see-through ones, then the found objects;
 // then the sprites as blended, unlit quads; then the on-screen controls in draw order. Each
-// pass is a file of its own: glViewPass, glSharedViews, glHighlightPass, glSpritePass,
-// glControlPass, glTextPanelPass, glReadBack. Meshes are batched by
-// instancing, one draw call per mesh per camera, whatever the number of objects (one more
+// pass is a file of its own: glViewPass, glStaticMerge, glSharedViews, glHighlightPass,
+// glSpritePass, glControlPass, glTextPanelPass, glReadBack. Each view's still, plainly lit
+// props are merged into one mesh and drawn in one call (glStaticMerge); the rest are batched
+// by instancing, one draw call per mesh per camera, whatever the number of objects (one more
 // for a highlight's outline); the sprites are one more per camera and the controls two in
 // all (opaque rects, then the rest over them, ordered by depth).
 // Sprites and images sample one atlas of the PNG images they name.
