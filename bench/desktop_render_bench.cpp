@@ -193,8 +193,9 @@ std::vector<double> passMilliseconds(engine::GlRenderer& renderer, engine::Engin
 
 // Plays `script` on `scene` headless, then draws the screen it ends on for the benchmark's
 // iterations. Counters: the draw calls of that frame; its time against the floor of the same
-// run (clearing the two views), as the ratio and both in milliseconds; and the frame with what
-// the two views show alike drawn once (shared_views_ms, and shared_instances drawn so).
+// run (clearing the two views), as the ratio and both in milliseconds; the frame with what
+// the two views show alike drawn once (shared_views_ms, and shared_instances drawn so); and
+// the frame with the still props not merged (unmerged_ms, unmerged_draw_calls).
 void playedScreen(benchmark::State& state, const std::string& scene, const std::string& script) {
     Context& c = Context::get();
     if (!c.renderer) {
@@ -215,7 +216,8 @@ void playedScreen(benchmark::State& state, const std::string& scene, const std::
     options.screenWidth = kW;
     options.screenHeight = kH;
     int calls = 0, shared = 0;
-    double draw = 0, drawCpu = 0, sharedViews = 0;
+    double draw = 0, drawCpu = 0, sharedViews = 0, unmerged = 0;
+    int unmergedCalls = 0;
     std::vector<double> passes;
     engine::RunnerHooks hooks;
     hooks.finished = [&](engine::Engine& e) {
@@ -232,6 +234,11 @@ void playedScreen(benchmark::State& state, const std::string& scene, const std::
         sharedViews = frameSeconds(*c.renderer, e, 20);
         shared = c.renderer->sharedInstancesLastFrame();
         c.renderer->setSharedViews(false);
+        // And with every prop drawn by its own batch (GlRenderer::setMergeStill off).
+        c.renderer->setMergeStill(false);
+        unmerged = frameSeconds(*c.renderer, e, 20);
+        unmergedCalls = c.renderer->drawCallsLastFrame();
+        c.renderer->setMergeStill(true);
     };
     std::filesystem::remove_all(options.dataDir);
     if (engine::runScript(*parsed, options, hooks) != 0) state.SkipWithError("the script did not run");
@@ -242,6 +249,8 @@ void playedScreen(benchmark::State& state, const std::string& scene, const std::
     state.counters["draw_calls"] = calls;
     state.counters["shared_instances"] = shared;
     state.counters["shared_views_ms"] = sharedViews * 1e3;
+    state.counters["unmerged_ms"] = unmerged * 1e3;
+    state.counters["unmerged_draw_calls"] = unmergedCalls;
     state.counters["cpu_ms"] = drawCpu * 1e3;
     state.counters["clear_cpu_ms"] = clearCpu * 1e3;
     state.counters["ratio_to_clear"] = clear > 0 ? draw / clear : 0;

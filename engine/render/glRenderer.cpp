@@ -359,6 +359,7 @@ void GlRenderer::releaseGl() {
     if (!ready_) return;
     for (auto& [key, m] : meshes_) freeMesh(*m);
     meshes_.clear();
+    releaseMerged();
     releaseSharedTarget();
     gl::DeleteBuffers(1, &uiBuffer_);
     gl::DeleteVertexArrays(1, &uiVao_);
@@ -382,6 +383,7 @@ void GlRenderer::releaseGl() {
 void GlRenderer::render(Context& engine, int width, int height) {
     drawCalls_ = 0;
     meshTriangles_ = 0;
+    ++renderFrame_;
     layerDrawn_ = false;
     std::fill(std::begin(passSeconds_), std::end(passSeconds_), 0.0);
     if (!ready_ || width <= 0 || height <= 0) return;
@@ -422,6 +424,7 @@ void GlRenderer::render(Context& engine, int width, int height) {
     sharedInstancesLastFrame_ = 0;
     if (cameras.size() != 2 || !drawSharedViews(*cameras[0], *cameras[1], viewports[0], viewports[1], width, height))
         for (std::size_t i = 0; i < cameras.size(); ++i) drawCamera(*cameras[i], viewports[i], width, height, !oneClear);
+    pruneMerged();
     drawControls(width, height);
     endPass(Pass::Controls);
     gl::Disable(GL_SCISSOR_TEST);
@@ -449,10 +452,11 @@ void GlRenderer::collectScene(Context& engine) {
     for (auto& b : batches_) {
         b.instances.clear();
         b.bounds.clear();
+        b.owners.clear();
         b.count = 0;
     }
-    auto add = [this](GpuMesh* mesh, const glm::mat4& model, const glm::vec4& color, const glm::vec3& emission, float lit,
-                      bool vertexColors = true) {
+    auto add = [this](const void* owner, GpuMesh* mesh, const glm::mat4& model, const glm::vec4& color, const glm::vec3& emission,
+                      float lit, bool vertexColors = true) {
         // Unlit quads are seen from both sides; meshes from the front only.
         Faces faces = lit == 0 ? Faces::Both : glm::determinant(glm::mat3(model)) < 0 ? Faces::FrontMirrored : Faces::Front;
         const bool highlight = lit > 1.5f;
@@ -471,6 +475,7 @@ void GlRenderer::collectScene(Context& engine) {
                                                lit, vertexColors ? 1.0f : 0.0f});
         float scale = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])), glm::length(glm::vec3(model[2]))});
         b.bounds.emplace_back(glm::vec3(model[3]), mesh->radius * scale);
+        b.owners.push_back(owner);
         b.count++;
     };
 
@@ -484,7 +489,7 @@ void GlRenderer::collectScene(Context& engine) {
         glm::vec4 color = material ? material->color : glm::vec4(1);
         glm::vec3 emission = material ? material->emission : glm::vec3(0);
         const bool pulse = material && material->pulse;
-        add(mesh, model, clamp01(color), emission, pulse ? 2.0f : 1.0f, !material || material->vertexColors);
+        add(r, mesh, model, clamp01(color), emission, pulse ? 2.0f : 1.0f, !material || material->vertexColors);
     }
     collectSprites(scene);
 

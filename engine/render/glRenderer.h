@@ -9,9 +9,10 @@
 // screen asks for, engine/render/Lod.h; a pulsing material glows with a rim and outline);
 // opaque meshes first (nearest batch first), then see-through ones, then the found objects;
 // then the sprites as blended, unlit quads; then the on-screen controls in draw order. Each
-// pass is a file of its own: glViewPass, glSharedViews, glHighlightPass, glSpritePass,
-// glControlPass, glTextPanelPass, glReadBack. Meshes are batched by
-// instancing, one draw call per mesh per camera, whatever the number of objects (one more
+// pass is a file of its own: glViewPass, glStaticMerge, glSharedViews, glHighlightPass,
+// glSpritePass, glControlPass, glTextPanelPass, glReadBack. Each view's still, plainly lit
+// props are merged into one mesh and drawn in one call (glStaticMerge); the rest are batched
+// by instancing, one draw call per mesh per camera, whatever the number of objects (one more
 // for a highlight's outline); the sprites are one more per camera and the controls two in
 // all (opaque rects, then the rest over them, ordered by depth).
 // Sprites and images sample one atlas of the PNG images they name.
@@ -20,6 +21,7 @@
 
 #include "engine/render/ViewPairing.h"
 
+#include <array>
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <map>
@@ -81,6 +83,9 @@ public:
     // on Mesa's software renderer the copy waits for the shared draw to finish, and that
     // costs about what the vertex work it spares saves; bench/ measures both).
     void setSharedViews(bool on) { sharedViews_ = on; }
+    // Whether each view's still, plainly lit props are merged into one mesh and drawn in one
+    // call (on by default; off, every batch draws its own, to the same picture).
+    void setMergeStill(bool on) { mergeStill_ = on; }
     // Instances drawn once for two views last frame, and copied (see drawSharedViews).
     int sharedInstancesLastFrame() const { return sharedInstancesLastFrame_; }
     // Triangles of the meshes drawn last frame, their outlines and the sprites left out.
@@ -119,17 +124,20 @@ private:
         LodRule rule = LodRule::ErrorBound;
         float lodSize = 0;  // the size, unscaled, its level is chosen by
         std::vector<std::unique_ptr<GpuMesh>> lods;  // coarser levels of detail, as Mesh::lods
+        const Mesh* source = nullptr;  // what it was made from (kept for the process), if a mesh
         int levelCount() const { return 1 + static_cast<int>(lods.size()); }
         GpuMesh& level(int k) { return k <= 0 ? *this : *lods[static_cast<std::size_t>(k) - 1]; }
     };
     // Instances of one mesh drawn alike. Meshes are drawn one-sided (back faces culled); a
     // mirrored transform turns its triangles around, so mirrored instances batch apart.
     enum class Faces { Front, FrontMirrored, Both };
-    // An instance a camera sees: which, at which level of detail, and the least depth of its
-    // bounds along the camera's forward.
+    // An instance a camera sees: which, at which level of detail, the least depth of its
+    // bounds along the camera's forward and the depth of its centre; a backdrop (the ground,
+    // the sea, a stage's side: larger than the view) is drawn after the props it lies under.
     struct Seen {
         int index = 0, level = 0;
-        float near = 0;
+        float near = 0, depth = 0;
+        bool backdrop = false;
     };
     // A batch's instances as a frame draws them: what each of two views sees, what they share
     // (drawn once, in the first, and copied) and what each draws of its own. A view drawn whole
@@ -145,6 +153,25 @@ private:
         std::vector<std::vector<float>> visible;  // the instances of a draw, by level of detail
         int count = 0;
         std::vector<Seen> lists[kLists];
+        std::vector<Seen> part;  // the props or the backdrops of a list, as one draw takes them
+        std::vector<const void*> owners;  // the renderer of each instance
+    };
+    // A view's still instances merged into one mesh (glStaticMerge.cpp).
+    struct StillState {
+        const GpuMesh* level = nullptr;
+        std::array<float, 34> instance{};
+        int frames = 0;       // frames it has been drawn unchanged
+        unsigned seen = 0;    // the frame it was last drawn
+    };
+    struct MergedView {
+        std::map<const void*, StillState> still;  // by renderer
+        std::vector<const void*> built, pending;  // the merged set (renderer, level), built and waiting
+        Batch batch;                              // the merged mesh and its one instance
+        unsigned frame = 0;                       // the frame it was last drawn
+    };
+    struct Candidate {
+        std::size_t batch = 0;
+        Seen seen;
     };
     // A camera as the views pass draws it.
     struct View {
@@ -152,6 +179,7 @@ private:
         glm::ivec4 viewport{0};  // x0, y0, x1, y1 in framebuffer pixels
         glm::mat4 view{1}, viewProj{1};
         float pixelsPerUnit = 0;
+        float backdropPixels = 0;  // a bounding radius from which an instance is a backdrop
         glm::vec3 forward{0, 0, 1};
     };
     GpuMesh* uploadLevel(const Mesh& level);
@@ -176,6 +204,12 @@ private:
     // and the found objects (`rest`).
     void drawLists(List list, bool opaque, bool rest);
     void drawInstances(Batch& b, const std::vector<Seen>& seen);
+    // The view's still instances of `list` taken out of their batches and into merged_, when
+    // merging spares draw calls (glStaticMerge.cpp).
+    void mergeStill(const View& view, List list);
+    void buildMerged(MergedView& mv);
+    void pruneMerged();
+    void releaseMerged();
     // Two cameras that agree drawn as one: what both see alike drawn once into a target of a
     // viewport's size and copied into both, then each view's own (glSharedViews.cpp). False,
     // having drawn nothing, where they do not agree; the caller then draws each whole.
@@ -229,8 +263,18 @@ private:
     std::map<std::tuple<GpuMesh*, Faces, bool, bool>, std::size_t> batchIndex_;
     std::vector<std::size_t> drawOrder_;  // the batches of a draw, nearest first
     std::vector<float> nearestOf_;        // by batch: the nearest instance of the list drawn
+    std::vector<float> backdropOf_;       // by batch: the nearest backdrop's centre, or +inf
     int framebufferSamples_ = 0;          // of the default framebuffer: a copy needs none
     bool sharedViews_ = false;
+    bool mergeStill_ = true;
+    unsigned renderFrame_ = 0;
+    std::map<const Camera*, MergedView> mergedViews_;
+    Batch* merged_ = nullptr;  // the view's merged mesh, drawn first of the opaque ones
+    List mergedList_ = OwnFirst;
+    std::vector<Candidate> candidates_;
+    std::vector<const void*> signature_;
+    std::vector<std::pair<std::size_t, int>> drawKeys_;
+    std::vector<char> mergedTake_;
     bool copyFailed_ = false;             // the views' copy was refused once: never tried again
     glm::ivec4 copyChecked_[2]{};         // the viewports a copy was seen to work between, and
     glm::ivec2 copyCheckedSize_{0};       // the framebuffer's size then

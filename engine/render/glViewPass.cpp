@@ -15,11 +15,18 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <glm/gtc/type_ptr.hpp>
 
 namespace engine {
 
 using namespace glpass;
+
+namespace {
+// An opaque instance whose bounding radius reaches this share of the view's height is a
+// backdrop: it lies under the props rather than among them.
+constexpr float kBackdropShare = 0.5f;
+}  // namespace
 
 GlRenderer::GpuMesh* GlRenderer::makeGpuMesh(const std::vector<float>& vertices, const std::vector<std::uint32_t>& indices) {
     auto* m = new GpuMesh;
@@ -69,7 +76,9 @@ GlRenderer::GpuMesh* GlRenderer::uploadLevel(const Mesh& level) {
         glm::vec4 c = i < level.colors.size() ? clamp01(level.colors[i]) : glm::vec4(1);
         vertices.insert(vertices.end(), {p.x, p.y, p.z, n.x, n.y, n.z, c.r, c.g, c.b, c.a});
     }
-    return makeGpuMesh(vertices, level.indices);
+    GpuMesh* m = makeGpuMesh(vertices, level.indices);
+    m->source = &level;
+    return m;
 }
 
 // Levels `levels[0..count)` (finest first) as one GPU mesh, kept under `key`. An empty
@@ -126,6 +135,7 @@ GlRenderer::View GlRenderer::viewOf(Camera& camera, const glm::ivec4& viewport) 
     v.viewProj = camera.projectionMatrix() * v.view;
     v.pixelsPerUnit = pixelsPerUnit(camera.orthographicSize, static_cast<float>(viewport.w - viewport.y));
     v.forward = camera.transform().forward();
+    v.backdropPixels = kBackdropShare * static_cast<float>(viewport.w - viewport.y);
     return v;
 }
 
@@ -168,7 +178,9 @@ void GlRenderer::drawCamera(Camera& camera, const glm::ivec4& viewport, int widt
     for (Batch& b : batches_) {
         cullForCamera(b, v, b.lists[OwnFirst]);
     }
+    mergeStill(v, OwnFirst);
     drawLists(OwnFirst, true, true);
+    merged_ = nullptr;
     gl::Enable(GL_BLEND);
     gl::Disable(GL_CULL_FACE);
     drawSprites(camera, v.viewProj);
@@ -178,28 +190,52 @@ void GlRenderer::drawCamera(Camera& camera, const glm::ivec4& viewport, int widt
 
 // Opaque meshes first and unblended, which spares the rasterizer reading back every pixel it
 // writes; then the see-through ones (shadows, glass) over them; the found objects last, so
-// nothing drawn after covers their outlines. The opaque batches go nearest first, so that the
-// depth test spares the shading of what lies behind them: the ground under the props, the sea
-// under the island.
+// nothing drawn after covers their outlines. The opaque props go nearest batch first and,
+// within a batch, nearest instance first, and the backdrops (ground, sea, a stage's side)
+// after all of them, nearest centre first: the depth test then spares the shading of what
+// lies behind, the ground under the props, the sea and the island's side under the ground.
 void GlRenderer::drawLists(List list, bool opaque, bool rest) {
     drawOrder_.clear();
-    nearestOf_.assign(batches_.size(), 0.0f);
+    nearestOf_.assign(batches_.size(), std::numeric_limits<float>::infinity());
+    backdropOf_.assign(batches_.size(), std::numeric_limits<float>::infinity());
     for (std::size_t i = 0; i < batches_.size(); ++i) {
-        const auto& seen = batches_[i].lists[list];
+        auto& seen = batches_[i].lists[list];
         if (seen.empty()) continue;
-        float nearest = seen.front().near;
-        for (const Seen& s : seen) nearest = std::min(nearest, s.near);
-        nearestOf_[i] = nearest;
+        for (const Seen& s : seen) {
+            if (s.backdrop) backdropOf_[i] = std::min(backdropOf_[i], s.depth);
+            else nearestOf_[i] = std::min(nearestOf_[i], s.near);
+        }
+        if (!batches_[i].blended && !batches_[i].highlight)
+            std::stable_sort(seen.begin(), seen.end(), [](const Seen& a, const Seen& b) {
+                return a.backdrop != b.backdrop ? b.backdrop : a.backdrop ? a.depth < b.depth : a.near < b.near;
+            });
         drawOrder_.push_back(i);
     }
-    std::stable_sort(drawOrder_.begin(), drawOrder_.end(), [&](std::size_t a, std::size_t b) { return nearestOf_[a] < nearestOf_[b]; });
-    for (int pass = opaque ? 0 : 1; pass < (rest ? 3 : 1); ++pass) {
-        if (pass == 2) endPass(Pass::Views);
+    auto nearestFirst = [&](const std::vector<float>& key) {
+        std::stable_sort(drawOrder_.begin(), drawOrder_.end(), [&](std::size_t a, std::size_t b) { return key[a] < key[b]; });
+    };
+    // Pass 0 the opaque props, 1 the opaque backdrops, 2 the see-through, 3 the found objects.
+    for (int pass = opaque ? 0 : 2; pass < (rest ? 4 : 2); ++pass) {
+        if (pass == 3) endPass(Pass::Views);
+        if (pass == 0 || pass == 2) nearestFirst(nearestOf_);
+        if (pass == 1) nearestFirst(backdropOf_);
+        if (pass == 0 && merged_ && mergedList_ == list) {
+            gl::Disable(GL_BLEND);
+            drawInstances(*merged_, merged_->lists[list]);
+        }
         for (std::size_t i : drawOrder_) {
             Batch& b = batches_[i];
-            if ((pass == 2) != b.highlight || (pass < 2 && (pass == 1) != b.blended)) continue;
+            if ((pass == 3) != b.highlight || (pass < 3 && (pass == 2) != b.blended)) continue;
             if (b.blended) gl::Enable(GL_BLEND); else gl::Disable(GL_BLEND);
-            drawInstances(b, b.lists[list]);
+            if (pass >= 2) {
+                drawInstances(b, b.lists[list]);
+                continue;
+            }
+            // The list is sorted props first, backdrops after.
+            const auto& seen = b.lists[list];
+            const auto split = std::find_if(seen.begin(), seen.end(), [](const Seen& s) { return s.backdrop; });
+            b.part.assign(pass == 0 ? seen.begin() : split, pass == 0 ? split : seen.end());
+            if (!b.part.empty()) drawInstances(b, b.part);
         }
     }
     if (rest) endPass(Pass::Highlights);
@@ -267,7 +303,8 @@ void GlRenderer::cullForCamera(Batch& b, const View& view, std::vector<Seen>& ou
         int level = !orthographic                         ? 0
                     : b.mesh->rule == LodRule::ModelSizes ? modelLodLevel(size, view.pixelsPerUnit, levels)
                                                           : lodLevel(size, view.pixelsPerUnit, levels);
-        out.push_back({i, level, glm::dot(glm::vec3(s), view.forward) - s.w});
+        const float depth = glm::dot(glm::vec3(s), view.forward);
+        out.push_back({i, level, depth - s.w, depth, s.w * view.pixelsPerUnit >= view.backdropPixels});
     }
 }
 
