@@ -42,14 +42,7 @@ protected:
         return f;
     }
     static int differingPixels(const Frame& a, const Frame& b) {
-        int n = 0;
-        for (std::size_t i = 0; i + 3 < a.pixels.size() && i + 3 < b.pixels.size(); i += 4)
-            for (std::size_t c = 0; c < 3; ++c)
-                if (std::abs(a.pixels[i + c] - b.pixels[i + c]) > 24) {
-                    ++n;
-                    break;
-                }
-        return n;
+        return OffscreenSuite::differingPixels(a.pixels, b.pixels);
     }
 };
 

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "engine/platform/sdlOffscreen.h"
 #include "engine/render/glRenderer.h"
@@ -34,6 +37,18 @@ protected:
     void SetUp() override {
         if (!context_) GTEST_SKIP() << "no GL context: " << why_;
         ASSERT_NE(renderer_, nullptr) << "renderer init failed: " << why_;
+    }
+
+    // Pixels (RGBA) where two pictures of one size differ by more than a rounding in any colour.
+    static int differingPixels(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+        int n = 0;
+        for (std::size_t i = 0; i + 3 < a.size() && i + 3 < b.size(); i += 4)
+            for (std::size_t c = 0; c < 3; ++c)
+                if (std::abs(a[i + c] - b[i + c]) > 24) {
+                    ++n;
+                    break;
+                }
+        return n;
     }
 
     static inline engine::OffscreenGl* context_ = nullptr;
