@@ -6,8 +6,6 @@
 // the frame time, so tests see what plays and for how long.
 #pragma once
 
-#include "engine/core/Ref.h"
-
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -15,10 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Ref.h"
+
 namespace engine {
 
 class AudioClip;
 class AudioSource;
+class ClipReader;
 
 struct Voice {
     int id = 0;
@@ -27,9 +28,10 @@ struct Voice {
     double position = 0;  // in frames of the clip
     bool loop = false;
     bool oneShot = false;
-    float volume = 1;       // the source's volume, copied by the main thread
-    float volumeScale = 1;  // a one-shot's own scale
-    bool finished = false;  // set by the device thread at the clip's end; dropped by advance()
+    float volume = 1;                    // the source's volume, copied by the main thread
+    float volumeScale = 1;               // a one-shot's own scale
+    bool finished = false;               // set by the device thread at the clip's end; dropped by advance()
+    std::shared_ptr<ClipReader> reader;  // made by the device thread when it first mixes the voice
 };
 
 class AudioMixer {
@@ -37,7 +39,8 @@ public:
     static constexpr int kOutputRate = 44100;
 
     // --- main thread ---
-    int start(AudioSource& source, std::shared_ptr<AudioClip> clip, bool loop, bool oneShot, float volumeScale = 1);
+    int start(AudioSource& source, std::shared_ptr<AudioClip> clip, bool loop, bool oneShot,
+              float volumeScale = 1);
     void stopSource(const AudioSource& source, bool oneShotsToo);
     bool playing(const AudioSource& source) const;
     // Copies volumes from sources, drops voices of destroyed sources, and (headless)
