@@ -1,15 +1,15 @@
 // WAV and Ogg reading, the built-in synthesised sounds, and the clip field codec.
 #include "engine/audio/AudioClip.h"
 
-#include <cmath>
-#include <cstdint>
-#include <cstring>
-#include <numbers>
-
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/VorbisFile.h"
 #include "engine/core/AssetFile.h"
 #include "engine/core/Context.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <numbers>
 
 namespace engine {
 
@@ -39,26 +39,21 @@ float decodeSample(const std::uint8_t* p, int bits, bool isFloat) {
         return std::isfinite(f) ? f : 0.0f;  // a NaN would poison the whole mix
     }
     switch (bits) {
-        case 8:
-            return (static_cast<int>(p[0]) - 128) / 128.0f;
-        case 16:
-            return static_cast<std::int16_t>(u16(p)) / 32768.0f;
-        case 24: {
-            std::int32_t v = static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) << 8 |
-                                                       static_cast<std::uint32_t>(p[1]) << 16 |
-                                                       static_cast<std::uint32_t>(p[2]) << 24) >>
-                             8;
-            return v / 8388608.0f;
-        }
-        default:
-            return static_cast<float>(static_cast<std::int32_t>(u32(p)) / 2147483648.0);
+    case 8: return (static_cast<int>(p[0]) - 128) / 128.0f;
+    case 16: return static_cast<std::int16_t>(u16(p)) / 32768.0f;
+    case 24: {
+        std::int32_t v = static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) << 8 |
+                                                   static_cast<std::uint32_t>(p[1]) << 16 |
+                                                   static_cast<std::uint32_t>(p[2]) << 24) >> 8;
+        return v / 8388608.0f;
+    }
+    default: return static_cast<float>(static_cast<std::int32_t>(u32(p)) / 2147483648.0);
     }
 }
 
 std::shared_ptr<AudioClip> parseWav(const std::vector<std::uint8_t>& bytes, std::string& why) {
     const std::size_t n = bytes.size();
-    if (n < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
-        std::memcmp(bytes.data() + 8, "WAVE", 4) != 0) {
+    if (n < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0) {
         why = "not a RIFF/WAVE file";
         return nullptr;
     }
@@ -111,8 +106,7 @@ std::shared_ptr<AudioClip> parseWav(const std::vector<std::uint8_t>& bytes, std:
         return nullptr;
     }
     if (isFloat ? bits != 32 : (bits != 8 && bits != 16 && bits != 24 && bits != 32)) {
-        why = "unsupported " + std::string(isFloat ? "float" : "PCM") + " sample size of " +
-              std::to_string(bits) + " bits";
+        why = "unsupported " + std::string(isFloat ? "float" : "PCM") + " sample size of " + std::to_string(bits) + " bits";
         return nullptr;
     }
     if (channels < 1) {
@@ -141,8 +135,7 @@ std::shared_ptr<AudioClip> parseWav(const std::vector<std::uint8_t>& bytes, std:
     const std::size_t count = data.size / static_cast<std::size_t>(bytesPerSample);
     clip->samples.resize(count);
     for (std::size_t i = 0; i < count; ++i)
-        clip->samples[i] =
-            decodeSample(data.data + i * static_cast<std::size_t>(bytesPerSample), bits, isFloat);
+        clip->samples[i] = decodeSample(data.data + i * static_cast<std::size_t>(bytesPerSample), bits, isFloat);
     return clip;
 }
 
@@ -159,8 +152,7 @@ std::vector<float> makeClick() {
     for (int i = 0; i < n; ++i) {
         double t = static_cast<double>(i) / kSynthRate;
         double env = std::exp(-t * 180.0);
-        s[i] = static_cast<float>(
-            0.6 * env * (std::sin(kTwoPi * 1800.0 * t) + 0.4 * std::sin(kTwoPi * 3100.0 * t)) / 1.4);
+        s[i] = static_cast<float>(0.6 * env * (std::sin(kTwoPi * 1800.0 * t) + 0.4 * std::sin(kTwoPi * 3100.0 * t)) / 1.4);
     }
     return s;
 }
@@ -179,8 +171,7 @@ std::vector<float> makeChime() {
             if (u < 0) continue;
             double attack = std::min(1.0, u / 0.004);
             double env = attack * std::exp(-u * 5.0);
-            v += env * (std::sin(kTwoPi * notes[k] * u) +
-                        0.3 * std::sin(kTwoPi * notes[k] * 2.76 * u) * std::exp(-u * 6.0));
+            v += env * (std::sin(kTwoPi * notes[k] * u) + 0.3 * std::sin(kTwoPi * notes[k] * 2.76 * u) * std::exp(-u * 6.0));
         }
         double fadeOut = std::min(1.0, (n - i) / (0.02 * kSynthRate));
         s[i] = static_cast<float>(0.3 * v * fadeOut);
@@ -238,6 +229,7 @@ std::vector<float> makeMusic() {
 
 }  // namespace
 
+
 std::shared_ptr<AudioClip> AudioClip::loadOgg(const std::filesystem::path& file, std::string& why) {
     std::vector<std::uint8_t> bytes;
     if (!readAssetFile(file, kMaxSoundFileBytes, bytes, why)) return nullptr;
@@ -275,8 +267,7 @@ std::shared_ptr<AudioClip> AudioClip::load(const std::filesystem::path& stem, st
     std::error_code ec;
     if (std::filesystem::exists(ogg, ec)) return loadOgg(ogg, why);
     if (std::filesystem::exists(wav, ec)) return loadWav(wav, why);
-    why = "no " + ogg.filename().string() + " or " + wav.filename().string() + " in " +
-          stem.parent_path().string();
+    why = "no " + ogg.filename().string() + " or " + wav.filename().string() + " in " + stem.parent_path().string();
     return nullptr;
 }
 
@@ -296,17 +287,12 @@ std::shared_ptr<AudioClip> AudioClip::synthesize(const std::string& name, std::s
     const std::string prefix = "synth:";
     std::string base = name.rfind(prefix, 0) == 0 ? name.substr(prefix.size()) : name;
     std::vector<float> samples;
-    if (base == "click")
-        samples = makeClick();
-    else if (base == "chime")
-        samples = makeChime();
-    else if (base == "whoosh")
-        samples = makeWhoosh();
-    else if (base == "music")
-        samples = makeMusic();
+    if (base == "click") samples = makeClick();
+    else if (base == "chime") samples = makeChime();
+    else if (base == "whoosh") samples = makeWhoosh();
+    else if (base == "music") samples = makeMusic();
     else {
-        why = "no built-in sound \"" + name +
-              "\" (there are synth:click, synth:chime, synth:whoosh, synth:music)";
+        why = "no built-in sound \"" + name + "\" (there are synth:click, synth:chime, synth:whoosh, synth:music)";
         return nullptr;
     }
     auto clip = std::make_shared<AudioClip>();
@@ -318,7 +304,7 @@ std::shared_ptr<AudioClip> AudioClip::synthesize(const std::string& name, std::s
 }
 
 void Codec<std::shared_ptr<AudioClip>>::read(const nlohmann::json& j, std::shared_ptr<AudioClip>& clip,
-                                             LoadContext& ctx) {
+                                              LoadContext& ctx) {
     if (j.is_null()) {
         clip = nullptr;
         return;

@@ -4,13 +4,13 @@
 // ("synth:NAME"), named as the scene names it.
 #pragma once
 
+#include "engine/core/FieldCodec.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "engine/core/FieldCodec.h"
 
 namespace engine {
 

@@ -1,11 +1,11 @@
 #include "engine/audio/AudioMixer.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/ClipReader.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace engine {
 
@@ -25,8 +25,7 @@ bool step(Voice& v, double frames) {
 
 }  // namespace
 
-int AudioMixer::start(AudioSource& source, std::shared_ptr<AudioClip> clip, bool loop, bool oneShot,
-                      float volumeScale) {
+int AudioMixer::start(AudioSource& source, std::shared_ptr<AudioClip> clip, bool loop, bool oneShot, float volumeScale) {
     if (!clip) return 0;
     std::lock_guard<std::mutex> lock(mutex_);
     // A source plays one main clip at a time; its one-shots play on.
@@ -45,8 +44,7 @@ int AudioMixer::start(AudioSource& source, std::shared_ptr<AudioClip> clip, bool
 
 void AudioMixer::stopSource(const AudioSource& source, bool oneShotsToo) {
     std::lock_guard<std::mutex> lock(mutex_);
-    std::erase_if(voices_,
-                  [&](const Voice& v) { return sameSource(v, source) && (oneShotsToo || !v.oneShot); });
+    std::erase_if(voices_, [&](const Voice& v) { return sameSource(v, source) && (oneShotsToo || !v.oneShot); });
 }
 
 bool AudioMixer::playing(const AudioSource& source) const {
@@ -81,9 +79,8 @@ std::shared_ptr<AudioClip> AudioMixer::clip(const std::string& name, std::string
         clip = AudioClip::synthesize(name, why);
     } else {
         std::filesystem::path relative(name);
-        bool escapes =
-            name.empty() || relative.is_absolute() || relative.has_root_name() ||
-            std::any_of(relative.begin(), relative.end(), [](const auto& part) { return part == ".."; });
+        bool escapes = name.empty() || relative.is_absolute() || relative.has_root_name() ||
+                       std::any_of(relative.begin(), relative.end(), [](const auto& part) { return part == ".."; });
         if (escapes) {
             why = "\"" + name + "\" is not a sound name inside Sounds/";
             return nullptr;
@@ -119,9 +116,8 @@ void AudioMixer::mix(float* out, int frames) {
                 }
                 v.position = std::fmod(v.position, static_cast<double>(length));
             }
-            const float* frame = clip.isEncoded()
-                                     ? v.reader->frame(static_cast<std::size_t>(v.position))
-                                     : clip.samples.data() + static_cast<std::size_t>(v.position) * channels;
+            const float* frame = clip.isEncoded() ? v.reader->frame(static_cast<std::size_t>(v.position))
+                                                  : clip.samples.data() + static_cast<std::size_t>(v.position) * channels;
             float left = frame[0];
             float right = channels > 1 ? frame[1] : left;  // mono to both sides
             out[2 * f] += left * gain;

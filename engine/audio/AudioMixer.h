@@ -6,14 +6,14 @@
 // the frame time, so tests see what plays and for how long.
 #pragma once
 
+#include "engine/core/Ref.h"
+
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
-
-#include "engine/core/Ref.h"
 
 namespace engine {
 
@@ -28,10 +28,10 @@ struct Voice {
     double position = 0;  // in frames of the clip
     bool loop = false;
     bool oneShot = false;
-    float volume = 1;                    // the source's volume, copied by the main thread
-    float volumeScale = 1;               // a one-shot's own scale
-    bool finished = false;               // set by the device thread at the clip's end; dropped by advance()
-    std::shared_ptr<ClipReader> reader;  // made by the device thread when it first mixes the voice
+    float volume = 1;       // the source's volume, copied by the main thread
+    float volumeScale = 1;  // a one-shot's own scale
+    bool finished = false;  // set by the device thread at the clip's end; dropped by advance()
+    std::shared_ptr<ClipReader> reader;  // an encoded clip's, made by the device thread as it first mixes the voice
 };
 
 class AudioMixer {
@@ -39,8 +39,7 @@ public:
     static constexpr int kOutputRate = 44100;
 
     // --- main thread ---
-    int start(AudioSource& source, std::shared_ptr<AudioClip> clip, bool loop, bool oneShot,
-              float volumeScale = 1);
+    int start(AudioSource& source, std::shared_ptr<AudioClip> clip, bool loop, bool oneShot, float volumeScale = 1);
     void stopSource(const AudioSource& source, bool oneShotsToo);
     bool playing(const AudioSource& source) const;
     // Copies volumes from sources, drops voices of destroyed sources, and (headless)

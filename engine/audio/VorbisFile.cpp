@@ -1,11 +1,11 @@
 #include "engine/audio/VorbisFile.h"
 
+#include "engine/audio/OggCheck.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
-
-#include "engine/audio/OggCheck.h"
 
 // Third-party code: its own warnings are not ours to fix.
 #pragma GCC diagnostic push
@@ -57,8 +57,7 @@ bool Stream::open(const std::vector<std::uint8_t>& bytes, std::string& why) {
 
 int Stream::read(float* out, int frames) {
     if (!decoder_ || frames <= 0) return 0;
-    const int got =
-        std::max(0, stb_vorbis_get_samples_float_interleaved(decoder_, channels_, out, frames * channels_));
+    const int got = std::max(0, stb_vorbis_get_samples_float_interleaved(decoder_, channels_, out, frames * channels_));
     // A damaged stream can decode to NaN or infinity, which would poison the whole mix.
     for (int i = 0; i < got * channels_; ++i)
         if (!std::isfinite(out[i])) out[i] = 0;
@@ -111,8 +110,7 @@ bool decode(const std::vector<std::uint8_t>& bytes, Decoded& out, std::string& w
             return false;
         }
         out.frames += static_cast<std::size_t>(frames);
-        if (keep)
-            out.samples.insert(out.samples.end(), chunk, chunk + static_cast<std::size_t>(frames) * channels);
+        if (keep) out.samples.insert(out.samples.end(), chunk, chunk + static_cast<std::size_t>(frames) * channels);
     }
     const int bad = stream.error();
     out.samples.shrink_to_fit();
