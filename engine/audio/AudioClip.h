@@ -32,14 +32,14 @@ public:
     }
     double length() const { return sampleRate ? static_cast<double>(frames()) / sampleRate : 0; }
 
-    // Reads a PCM WAV (8/16/24/32-bit integer or 32-bit float). nullptr and `why` on failure.
-    static std::shared_ptr<AudioClip> loadWav(const std::filesystem::path& file, std::string& why);
     // Every sample, interleaved: the samples, or an encoded clip decoded whole.
     std::vector<float> decodedSamples() const;
 
     // Ogg Vorbis sounds longer than this (in samples, all channels) stay encoded.
     static constexpr std::size_t kEncodedAbove = 128 * 1024;
 
+    // Reads a PCM WAV (8/16/24/32-bit integer or 32-bit float). nullptr and `why` on failure.
+    static std::shared_ptr<AudioClip> loadWav(const std::filesystem::path& file, std::string& why);
     // Reads an Ogg Vorbis file (mono or stereo). nullptr and `why` on failure.
     static std::shared_ptr<AudioClip> loadOgg(const std::filesystem::path& file, std::string& why);
     // A sound named without its extension: `stem`.ogg if there is one, else `stem`.wav.
