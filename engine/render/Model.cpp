@@ -203,7 +203,7 @@ bool addPrimitive(const tinygltf::Model& m, const tinygltf::Primitive& prim, Mes
                 const float* c = &col[idx[t + static_cast<std::size_t>(k)] * 4];
                 mesh.indices.push_back(static_cast<std::uint32_t>(mesh.positions.size()));
                 mesh.positions.push_back(p[k]);
-                mesh.normals.push_back(n);
+                mesh.vertexNormals.push_back(n);
                 mesh.colorBytes.push_back(colorBytes(c));
             }
         }
@@ -218,7 +218,7 @@ bool addPrimitive(const tinygltf::Model& m, const tinygltf::Primitive& prim, Mes
     for (std::uint32_t& r : remap)
         if (r != kUnused) r = kept++;
     mesh.positions.reserve(mesh.positions.size() + kept);
-    mesh.normals.reserve(mesh.normals.size() + kept);
+    mesh.vertexNormals.reserve(mesh.vertexNormals.size() + kept);
     mesh.colorBytes.reserve(mesh.colorBytes.size() + kept);
     for (std::size_t i = 0; i < count; ++i) {
         if (remap[i] == kUnused) continue;
@@ -226,7 +226,7 @@ bool addPrimitive(const tinygltf::Model& m, const tinygltf::Primitive& prim, Mes
         const float* n = &nrm[i * 3];
         mesh.positions.emplace_back(p[0], p[1], -p[2]);
         glm::vec3 normal(n[0], n[1], -n[2]);
-        mesh.normals.push_back(glm::length(normal) > 0 ? glm::normalize(normal) : glm::vec3(0, 1, 0));
+        mesh.vertexNormals.push_back(glm::length(normal) > 0 ? glm::normalize(normal) : glm::vec3(0, 1, 0));
         mesh.colorBytes.push_back(colorBytes(&col[i * 4]));
     }
     mesh.indices.reserve(mesh.indices.size() + idx.size());
@@ -294,8 +294,10 @@ std::optional<Model> loadModel(const std::filesystem::path& file, std::vector<st
     for (std::size_t i = 0; i < doc.meshes.size(); ++i) {
         Mesh mesh;
         const auto& prims = doc.meshes[i].primitives;
+        bool allFlat = true;
         for (std::size_t p = 0; p < prims.size(); ++p) {
             std::string why;
+            if (prims[p].attributes.count("NORMAL")) allFlat = false;
             if (!addPrimitive(doc, prims[p], mesh, why)) {
                 errors.push_back(where + ": mesh " + std::to_string(i) + " primitive " + std::to_string(p) + ": " + why);
                 return std::nullopt;
@@ -307,7 +309,12 @@ std::optional<Model> loadModel(const std::filesystem::path& file, std::vector<st
         }
         // Kept for the whole run: no room spare.
         mesh.positions.shrink_to_fit();
-        mesh.normals.shrink_to_fit();
+        if (allFlat) {  // one normal a triangle serves its three corners
+            mesh.faceNormals.reserve(mesh.vertexNormals.size() / 3);
+            for (std::size_t v = 0; v < mesh.vertexNormals.size(); v += 3) mesh.faceNormals.push_back(mesh.vertexNormals[v]);
+            mesh.vertexNormals = {};
+        }
+        mesh.vertexNormals.shrink_to_fit();
         mesh.colorBytes.shrink_to_fit();
         mesh.indices.shrink_to_fit();
         model.lods.push_back(std::move(mesh));

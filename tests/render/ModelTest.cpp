@@ -87,7 +87,7 @@ TEST_F(ModelFiles, MeshesAreLevelsOfDetailWithColoursAndZTurnedToTheEngines) {
     ASSERT_EQ(mesh.positions.size(), 3u);
     // glTF's +Z is the engine's -Z: positions and normals alike.
     EXPECT_EQ(mesh.positions[2], glm::vec3(0, 1, -2));
-    EXPECT_EQ(mesh.normals[0], glm::vec3(0, 0, 1));
+    EXPECT_EQ(mesh.normal(0), glm::vec3(0, 0, 1));
     EXPECT_EQ(mesh.color(1), glm::vec4(0, 1, 0, 1));
     EXPECT_EQ(mesh.indices, (std::vector<std::uint32_t>{0, 1, 2}));
     EXPECT_EQ(m->boundsMin, glm::vec3(0, 0, -2));
@@ -103,11 +103,36 @@ TEST_F(ModelFiles, WithoutNormalsEachFaceIsFlatAndFacesItsFront) {
     auto m = loadModel(assets / "Models" / "flat.glb", errors);
     ASSERT_TRUE(m) << errors.at(0);
     const Mesh& mesh = m->lods[0];
-    ASSERT_EQ(mesh.normals.size(), 3u);
+    ASSERT_EQ(mesh.positions.size(), 3u);
+    EXPECT_EQ(mesh.faceNormals.size(), 1u);  // one a triangle, for its three corners
     // glTF's front-face normal, cross(b - a, c - a) = (0, -2, 1), with its Z turned.
     const glm::vec3 want = glm::normalize(glm::vec3(0, -2, -1));
-    for (const glm::vec3& n : mesh.normals) EXPECT_NEAR(glm::distance(n, want), 0, 1e-6f);
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(glm::distance(mesh.normal(i), want), 0, 1e-6f) << i;
     EXPECT_EQ(mesh.color(2), glm::vec4(0, 0, 1, 1));
+}
+
+// A mesh of flat and smooth primitives together keeps a normal a vertex, each its own, in
+// either order.
+TEST_F(ModelFiles, FlatAndSmoothPrimitivesInOneMeshKeepEachTheirNormals) {
+    const glm::vec3 smooth(0, 0, 1), flat = glm::normalize(glm::vec3(0, -2, -1));
+    for (bool flatFirst : {false, true}) {
+        SCOPED_TRACE(flatFirst);
+        Triangle t;
+        json flatPrimitive = Triangle::mesh()["primitives"][0];
+        flatPrimitive["attributes"].erase("NORMAL");
+        json& prims = t.doc["meshes"][0]["primitives"];
+        prims.insert(flatFirst ? prims.begin() : prims.end(), flatPrimitive);
+        write("mixed", glb(t.doc, t.bin));
+        std::vector<std::string> errors;
+        auto m = loadModel(assets / "Models" / "mixed.glb", errors);
+        ASSERT_TRUE(m) << errors.at(0);
+        const Mesh& mesh = m->lods[0];
+        ASSERT_EQ(mesh.positions.size(), 6u);
+        EXPECT_TRUE(mesh.faceNormals.empty());
+        for (std::size_t i = 0; i < 6; ++i)
+            EXPECT_NEAR(glm::distance(mesh.normal(i), (i < 3) == flatFirst ? flat : smooth), 0, 1e-6f) << i;
+        EXPECT_EQ(m->lods[1].faceNormals.size(), 0u);  // the smooth level
+    }
 }
 
 // Colours are kept a byte a channel: a normalised byte comes back as the very value it
