@@ -13,6 +13,9 @@
 #           (bench/bare_context.c), mapping by mapping (/proc/PID/smaps): the game's binary, each
 #           library, the heap and anonymous memory (Mesa's textures, buffers and compiled
 #           shaders, and ours), the largest differences first
+#   heap:   where heaptrack is installed, the stage's heap at its peak by what asked for it (the
+#           innermost function of the game's own code on each allocation's stack: Mesa's
+#           allocations go under the renderer call that made them), the largest first
 #   bench/startup_memory.sh [BUILD_DIR] [RUNS] [SECONDS]
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -140,4 +143,34 @@ for k, v in sorted(diff.items(), key=lambda kv: -abs(kv[1])):
     if abs(v) >= 256:
         print("  %+7.1f MB  %s" % (v / 1024, k))
 PY
+fi
+
+# The heap at its peak by the game's own function that asked for it, from heaptrack.
+if command -v heaptrack >/dev/null && command -v heaptrack_print >/dev/null; then
+  rm -rf "$work/data"
+  heaptrack -o "$work/heap" "$spotfake" shot "$work/play.png" --stage forest:1 --screen 1280x720 \
+    --data-dir "$work/data" --script "$work/script.txt" >/dev/null 2>&1 || true
+  trace=$(ls "$work"/heap*.zst 2>/dev/null | head -1)
+  if [ -n "$trace" ]; then
+    heaptrack_print -f "$trace" --print-peaks 0 --print-allocators 0 --print-temporary 0 --print-leaks 0 \
+      --print-flamegraph "$work/heap.stacks" --flamegraph-cost-type peak >/dev/null 2>&1 || true
+    python3 - "$work/heap.stacks" <<'PY'
+import collections, sys
+total, by = 0, collections.Counter()
+for line in open(sys.argv[1]):
+    stack, _, cost = line.rstrip("\n").rpartition(" ")
+    if not cost.isdigit():
+        continue
+    total += int(cost)
+    who = "(outside the game's code)"
+    for frame in reversed(stack.split(";")):
+        if "engine::" in frame or "spotfake::" in frame or "nlohmann" in frame or "tinygltf" in frame:
+            who = frame.split("(")[0][:70]
+            break
+    by[who] += int(cost)
+print("heap at its peak: %.1f MB, by the game's function that asked for it" % (total / 1e6))
+for who, cost in by.most_common(14):
+    print("  %6.2f MB  %s" % (cost / 1e6, who))
+PY
+  fi
 fi

@@ -20,7 +20,7 @@ class Builder {
 public:
     std::uint32_t vertex(const glm::vec3& p, const glm::vec3& n) {
         mesh_.positions.push_back(p);
-        mesh_.normals.push_back(glm::normalize(n));
+        mesh_.vertexNormals.push_back(glm::normalize(n));
         return static_cast<std::uint32_t>(mesh_.positions.size() - 1);
     }
     // a, b, c with cross(b - a, c - a) along the outward normal; stored the other way round
