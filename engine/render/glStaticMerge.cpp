@@ -13,6 +13,7 @@
 #include "engine/render/glRenderer.h"
 
 #include "engine/render/Mesh.h"
+#include "engine/render/SharedCorners.h"
 #include "engine/render/glFunctions.h"
 #include "engine/render/glPassShared.h"
 
@@ -159,6 +160,7 @@ void GlRenderer::buildMerged(MergedView& mv, const SunLight& light) {
         mv.mesh = nullptr;
     }
     if (indices.empty()) return;
+    shareCorners(vertices, indices, kLitVertexFloats);
     mv.mesh = makeLitMesh(vertices, indices);
 }
 
