@@ -6,7 +6,8 @@
 
 namespace engine {
 
-std::size_t shareCorners(std::vector<float>& vertices, std::vector<std::uint32_t>& indices, int floatsPerVertex) {
+std::size_t shareCorners(std::vector<float>& vertices, std::vector<std::uint32_t>& indices,
+                         int floatsPerVertex) {
     const auto width = static_cast<std::size_t>(floatsPerVertex);
     const std::size_t count = width ? vertices.size() / width : 0;
     const std::size_t bytes = width * sizeof(float);
@@ -20,8 +21,9 @@ std::size_t shareCorners(std::vector<float>& vertices, std::vector<std::uint32_t
     for (std::size_t i = 0; i < count; ++i) {
         const std::string_view key(reinterpret_cast<const char*>(vertices.data() + i * width), bytes);
         auto [it, fresh] = firstOf.try_emplace(key, static_cast<std::uint32_t>(kept.size() / width));
-        if (fresh) kept.insert(kept.end(), vertices.begin() + static_cast<std::ptrdiff_t>(i * width),
-                               vertices.begin() + static_cast<std::ptrdiff_t>((i + 1) * width));
+        if (fresh)
+            kept.insert(kept.end(), vertices.begin() + static_cast<std::ptrdiff_t>(i * width),
+                        vertices.begin() + static_cast<std::ptrdiff_t>((i + 1) * width));
         remap[i] = it->second;
     }
     for (std::uint32_t& index : indices)

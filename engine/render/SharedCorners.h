@@ -11,6 +11,7 @@ namespace engine {
 
 // `vertices` holds `floatsPerVertex` floats a vertex; afterwards each distinct vertex once,
 // in the order first used, and `indices` naming them. Returns how many vertices it spared.
-std::size_t shareCorners(std::vector<float>& vertices, std::vector<std::uint32_t>& indices, int floatsPerVertex);
+std::size_t shareCorners(std::vector<float>& vertices, std::vector<std::uint32_t>& indices,
+                         int floatsPerVertex);
 
 }  // namespace engine

@@ -5,11 +5,11 @@
 // detail, colour) is baked into its view's merged mesh in world space, each vertex already
 // lit by the scene's light, and the merged mesh is drawn in one call, props nearest first
 // and the backdrops after them, by a program that only places a vertex and fades its
-// colour: llvmpipe shades vertices on the calling thread, so the thirteen attributes and
-// the lighting of the mesh program are what a view's frame waits on. A change of the light
-// (each stage turns the sun) rebuilds the mesh. Anything that moves, fades, glows or is found is drawn as before; a
-// change to what the merged mesh holds rebuilds it once the new set has held for a frame.
-// Picking works on the scene's objects and never sees any of this.
+// colour: llvmpipe shades vertices on the calling thread, where the mesh program's thirteen
+// attributes and its lighting cost every frame. Anything that moves, fades, glows or is
+// found is drawn as before; a change to what the merged mesh holds, or to the light (each
+// stage turns the sun), rebuilds it once the new state has held for a frame. Picking works
+// on the scene's objects and never sees any of this.
 #include "engine/render/glRenderer.h"
 
 #include "engine/render/Mesh.h"
@@ -37,7 +37,7 @@ constexpr std::size_t kMaxStill = 1024;
 constexpr int kLitVertexFloats = 7;
 
 bool plainlyLit(const float* f) {
-    // Emission none, lit, opaque: the merged mesh is drawn with one white, lit instance.
+    // Emission none, lit, opaque: its colour is the lit one and nothing else.
     return f[28] >= 1.0f && f[29] == 0 && f[30] == 0 && f[31] == 0 && f[32] == 1.0f;
 }
 
@@ -180,7 +180,8 @@ GlRenderer::GpuMesh* GlRenderer::makeLitMesh(const std::vector<float>& vertices,
     gl::EnableVertexAttribArray(2);
     gl::VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
     gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m->indexBuffer);
-    gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)), indices.data(), GL_STATIC_DRAW);
+    gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)), indices.data(),
+                   GL_STATIC_DRAW);
     gl::BindVertexArray(0);
     return m;
 }

@@ -9,7 +9,8 @@
 namespace {
 
 // The floats of each corner in index order: what a draw of the mesh reads.
-std::vector<float> corners(const std::vector<float>& vertices, const std::vector<std::uint32_t>& indices, int width) {
+std::vector<float> corners(const std::vector<float>& vertices, const std::vector<std::uint32_t>& indices,
+                           int width) {
     std::vector<float> out;
     for (std::uint32_t i : indices)
         out.insert(out.end(), vertices.begin() + i * width, vertices.begin() + (i + 1) * width);
@@ -38,10 +39,7 @@ TEST(SharedCorners, EqualVerticesBecomeOneAndTheTrianglesStay) {
          {0, 0, 1, 1, 0, 1, 0, 1, 1, /**/ 1, 0, 1, 1, 1, 1, 0, 1, 0.99999994f},
          {0, 1, 2, 3, 4, 5},
          5},
-        {"already shared, indices out of order",
-         {0, 0, 1, 1, 0, 1, 0, 1, 1, 1, 1, 1},
-         {2, 0, 1, 1, 3, 2},
-         4},
+        {"already shared, indices out of order", {0, 0, 1, 1, 0, 1, 0, 1, 1, 1, 1, 1}, {2, 0, 1, 1, 3, 2}, 4},
         {"a vertex no triangle uses is kept", {0, 0, 1, 1, 0, 1, 0, 1, 1, 5, 5, 5}, {0, 1, 2}, 4},
         {"nothing", {}, {}, 0},
     };
