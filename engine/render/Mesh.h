@@ -8,6 +8,8 @@
 //   "plane"    10 x 10 on XZ, facing +Y
 //   "quad"     1 x 1 on XY, facing -Z (towards a camera looking along +Z)
 //   "disc"     diameter 1 on XZ, facing +Y
+//   "tube"     the cylinder's side alone, open at both ends
+//   "ring"     the cylinder's top and side, with a hole of 0.7 its diameter through the top
 // Winding: triangles run counter-clockwise on screen when seen from the side they face,
 // GL's default front face (see Camera.h: nothing is mirrored on the way to the screen). In
 // the engine's left-handed coordinates that means cross(b - a, c - a) points against the

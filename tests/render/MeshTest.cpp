@@ -22,7 +22,7 @@ struct Expected {
 const Expected kPrimitives[] = {
     {"box", {1, 1, 1}, true},      {"sphere", {1, 1, 1}, true}, {"cylinder", {1, 1, 1}, true},
     {"cone", {1, 1, 1}, true},     {"plane", {10, 0, 10}, false}, {"quad", {1, 1, 0}, false},
-    {"disc", {1, 0, 1}, false},
+    {"disc", {1, 0, 1}, false},    {"tube", {1, 1, 1}, true},     {"ring", {1, 1, 1}, true},
 };
 
 }  // namespace
@@ -70,7 +70,7 @@ TEST(PrimitiveMeshes, TrianglesAndNormalsAgree) {
 // size its level serves, its outline departs from the true circle by under a pixel: a
 // level switch while zooming moves no edge by more than that.
 TEST(PrimitiveMeshes, LevelsOfDetailGetCoarserWithinAPixelOfTheShape) {
-    for (const char* name : {"sphere", "cylinder", "cone"}) {
+    for (const char* name : {"sphere", "cylinder", "cone", "tube", "ring"}) {
         const Mesh* finest = meshByName(name);
         ASSERT_GT(finest->levelCount(), 1) << name;
         std::size_t previous = SIZE_MAX;
