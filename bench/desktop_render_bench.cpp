@@ -104,19 +104,30 @@ double processSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
+// Seconds of processor time the calling thread has used: with llvmpipe, the game's own work
+// and the rasterizer's vertex stage, clipping and binning, which no further rasterizer
+// thread shares.
+double threadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 // Seconds per frame of `objects` props, each frame finished (a pixel read waits for it); and
-// in `cpu`, if given, the processor time per frame of every thread, which other work on the
-// machine disturbs less than the clock.
-double frameSeconds(engine::GlRenderer& renderer, engine::Engine& engine, int frames, double* cpu = nullptr) {
+// in `cpu`, if given, the processor time per frame of every thread, and in `callingCpu` that
+// of the calling thread, which other work on the machine disturbs less than the clock.
+double frameSeconds(engine::GlRenderer& renderer, engine::Engine& engine, int frames, double* cpu = nullptr,
+                    double* callingCpu = nullptr) {
     renderer.render(engine, kW, kH);
     renderer.readPixels(1, 1);
-    const double cpuStart = processSeconds();
+    const double cpuStart = processSeconds(), threadStart = threadSeconds();
     auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < frames; ++i) {
         renderer.render(engine, kW, kH);
         renderer.readPixels(1, 1);
     }
     if (cpu) *cpu = (processSeconds() - cpuStart) / frames;
+    if (callingCpu) *callingCpu = (threadSeconds() - threadStart) / frames;
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / frames;
 }
 
@@ -133,7 +144,9 @@ void BM_TwoViewsOf500Objects(benchmark::State& state) {
     }
     state.counters["draw_calls"] = c.renderer->drawCallsLastFrame();
     double clear = frameSeconds(*c.renderer, *empty.engine, 20);
-    double draw = frameSeconds(*c.renderer, *full.engine, 20);
+    double callingCpu = 0;
+    double draw = frameSeconds(*c.renderer, *full.engine, 20, nullptr, &callingCpu);
+    state.counters["calling_thread_ms"] = callingCpu * 1e3;
     state.counters["ratio_to_clear"] = clear > 0 ? draw / clear : 0;
     state.counters["draw_ms"] = draw * 1e3;  // the frames the ratio is taken from
     state.counters["clear_ms"] = clear * 1e3;
@@ -168,9 +181,11 @@ void BM_GrowthPerProp(benchmark::State& state) {
         c.renderer->render(*many.engine, kW, kH);
         c.renderer->readPixels(1, 1);
     }
-    double small = frameSeconds(*c.renderer, *few.engine, 10);
-    double large = frameSeconds(*c.renderer, *many.engine, 10);
+    double smallCpu = 0, largeCpu = 0;
+    double small = frameSeconds(*c.renderer, *few.engine, 10, nullptr, &smallCpu);
+    double large = frameSeconds(*c.renderer, *many.engine, 10, nullptr, &largeCpu);
     state.counters["us_per_prop"] = (large - small) / (16000 - 200) * 1e6;
+    state.counters["calling_thread_us_per_prop"] = (largeCpu - smallCpu) / (16000 - 200) * 1e6;
 }
 BENCHMARK(BM_GrowthPerProp)->Unit(benchmark::kMillisecond);
 
@@ -216,7 +231,7 @@ void playedScreen(benchmark::State& state, const std::string& scene, const std::
     options.screenWidth = kW;
     options.screenHeight = kH;
     int calls = 0, shared = 0;
-    double draw = 0, drawCpu = 0, sharedViews = 0, unmerged = 0;
+    double draw = 0, drawCpu = 0, callingCpu = 0, sharedViews = 0, unmerged = 0;
     int unmergedCalls = 0;
     std::vector<double> passes;
     engine::RunnerHooks hooks;
@@ -226,7 +241,7 @@ void playedScreen(benchmark::State& state, const std::string& scene, const std::
             c.renderer->readPixels(1, 1);
         }
         calls = c.renderer->drawCallsLastFrame();
-        draw = frameSeconds(*c.renderer, e, 20, &drawCpu);
+        draw = frameSeconds(*c.renderer, e, 20, &drawCpu, &callingCpu);
         passes = passMilliseconds(*c.renderer, e, 10);
         // The same screen with the props the two views show alike drawn once and copied
         // (GlRenderer::setSharedViews), to weigh it against the frame as the game draws it.
@@ -252,6 +267,7 @@ void playedScreen(benchmark::State& state, const std::string& scene, const std::
     state.counters["unmerged_ms"] = unmerged * 1e3;
     state.counters["unmerged_draw_calls"] = unmergedCalls;
     state.counters["cpu_ms"] = drawCpu * 1e3;
+    state.counters["calling_thread_ms"] = callingCpu * 1e3;
     state.counters["clear_cpu_ms"] = clearCpu * 1e3;
     state.counters["ratio_to_clear"] = clear > 0 ? draw / clear : 0;
     state.counters["draw_ms"] = draw * 1e3;

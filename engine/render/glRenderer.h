@@ -19,6 +19,7 @@
 // Needs a current GL context for init(), render() and readPixels().
 #pragma once
 
+#include "engine/render/SunLight.h"
 #include "engine/render/ViewPairing.h"
 
 #include <array>
@@ -166,7 +167,9 @@ private:
     struct MergedView {
         std::map<const void*, StillState> still;  // by renderer
         std::vector<const void*> built, pending;  // the merged set (renderer, level), built and waiting
-        Batch batch;                              // the merged mesh and its one instance
+        GpuMesh* mesh = nullptr;                  // world positions and lit colours (glStaticMerge.cpp)
+        SunLight builtLight, lastLight;           // the light it was lit by; last frame's
+        glm::mat4 viewProj{1};                    // this frame's camera
         unsigned frame = 0;                       // the frame it was last drawn
     };
     struct Candidate {
@@ -186,6 +189,7 @@ private:
     GpuMesh* gpuLevels(const void* key, const Mesh* const* levels, std::size_t count, LodRule rule, float lodSize);
     GpuMesh* gpuMeshNamed(Context& engine, const std::string& name);
     GpuMesh* makeGpuMesh(const std::vector<float>& vertices, const std::vector<std::uint32_t>& indices);
+    GpuMesh* makeLitMesh(const std::vector<float>& vertices, const std::vector<std::uint32_t>& indices);
     // The instances of `b` inside the view's volume, each with the level of detail its size
     // on screen calls for, into `out`.
     void cullForCamera(Batch& b, const View& view, std::vector<Seen>& out);
@@ -207,7 +211,9 @@ private:
     // The view's still instances of `list` taken out of their batches and into merged_, when
     // merging spares draw calls (glStaticMerge.cpp).
     void mergeStill(const View& view, List list);
-    void buildMerged(MergedView& mv);
+    void buildMerged(MergedView& mv, const SunLight& light);
+    void drawMerged(const MergedView& mv);
+    SunLight frameLight() const;
     void pruneMerged();
     void releaseMerged();
     // Two cameras that agree drawn as one: what both see alike drawn once into a target of a
@@ -269,7 +275,7 @@ private:
     bool mergeStill_ = true;
     unsigned renderFrame_ = 0;
     std::map<const Camera*, MergedView> mergedViews_;
-    Batch* merged_ = nullptr;  // the view's merged mesh, drawn first of the opaque ones
+    MergedView* merged_ = nullptr;  // the view's merged mesh, drawn first of the opaque ones
     List mergedList_ = OwnFirst;
     std::vector<Candidate> candidates_;
     std::vector<const void*> signature_;

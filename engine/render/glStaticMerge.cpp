@@ -2,14 +2,18 @@
 // props of one or two instances each, and the software rasterizer pays for every draw call
 // (its set-up and vertex buffers) about what it pays for a prop's triangles. An opaque,
 // plainly lit instance that has not changed for a few frames (transform, mesh, level of
-// detail, colour) is baked into its view's merged mesh in world space, its material's colour
-// in its vertices, and the merged mesh is drawn in one call, props nearest first and the
-// backdrops after them. Anything that moves, fades, glows or is found is drawn as before; a
-// change to what the merged mesh holds rebuilds it once the new set has held for a frame.
-// Picking works on the scene's objects and never sees any of this.
+// detail, colour) is baked into its view's merged mesh in world space, each vertex already
+// lit by the scene's light, and the merged mesh is drawn in one call, props nearest first
+// and the backdrops after them, by a program that only places a vertex and fades its
+// colour: llvmpipe shades vertices on the calling thread, where the mesh program's thirteen
+// attributes and its lighting cost every frame. Anything that moves, fades, glows or is
+// found is drawn as before; a change to what the merged mesh holds, or to the light (each
+// stage turns the sun), rebuilds it once the new state has held for a frame. Picking works
+// on the scene's objects and never sees any of this.
 #include "engine/render/glRenderer.h"
 
 #include "engine/render/Mesh.h"
+#include "engine/render/SharedCorners.h"
 #include "engine/render/glFunctions.h"
 #include "engine/render/glPassShared.h"
 
@@ -29,9 +33,11 @@ constexpr int kStillFrames = 2;
 constexpr int kMinMergedDraws = 4;
 // More instances in a view than this, and it is drawn as before.
 constexpr std::size_t kMaxStill = 1024;
+// A merged vertex: world position, lit colour (rgb) and alpha.
+constexpr int kLitVertexFloats = 7;
 
 bool plainlyLit(const float* f) {
-    // Emission none, lit, opaque: the merged mesh is drawn with one white, lit instance.
+    // Emission none, lit, opaque: its colour is the lit one and nothing else.
     return f[28] >= 1.0f && f[29] == 0 && f[30] == 0 && f[31] == 0 && f[32] == 1.0f;
 }
 
@@ -88,17 +94,23 @@ void GlRenderer::mergeStill(const View& view, List list) {
         mv.pending.clear();
         return;
     }
-    if (signature_ != mv.built) {
+    // The light the vertices are lit by: a new one is built for once it has held for a frame
+    // (a light that turns every frame leaves the view unmerged, drawn right).
+    const SunLight light = frameLight();
+    const bool lightHeld = light == mv.lastLight;
+    mv.lastLight = light;
+    if (signature_ != mv.built || light != mv.builtLight) {
         // A new set is built once it has held for a frame, so a frame that changes it (a zoom
         // switching a prop's level) does not pay for a rebuild each time.
-        if (signature_ != mv.pending) {
+        if (signature_ != mv.pending || !lightHeld) {
             mv.pending = signature_;
             return;
         }
-        buildMerged(mv);
+        buildMerged(mv, light);
         mv.built = signature_;
+        mv.builtLight = light;
     }
-    if (!mv.batch.mesh) return;
+    if (!mv.mesh) return;
     // The merged instances leave their batches' lists.
     for (Batch& b : batches_) b.part.clear();
     std::vector<char>& take = mergedTake_;
@@ -113,14 +125,13 @@ void GlRenderer::mergeStill(const View& view, List list) {
         if (any)
             std::erase_if(seen, [&](const Seen& s) { return take[static_cast<std::size_t>(s.index)] != 0; });
     }
-    mv.batch.lists[list].assign(1, Seen{0, 0, candidates_.front().seen.near, candidates_.front().seen.depth, false});
-    merged_ = &mv.batch;
+    mv.viewProj = view.viewProj;
+    merged_ = &mv;
     mergedList_ = list;
 }
 
-// The candidates' vertices in world space, their colours in them, as one mesh and its one
-// plain instance.
-void GlRenderer::buildMerged(MergedView& mv) {
+// The candidates' vertices in world space, each with its colour lit, as one mesh.
+void GlRenderer::buildMerged(MergedView& mv, const SunLight& light) {
     std::vector<float> vertices;
     std::vector<std::uint32_t> indices;
     for (const Candidate& c : candidates_) {
@@ -131,42 +142,80 @@ void GlRenderer::buildMerged(MergedView& mv) {
         const glm::mat3 normal = glm::make_mat3(f + 16);
         const glm::vec4 color = glm::make_vec4(f + 25);
         const bool useVertexColor = f[33] > 0.5f;
-        const auto first = static_cast<std::uint32_t>(vertices.size() / kVertexFloats);
+        const auto first = static_cast<std::uint32_t>(vertices.size() / kLitVertexFloats);
         const Mesh& m = *level.source;
         for (std::size_t i = 0; i < m.positions.size(); ++i) {
             const glm::vec3 p = glm::vec3(model * glm::vec4(m.positions[i], 1));
             const glm::vec3 n = glm::normalize(normal * m.normal(i));
             const glm::vec4 vc = m.color(i);
             const glm::vec4 base = color * (useVertexColor ? vc : glm::vec4(1));
-            vertices.insert(vertices.end(), {p.x, p.y, p.z, n.x, n.y, n.z, base.r, base.g, base.b, base.a});
+            const glm::vec3 lit = light.lit(glm::vec3(base), n);
+            vertices.insert(vertices.end(), {p.x, p.y, p.z, lit.r, lit.g, lit.b, base.a});
         }
         for (std::uint32_t index : m.indices) indices.push_back(first + index);
     }
-    if (mv.batch.mesh) {
-        freeMesh(*mv.batch.mesh);
-        delete mv.batch.mesh;
-        mv.batch.mesh = nullptr;
+    if (mv.mesh) {
+        freeMesh(*mv.mesh);
+        delete mv.mesh;
+        mv.mesh = nullptr;
     }
     if (indices.empty()) return;
-    mv.batch.mesh = makeGpuMesh(vertices, indices);
-    mv.batch.faces = Faces::Front;
-    mv.batch.count = 1;
-    mv.batch.visible.assign(1, {});
-    // One instance: no transform, white, lit, its vertex colours its own.
-    const glm::mat4 identity(1);
-    const glm::mat3 identity3(1);
-    mv.batch.instances.assign(glm::value_ptr(identity), glm::value_ptr(identity) + 16);
-    mv.batch.instances.insert(mv.batch.instances.end(), glm::value_ptr(identity3), glm::value_ptr(identity3) + 9);
-    mv.batch.instances.insert(mv.batch.instances.end(), {1, 1, 1, 1, 0, 0, 0, 1, 1});
+    shareCorners(vertices, indices, kLitVertexFloats);
+    mv.mesh = makeLitMesh(vertices, indices);
+}
+
+// A mesh of lit vertices (position, colour) for the plain program.
+GlRenderer::GpuMesh* GlRenderer::makeLitMesh(const std::vector<float>& vertices, const std::vector<std::uint32_t>& indices) {
+    auto* m = new GpuMesh;
+    m->indexCount = static_cast<int>(indices.size());
+    gl::GenVertexArrays(1, &m->vao);
+    gl::GenBuffers(1, &m->vertexBuffer);
+    gl::GenBuffers(1, &m->indexBuffer);
+    gl::BindVertexArray(m->vao);
+    gl::BindBuffer(GL_ARRAY_BUFFER, m->vertexBuffer);
+    gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)), vertices.data(), GL_STATIC_DRAW);
+    const GLsizei stride = kLitVertexFloats * sizeof(float);
+    gl::EnableVertexAttribArray(0);
+    gl::VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
+    gl::EnableVertexAttribArray(2);
+    gl::VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+    gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m->indexBuffer);
+    gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)), indices.data(),
+                   GL_STATIC_DRAW);
+    gl::BindVertexArray(0);
+    return m;
+}
+
+// The merged mesh, by the control layer's solid program: it places a vertex by one matrix
+// and fades its colour as the mesh program does, and nothing else. The layer sets that
+// program's matrix again before it draws.
+void GlRenderer::drawMerged(const MergedView& mv) {
+    gl::Disable(GL_BLEND);
+    gl::Enable(GL_CULL_FACE);
+    gl::CullFace(GL_BACK);
+    gl::FrontFace(flipY_ ? GL_CW : GL_CCW);
+    gl::UseProgram(solidProgram_);
+    gl::UniformMatrix4fv(uSolidProjection_, 1, GL_FALSE, glm::value_ptr(mv.viewProj));
+    gl::BindVertexArray(mv.mesh->vao);
+    gl::DrawElementsInstanced(GL_TRIANGLES, mv.mesh->indexCount, GL_UNSIGNED_INT, nullptr, 1);
+    ++drawCalls_;
+    if (flushEveryDraws_ && drawCalls_ % flushEveryDraws_ == 0) gl::Flush();
+    meshTriangles_ += mv.mesh->indexCount / 3;
+    gl::UseProgram(meshProgram_);
+}
+
+// The light collectScene took from the scene this frame.
+SunLight GlRenderer::frameLight() const {
+    return {glm::make_vec3(lightDir_), glm::make_vec3(lightColor_), glm::make_vec3(ambient_), glm::make_vec3(groundAmbient_)};
 }
 
 // The merged meshes of cameras no longer drawn (a scene loaded over) go.
 void GlRenderer::pruneMerged() {
     std::erase_if(mergedViews_, [&](auto& kv) {
         if (kv.second.frame == renderFrame_) return false;
-        if (kv.second.batch.mesh) {
-            freeMesh(*kv.second.batch.mesh);
-            delete kv.second.batch.mesh;
+        if (kv.second.mesh) {
+            freeMesh(*kv.second.mesh);
+            delete kv.second.mesh;
         }
         return true;
     });
@@ -174,9 +223,9 @@ void GlRenderer::pruneMerged() {
 
 void GlRenderer::releaseMerged() {
     for (auto& [camera, mv] : mergedViews_)
-        if (mv.batch.mesh) {
-            freeMesh(*mv.batch.mesh);
-            delete mv.batch.mesh;
+        if (mv.mesh) {
+            freeMesh(*mv.mesh);
+            delete mv.mesh;
         }
     mergedViews_.clear();
     merged_ = nullptr;

@@ -219,10 +219,7 @@ void GlRenderer::drawLists(List list, bool opaque, bool rest) {
         if (pass == 3) endPass(Pass::Views);
         if (pass == 0 || pass == 2) nearestFirst(nearestOf_);
         if (pass == 1) nearestFirst(backdropOf_);
-        if (pass == 0 && merged_ && mergedList_ == list) {
-            gl::Disable(GL_BLEND);
-            drawInstances(*merged_, merged_->lists[list]);
-        }
+        if (pass == 0 && merged_ && mergedList_ == list) drawMerged(*merged_);
         for (std::size_t i : drawOrder_) {
             Batch& b = batches_[i];
             if ((pass == 3) != b.highlight || (pass < 3 && (pass == 2) != b.blended)) continue;

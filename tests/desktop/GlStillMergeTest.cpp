@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -43,6 +44,17 @@ protected:
     }
     static int differingPixels(const Frame& a, const Frame& b) {
         return OffscreenSuite::differingPixels(a.pixels, b.pixels);
+    }
+    // Pixels where two pictures differ by more than one level in a colour channel.
+    static int pixelsOverOneLevel(const Frame& a, const Frame& b) {
+        int n = 0;
+        for (std::size_t i = 0; i + 3 < a.pixels.size() && i + 3 < b.pixels.size(); i += 4)
+            for (std::size_t c = 0; c < 3; ++c)
+                if (std::abs(a.pixels[i + c] - b.pixels[i + c]) > 1) {
+                    ++n;
+                    break;
+                }
+        return n;
     }
 };
 
@@ -103,6 +115,52 @@ TEST_F(GlStillMergeTest, StagesLookTheSameMergedAndChangesShow) {
             };
             ASSERT_EQ(engine::runScript(*script, options, hooks), 0);
         }
+}
+
+// The merged props carry their colours lit: to within a level of a channel the colours the
+// mesh program lights them with, under the start fade and in play, and lit again when the
+// sun turns (each stage sets its own).
+TEST_F(GlStillMergeTest, MergedColoursAreTheLitOnesAndFollowTheSun) {
+    struct Case {
+        bool forest;
+        int stage;
+        const char* moment;  // the script after the stage's prefs
+    };
+    const Case cases[] = {
+        {true, 2, "wait 1\n"},     // the start fade over the views
+        {false, 4, "wait 4.5\n"},  // in play
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.forest ? "forest" : "sea") + std::to_string(c.stage) + " " + c.moment);
+        std::string why;
+        auto script = engine::parseRunnerScript(
+            "prefs stage[" + std::to_string(c.stage) + "] " + std::to_string(c.stage) + "\n" + c.moment, why);
+        ASSERT_TRUE(script) << why;
+        test::TempDir data;
+        engine::RunnerOptions options;
+        options.assetsDir = SPOTFAKE_SOURCE_ASSETS;
+        options.dataDir = data.path;
+        options.scene = c.forest ? "F_Stage1(Test)" : "Sea_Stage(Test)";
+        options.logFile = "/dev/null";
+        options.screenWidth = kW;
+        options.screenHeight = kH;
+        engine::RunnerHooks hooks;
+        hooks.finished = [&](engine::Engine& e) {
+            const Frame whole = draw(e, false), merged = draw(e, true);
+            ASSERT_LT(merged.drawCalls, whole.drawCalls / 2) << "the still props merged";
+            // Edges may round a pixel the other way: the corners are placed on the CPU.
+            EXPECT_LE(pixelsOverOneLevel(whole, merged), 12);
+            auto lights = e.scene().componentsOfType<engine::Light>();
+            ASSERT_FALSE(lights.empty());
+            engine::Transform& sun = lights.front()->transform();
+            sun.setLocalEulerAngles(sun.localEulerAngles() + glm::vec3(25, 70, 0));
+            const Frame turned = draw(e, true), turnedWhole = draw(e, false);
+            EXPECT_LT(turned.drawCalls, turnedWhole.drawCalls / 2) << "merged again under the new light";
+            EXPECT_LE(pixelsOverOneLevel(turnedWhole, turned), 12);
+            EXPECT_GT(pixelsOverOneLevel(turned, merged), 1000) << "the turned sun shows";
+        };
+        ASSERT_EQ(engine::runScript(*script, options, hooks), 0);
+    }
 }
 
 }  // namespace
