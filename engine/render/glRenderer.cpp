@@ -462,7 +462,7 @@ void GlRenderer::collectScene(Context& engine) {
         auto [it, fresh] = batchIndex_.try_emplace({mesh, faces, highlight, blended}, batches_.size());
         if (fresh)
             batches_.push_back(
-                Batch{mesh, faces, highlight, blended, {}, {}, std::vector<std::vector<float>>(mesh->levelCount()), 0, {}});
+                Batch{mesh, faces, highlight, blended, {}, {}, std::vector<std::vector<float>>(mesh->levelCount()), 0, {}, {}, {}});
         Batch& b = batches_[it->second];
         glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(model)));
         const float* m = glm::value_ptr(model);

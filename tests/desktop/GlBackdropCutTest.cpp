@@ -103,9 +103,15 @@ TEST_F(GlBackdropCutTest, CutBackdropsLookLikeWholeOnesFromEveryView) {
                 const auto b = picture(cut);
                 EXPECT_LE(differingPixels(a, b), 2);
                 // Zoomed in the island fills the view; farther out the sky shows round it.
-                if (v.size == 5 && v.pan == 0) EXPECT_EQ(skyPixels(b), 0);
-                if (v.size >= 20) EXPECT_GT(skyPixels(b), 0);
-                if (v.pan == 0 && v.size <= 10.9f) EXPECT_LT(skyPixels(b), kW * kH / 4);
+                if (v.size == 5 && v.pan == 0) {
+                    EXPECT_EQ(skyPixels(b), 0);
+                }
+                if (v.size >= 20) {
+                    EXPECT_GT(skyPixels(b), 0);
+                }
+                if (v.pan == 0 && v.size <= 10.9f) {
+                    EXPECT_LT(skyPixels(b), kW * kH / 4);
+                }
             }
     }
 }
