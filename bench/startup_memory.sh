@@ -2,7 +2,9 @@
 # Start to first frame and peak memory of a stage, with the real renderer on SDL's offscreen
 # driver (`spotfake shot`): RUNS runs each, min and median.
 #   start:  from just before the process starts to the end of its first drawn frame
-#           (forest stage 1, 1280x720, the frame finished by the driver)
+#           (forest stage 1, 1280x720, the frame finished by the driver), beside the bare C
+#           program's (bench/bare_context.c), for a first start (Mesa's shader cache empty)
+#           and a later one (the cache filled by an earlier start), each with a cache of its own
 #   memory: peak resident set of a shot after SECONDS of play (forest stage 1, 1280x720),
 #           and of a shot after a tenth of that (the two differ when frames leak); and, as the
 #           floor a stage stands on, of the almost empty EngineDemo scene (a camera, a light, a
@@ -11,6 +13,9 @@
 #           (bench/bare_context.c), mapping by mapping (/proc/PID/smaps): the game's binary, each
 #           library, the heap and anonymous memory (Mesa's textures, buffers and compiled
 #           shaders, and ours), the largest differences first
+#   heap:   where heaptrack is installed, the stage's heap at its peak by what asked for it (the
+#           innermost function of the game's own code on each allocation's stack: Mesa's
+#           allocations go under the renderer call that made them), the largest first
 #   bench/startup_memory.sh [BUILD_DIR] [RUNS] [SECONDS]
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -27,18 +32,48 @@ summary() {  # NAME UNIT, values on standard input
     END { printf "%s: min %.1f %s, median %.1f %s (%d runs)\n", name, v[1], unit, v[int((NR + 1) / 2)], unit, NR }'
 }
 
-for ((i = 0; i < runs; i++)); do
-  rm -rf "$work/data"
+# Mesa keeps what it compiles for a draw's program and state in its shader cache on disk
+# (~/.cache/mesa_shader_cache), so a start finds either nothing there (a new player's first
+# start, the cost of every program and state the first frame draws with) or all of it (a later
+# start, what loading it costs). Both are measured with a cache of their own, never the
+# user's: emptied before each first start, filled by one start before the later ones.
+first_frame_ms() {  # CACHE_DIR COMMAND...: start to first frame of COMMAND (--first-frame-time)
+  local cache="$1"; shift
+  local start first
   start=$(date +%s.%N)
-  first=$("$spotfake" shot "$work/first.png" --stage forest:1 --screen 1280x720 --data-dir "$work/data" \
-            --first-frame-time 2>&1 >/dev/null | sed -n 's/^first frame at //p')
+  first=$(MESA_SHADER_CACHE_DIR="$cache" "$@" --first-frame-time 2>&1 >/dev/null | sed -n 's/^first frame at //p')
   echo "($first - $start) * 1000" | bc -l
-done | summary "start to first frame" ms
-for ((i = 0; i < runs; i++)); do
-  start=$(date +%s.%N)
-  first=$("$build/bench/spotfake_bare_context" 1280 720 --first-frame-time 2>&1 >/dev/null | sed -n 's/^first frame at //p')
-  echo "($first - $start) * 1000" | bc -l
-done | summary "start to first frame of the bare C program with the same context (the floor)" ms
+}
+game_start=("$spotfake" shot "$work/first.png" --stage forest:1 --screen 1280x720 --data-dir "$work/data")
+bare_start=("$build/bench/spotfake_bare_context" 1280 720)
+: >"$work/starts"
+for cache in first later; do
+  for ((i = 0; i < runs; i++)); do
+    # The game and its floor in turns, so that both see the machine alike.
+    for who in game bare; do
+      rm -rf "$work/data"
+      if [ "$cache" = first ] || [ "$i" = 0 ]; then
+        rm -rf "$work/cache-$who"
+        mkdir -p "$work/cache-$who"
+      fi
+      if [ "$cache" = later ] && [ "$i" = 0 ]; then  # fills the cache
+        if [ "$who" = game ]; then first_frame_ms "$work/cache-$who" "${game_start[@]}" >/dev/null
+        else first_frame_ms "$work/cache-$who" "${bare_start[@]}" >/dev/null; fi
+        rm -rf "$work/data"
+      fi
+      if [ "$who" = game ]; then ms=$(first_frame_ms "$work/cache-$who" "${game_start[@]}")
+      else ms=$(first_frame_ms "$work/cache-$who" "${bare_start[@]}"); fi
+      echo "$cache $who $ms" >>"$work/starts"
+    done
+  done
+done
+for cache in first later; do
+  label="a later start (the shader cache filled)"
+  [ "$cache" = first ] && label="a first start (the shader cache empty)"
+  awk -v c="$cache" '$1 == c && $2 == "game" { print $3 }' "$work/starts" | summary "start to first frame, $label" ms
+  awk -v c="$cache" '$1 == c && $2 == "bare" { print $3 }' "$work/starts" |
+    summary "  the bare C program with the same context (the floor), $label" ms
+done
 
 for play in "$(echo "$seconds / 10" | bc -l)" "$seconds"; do
   printf 'wait %s\n' "$play" >"$work/script.txt"
@@ -108,4 +143,34 @@ for k, v in sorted(diff.items(), key=lambda kv: -abs(kv[1])):
     if abs(v) >= 256:
         print("  %+7.1f MB  %s" % (v / 1024, k))
 PY
+fi
+
+# The heap at its peak by the game's own function that asked for it, from heaptrack.
+if command -v heaptrack >/dev/null && command -v heaptrack_print >/dev/null; then
+  rm -rf "$work/data"
+  heaptrack -o "$work/heap" "$spotfake" shot "$work/play.png" --stage forest:1 --screen 1280x720 \
+    --data-dir "$work/data" --script "$work/script.txt" >/dev/null 2>&1 || true
+  trace=$(ls "$work"/heap*.zst 2>/dev/null | head -1)
+  if [ -n "$trace" ]; then
+    heaptrack_print -f "$trace" --print-peaks 0 --print-allocators 0 --print-temporary 0 --print-leaks 0 \
+      --print-flamegraph "$work/heap.stacks" --flamegraph-cost-type peak >/dev/null 2>&1 || true
+    python3 - "$work/heap.stacks" <<'PY'
+import collections, sys
+total, by = 0, collections.Counter()
+for line in open(sys.argv[1]):
+    stack, _, cost = line.rstrip("\n").rpartition(" ")
+    if not cost.isdigit():
+        continue
+    total += int(cost)
+    who = "(outside the game's code)"
+    for frame in reversed(stack.split(";")):
+        if "engine::" in frame or "spotfake::" in frame or "nlohmann" in frame or "tinygltf" in frame:
+            who = frame.split("(")[0][:70]
+            break
+    by[who] += int(cost)
+print("heap at its peak: %.1f MB, by the game's function that asked for it" % (total / 1e6))
+for who, cost in by.most_common(14):
+    print("  %6.2f MB  %s" % (cost / 1e6, who))
+PY
+  fi
 fi

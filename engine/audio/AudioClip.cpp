@@ -234,7 +234,7 @@ std::shared_ptr<AudioClip> AudioClip::loadOgg(const std::filesystem::path& file,
     std::vector<std::uint8_t> bytes;
     if (!readAssetFile(file, kMaxSoundFileBytes, bytes, why)) return nullptr;
     vorbis::Decoded decoded;
-    if (!vorbis::decode(bytes, decoded, why)) {
+    if (!vorbis::decode(bytes, decoded, why, kEncodedAbove)) {
         why = file.filename().string() + ": " + why;
         return nullptr;
     }
@@ -242,8 +242,22 @@ std::shared_ptr<AudioClip> AudioClip::loadOgg(const std::filesystem::path& file,
     clip->name = file.stem().string();
     clip->sampleRate = decoded.sampleRate;
     clip->channels = decoded.channels;
-    clip->samples = std::move(decoded.samples);
+    if (decoded.samples.empty()) {
+        clip->encoded = std::move(bytes);
+        clip->encoded.shrink_to_fit();
+        clip->encodedFrames = decoded.frames;
+    } else {
+        clip->samples = std::move(decoded.samples);
+    }
     return clip;
+}
+
+std::vector<float> AudioClip::decodedSamples() const {
+    if (!isEncoded()) return samples;
+    vorbis::Decoded decoded;
+    std::string why;
+    if (!vorbis::decode(encoded, decoded, why)) return {};
+    return std::move(decoded.samples);
 }
 
 std::shared_ptr<AudioClip> AudioClip::load(const std::filesystem::path& stem, std::string& why) {

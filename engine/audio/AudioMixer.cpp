@@ -2,6 +2,7 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/audio/ClipReader.h"
 
 #include <algorithm>
 #include <cmath>
@@ -102,6 +103,7 @@ void AudioMixer::mix(float* out, int frames) {
     for (Voice& v : voices_) {
         if (v.finished) continue;
         const AudioClip& clip = *v.clip;
+        if (clip.isEncoded() && !v.reader) v.reader = std::make_shared<ClipReader>(v.clip);
         const std::size_t length = clip.frames();
         const int channels = clip.channels;
         const double stride = static_cast<double>(clip.sampleRate) / kOutputRate;
@@ -114,7 +116,8 @@ void AudioMixer::mix(float* out, int frames) {
                 }
                 v.position = std::fmod(v.position, static_cast<double>(length));
             }
-            const float* frame = clip.samples.data() + static_cast<std::size_t>(v.position) * channels;
+            const float* frame = clip.isEncoded() ? v.reader->frame(static_cast<std::size_t>(v.position))
+                                                  : clip.samples.data() + static_cast<std::size_t>(v.position) * channels;
             float left = frame[0];
             float right = channels > 1 ? frame[1] : left;  // mono to both sides
             out[2 * f] += left * gain;

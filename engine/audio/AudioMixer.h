@@ -19,6 +19,7 @@ namespace engine {
 
 class AudioClip;
 class AudioSource;
+class ClipReader;
 
 struct Voice {
     int id = 0;
@@ -30,6 +31,7 @@ struct Voice {
     float volume = 1;       // the source's volume, copied by the main thread
     float volumeScale = 1;  // a one-shot's own scale
     bool finished = false;  // set by the device thread at the clip's end; dropped by advance()
+    std::shared_ptr<ClipReader> reader;  // an encoded clip's, made by the device thread as it first mixes the voice
 };
 
 class AudioMixer {

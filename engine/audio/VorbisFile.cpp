@@ -26,19 +26,16 @@ namespace {
 // Samples a byte of a stream decodes to, at most, for reserving room: Vorbis at its lowest
 // rates packs some 40 samples a byte; a stream that holds more still decodes, growing as it goes.
 constexpr std::size_t kMaxSamplesPerByte = 64;
+constexpr int kChunkFrames = 4096;
 }  // namespace
 
-bool decode(const std::vector<std::uint8_t>& bytes, Decoded& out, std::string& why) {
-    if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT_MAX)) {
-        why = bytes.empty() ? "an empty file" : "too large a file";
-        return false;
-    }
-    // The decoder trusts the lengths it reads: the file's structure is checked first.
-    OggSummary summary;
-    if (!checkOggVorbis(bytes, summary, why)) {
-        why = "not an Ogg Vorbis stream that can be played (" + why + ")";
-        return false;
-    }
+Stream::~Stream() {
+    if (decoder_) stb_vorbis_close(decoder_);
+}
+
+bool Stream::open(const std::vector<std::uint8_t>& bytes, std::string& why) {
+    if (decoder_) stb_vorbis_close(decoder_);
+    decoder_ = nullptr;
     int error = 0;
     stb_vorbis* v = stb_vorbis_open_memory(bytes.data(), static_cast<int>(bytes.size()), &error, nullptr);
     if (!v) {
@@ -52,38 +49,72 @@ bool decode(const std::vector<std::uint8_t>& bytes, Decoded& out, std::string& w
               std::to_string(info.sample_rate) + " Hz)";
         return false;
     }
-    out.sampleRate = static_cast<int>(info.sample_rate);
-    out.channels = info.channels;
+    decoder_ = v;
+    channels_ = info.channels;
+    sampleRate_ = static_cast<int>(info.sample_rate);
+    return true;
+}
+
+int Stream::read(float* out, int frames) {
+    if (!decoder_ || frames <= 0) return 0;
+    const int got = std::max(0, stb_vorbis_get_samples_float_interleaved(decoder_, channels_, out, frames * channels_));
+    // A damaged stream can decode to NaN or infinity, which would poison the whole mix.
+    for (int i = 0; i < got * channels_; ++i)
+        if (!std::isfinite(out[i])) out[i] = 0;
+    return got;
+}
+
+void Stream::rewind() {
+    if (decoder_) stb_vorbis_seek_start(decoder_);
+}
+
+int Stream::error() const { return decoder_ ? stb_vorbis_get_error(decoder_) : 0; }
+
+bool decode(const std::vector<std::uint8_t>& bytes, Decoded& out, std::string& why, std::size_t keepUpTo) {
+    if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT_MAX)) {
+        why = bytes.empty() ? "an empty file" : "too large a file";
+        return false;
+    }
+    // The decoder trusts the lengths it reads: the file's structure is checked first.
+    OggSummary summary;
+    if (!checkOggVorbis(bytes, summary, why)) {
+        why = "not an Ogg Vorbis stream that can be played (" + why + ")";
+        return false;
+    }
+    Stream stream;
+    if (!stream.open(bytes, why)) return false;
+    const auto channels = static_cast<std::size_t>(stream.channels());
+    out.sampleRate = stream.sampleRate();
+    out.channels = stream.channels();
+    out.frames = 0;
     out.samples.clear();
     // Whole pages at a time, interleaved as they come; the stream's own end trims the tail,
     // so a loop keeps its exact length.
     // Never more than the stream's last page says it holds (and that is bounded).
-    const std::size_t limit = (static_cast<std::size_t>(summary.lastGranule) + 8192) * static_cast<std::size_t>(info.channels);
+    const std::size_t limit = (static_cast<std::size_t>(summary.lastGranule) + 8192) * channels;
+    const std::size_t claimed = static_cast<std::size_t>(summary.lastGranule) * channels;
+    const bool keep = claimed <= keepUpTo;
     // Room for the whole sound at once: grown chunk by chunk, the samples would be copied
     // at each doubling, the old and new blocks both held, and up to half the room left
     // spare. A damaged last page may claim far more than the file holds: no more is
     // reserved than a stream of its size could decode to.
-    const std::size_t claimed = static_cast<std::size_t>(summary.lastGranule) * static_cast<std::size_t>(info.channels);
-    out.samples.reserve(std::min(claimed, bytes.size() * kMaxSamplesPerByte));
-    float chunk[4096];
+    if (keep) out.samples.reserve(std::min(claimed, bytes.size() * kMaxSamplesPerByte));
+    float chunk[kChunkFrames * 2];
     for (;;) {
-        int frames = stb_vorbis_get_samples_float_interleaved(v, info.channels, chunk, 4096);
+        const int frames = stream.read(chunk, kChunkFrames);
         if (frames <= 0) break;
-        if (out.samples.size() + static_cast<std::size_t>(frames * info.channels) > limit) {
-            stb_vorbis_close(v);
+        if ((out.frames + static_cast<std::size_t>(frames)) * channels > limit) {
             out.samples.clear();
+            out.frames = 0;
             why = "more sound than the stream's last page says it holds";
             return false;
         }
-        // A damaged stream can decode to NaN or infinity, which would poison the whole mix.
-        for (int i = 0; i < frames * info.channels; ++i)
-            if (!std::isfinite(chunk[i])) chunk[i] = 0;
-        out.samples.insert(out.samples.end(), chunk, chunk + frames * info.channels);
+        out.frames += static_cast<std::size_t>(frames);
+        if (keep) out.samples.insert(out.samples.end(), chunk, chunk + static_cast<std::size_t>(frames) * channels);
     }
-    int bad = stb_vorbis_get_error(v);
-    stb_vorbis_close(v);
+    const int bad = stream.error();
     out.samples.shrink_to_fit();
-    if (out.samples.empty()) {
+    if (out.frames == 0) {
         why = "a stream with no sound in it (decoder error " + std::to_string(bad) + ")";
         return false;
     }

@@ -20,7 +20,7 @@ class Builder {
 public:
     std::uint32_t vertex(const glm::vec3& p, const glm::vec3& n) {
         mesh_.positions.push_back(p);
-        mesh_.normals.push_back(glm::normalize(n));
+        mesh_.vertexNormals.push_back(glm::normalize(n));
         return static_cast<std::uint32_t>(mesh_.positions.size() - 1);
     }
     // a, b, c with cross(b - a, c - a) along the outward normal; stored the other way round
@@ -51,6 +51,37 @@ public:
             // Angles grow from +X towards +Z, so cross(p[i], p[i + 1]) points down.
             if (up) triangle(centre, first + i + 1, first + i);
             else triangle(centre, first + i, first + i + 1);
+        }
+    }
+    // A round wall of `radius` from height `bottom` to `top`, facing out.
+    void side(float radius, float top, float bottom, int segments) {
+        std::uint32_t first = 0;
+        for (int s = 0; s <= segments; ++s) {
+            float a = 2 * kPi * static_cast<float>(s) / segments;
+            glm::vec3 n(std::cos(a), 0, std::sin(a));
+            std::uint32_t upper = vertex(n * radius + glm::vec3(0, top, 0), n);
+            vertex(n * radius + glm::vec3(0, bottom, 0), n);
+            if (s == 0) first = upper;
+        }
+        for (std::uint32_t s = 0; s < static_cast<std::uint32_t>(segments); ++s) {
+            std::uint32_t upper = first + 2 * s, lower = upper + 1;
+            quad(upper, upper + 2, lower + 2, lower);
+        }
+    }
+    // A flat ring at height y facing up, between the radii `inner` and `outer`.
+    void annulus(float y, float inner, float outer, int segments) {
+        const glm::vec3 n(0, 1, 0);
+        const std::uint32_t first = static_cast<std::uint32_t>(mesh_.positions.size());
+        for (int i = 0; i <= segments; ++i) {
+            float a = 2 * kPi * static_cast<float>(i) / segments;
+            glm::vec3 along(std::cos(a), 0, std::sin(a));
+            vertex(along * outer + glm::vec3(0, y, 0), n);
+            vertex(along * inner + glm::vec3(0, y, 0), n);
+        }
+        for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(segments); ++i) {
+            std::uint32_t out = first + 2 * i, in = out + 1;
+            // As the disc: angles grow from +X towards +Z, so the upward winding runs back.
+            quad(out, in, in + 2, out + 2);
         }
     }
     Mesh take() { return std::move(mesh_); }
@@ -98,20 +129,29 @@ Mesh sphere(int segments) {
 
 Mesh cylinder(int segments) {
     Builder b;
-    std::uint32_t first = 0;
-    for (int s = 0; s <= segments; ++s) {
-        float a = 2 * kPi * static_cast<float>(s) / segments;
-        glm::vec3 n(std::cos(a), 0, std::sin(a));
-        std::uint32_t top = b.vertex(n * 0.5f + glm::vec3(0, 0.5f, 0), n);
-        b.vertex(n * 0.5f - glm::vec3(0, 0.5f, 0), n);
-        if (s == 0) first = top;
-    }
-    for (std::uint32_t s = 0; s < static_cast<std::uint32_t>(segments); ++s) {
-        std::uint32_t top = first + 2 * s, bottom = top + 1;
-        b.quad(top, top + 2, bottom + 2, bottom);
-    }
+    b.side(0.5f, 0.5f, -0.5f, segments);
     b.disc(0.5f, 0.5f, true, segments);
     b.disc(-0.5f, 0.5f, false, segments);
+    return b.take();
+}
+
+// The side of a cylinder alone, open at both ends: an island's side, whose top lies under
+// the ground and whose bottom no camera looks at, so neither is rasterized for nothing.
+Mesh tube(int segments) {
+    Builder b;
+    b.side(0.5f, 0.5f, -0.5f, segments);
+    return b.take();
+}
+
+// A cylinder's top and side with a round hole through it: water around an island, where the
+// island would hide the middle of a whole disc. The hole keeps inside the island's side even
+// at a coarse level of an island's round side (8 segments: cos(pi / 8) of its radius).
+constexpr float kRingHole = 0.7f;
+
+Mesh ring(int segments) {
+    Builder b;
+    b.side(0.5f, 0.5f, -0.5f, segments);
+    b.annulus(0.5f, 0.5f * kRingHole, 0.5f, segments);
     return b.take();
 }
 
@@ -168,7 +208,7 @@ const std::map<std::string, Mesh>& primitives() {
     static const std::map<std::string, Mesh> all{
         {"box", box()},   {"sphere", withLevels(sphere)}, {"cylinder", withLevels(cylinder)},
         {"cone", withLevels(cone)}, {"plane", plane()},   {"quad", quad()},
-        {"disc", disc()},
+        {"disc", disc()}, {"tube", withLevels(tube)}, {"ring", withLevels(ring)},
     };
     return all;
 }
@@ -182,7 +222,7 @@ const Mesh* meshByName(const std::string& name) {
 }
 
 const std::vector<std::string>& primitiveMeshNames() {
-    static const std::vector<std::string> names{"box", "sphere", "cylinder", "cone", "plane", "quad", "disc"};
+    static const std::vector<std::string> names{"box", "sphere", "cylinder", "cone", "plane", "quad", "disc", "tube", "ring"};
     return names;
 }
 

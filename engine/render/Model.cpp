@@ -2,6 +2,8 @@
 
 #include "engine/core/AssetFile.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -125,6 +127,17 @@ bool readIndices(const tinygltf::Model& m, int index, std::vector<std::uint32_t>
     return true;
 }
 
+// A colour as bytes, each channel clamped to 0..1 as it is drawn: a channel the file holds as
+// a normalised byte comes back as the very byte.
+glm::u8vec4 colorBytes(const float* c) {
+    glm::u8vec4 out;
+    for (int k = 0; k < 4; ++k) {
+        const float v = c[k] > 0 ? std::min(c[k], 1.0f) : 0.0f;  // NaN too is 0
+        out[k] = static_cast<std::uint8_t>(std::lround(v * 255.0f));
+    }
+    return out;
+}
+
 // Appends one primitive's triangles to `mesh`; false with `why`.
 bool addPrimitive(const tinygltf::Model& m, const tinygltf::Primitive& prim, Mesh& mesh, std::string& why) {
     if (prim.mode != TINYGLTF_MODE_TRIANGLES && prim.mode != -1) {
@@ -190,8 +203,8 @@ bool addPrimitive(const tinygltf::Model& m, const tinygltf::Primitive& prim, Mes
                 const float* c = &col[idx[t + static_cast<std::size_t>(k)] * 4];
                 mesh.indices.push_back(static_cast<std::uint32_t>(mesh.positions.size()));
                 mesh.positions.push_back(p[k]);
-                mesh.normals.push_back(n);
-                mesh.colors.emplace_back(c[0], c[1], c[2], c[3]);
+                mesh.vertexNormals.push_back(n);
+                mesh.colorBytes.push_back(colorBytes(c));
             }
         }
         return true;
@@ -205,16 +218,16 @@ bool addPrimitive(const tinygltf::Model& m, const tinygltf::Primitive& prim, Mes
     for (std::uint32_t& r : remap)
         if (r != kUnused) r = kept++;
     mesh.positions.reserve(mesh.positions.size() + kept);
-    mesh.normals.reserve(mesh.normals.size() + kept);
-    mesh.colors.reserve(mesh.colors.size() + kept);
+    mesh.vertexNormals.reserve(mesh.vertexNormals.size() + kept);
+    mesh.colorBytes.reserve(mesh.colorBytes.size() + kept);
     for (std::size_t i = 0; i < count; ++i) {
         if (remap[i] == kUnused) continue;
         const float* p = &pos[i * 3];
         const float* n = &nrm[i * 3];
         mesh.positions.emplace_back(p[0], p[1], -p[2]);
         glm::vec3 normal(n[0], n[1], -n[2]);
-        mesh.normals.push_back(glm::length(normal) > 0 ? glm::normalize(normal) : glm::vec3(0, 1, 0));
-        mesh.colors.emplace_back(col[i * 4], col[i * 4 + 1], col[i * 4 + 2], col[i * 4 + 3]);
+        mesh.vertexNormals.push_back(glm::length(normal) > 0 ? glm::normalize(normal) : glm::vec3(0, 1, 0));
+        mesh.colorBytes.push_back(colorBytes(&col[i * 4]));
     }
     mesh.indices.reserve(mesh.indices.size() + idx.size());
     for (std::uint32_t i : idx) mesh.indices.push_back(base + remap[i]);
@@ -281,8 +294,10 @@ std::optional<Model> loadModel(const std::filesystem::path& file, std::vector<st
     for (std::size_t i = 0; i < doc.meshes.size(); ++i) {
         Mesh mesh;
         const auto& prims = doc.meshes[i].primitives;
+        bool allFlat = true;
         for (std::size_t p = 0; p < prims.size(); ++p) {
             std::string why;
+            if (prims[p].attributes.count("NORMAL")) allFlat = false;
             if (!addPrimitive(doc, prims[p], mesh, why)) {
                 errors.push_back(where + ": mesh " + std::to_string(i) + " primitive " + std::to_string(p) + ": " + why);
                 return std::nullopt;
@@ -294,8 +309,13 @@ std::optional<Model> loadModel(const std::filesystem::path& file, std::vector<st
         }
         // Kept for the whole run: no room spare.
         mesh.positions.shrink_to_fit();
-        mesh.normals.shrink_to_fit();
-        mesh.colors.shrink_to_fit();
+        if (allFlat) {  // one normal a triangle serves its three corners
+            mesh.faceNormals.reserve(mesh.vertexNormals.size() / 3);
+            for (std::size_t v = 0; v < mesh.vertexNormals.size(); v += 3) mesh.faceNormals.push_back(mesh.vertexNormals[v]);
+            mesh.vertexNormals = {};
+        }
+        mesh.vertexNormals.shrink_to_fit();
+        mesh.colorBytes.shrink_to_fit();
         mesh.indices.shrink_to_fit();
         model.lods.push_back(std::move(mesh));
     }

@@ -20,7 +20,7 @@ void Renderer::describeRenderer(TypeBuilder<C>& type) {
                           if (modelByName(ctx.engine().config().assetsDir, mesh, &errors)) return;
                           for (const std::string& e : errors)
                               if (e.find("cannot read") == std::string::npos) return ctx.errorMessage("model " + e);
-                          ctx.error("a mesh: box, sphere, cylinder, cone, plane, quad or disc, or a model of Models/", found);
+                          ctx.error("a mesh: box, sphere, cylinder, cone, plane, quad, disc, tube or ring, or a model of Models/", found);
                       })
         .field("materials", &Renderer::materials_);
 }

@@ -1,6 +1,6 @@
 // Renderer data: what the drawing code reads. The component's enabled flag is its visible
 // flag. Meshes are named: the primitives "box", "sphere", "cylinder", "cone", "plane",
-// "quad", "disc", or a model of Assets/Models.
+// "quad", "disc", "tube", "ring", or a model of Assets/Models.
 #pragma once
 
 #include "engine/core/Component.h"

@@ -133,33 +133,31 @@ precision highp float;
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
-layout(location = 3) in float aPage;
 uniform mat4 uProjection;
 out vec2 vUv;
 out vec4 vColor;
-out float vPage;
 void main() {
     gl_Position = uProjection * vec4(aPosition, 1.0);
     vUv = aUv;
     vColor = aColor;
-    vPage = aPage;
 }
 )";
 
-// The images (page 1, stored premultiplied) and see-through solid rects (page 2).
+// The images (page 1, stored premultiplied); the solid rects have a program of their own.
+// Its inputs are the text's, so that a software rasterizer builds one triangle set-up for
+// the two (it builds one for each set of inputs the first time it is drawn).
 const char* const kImageFragment = R"(#version 300 es
 precision mediump float;
 uniform sampler2D uImages;
 uniform vec4 uFade;  // the screen's fade: a colour c is drawn as c * uFade.a + uFade.rgb
 in vec2 vUv;
 in vec4 vColor;
-in float vPage;
 layout(location = 0) out vec4 fragColor;
 void main() {
     // No mipmaps: level 0, and no slopes to work out for choosing one.
     vec4 t = textureLod(uImages, vUv, 0.0);
     t.rgb = t.a > 0.0 ? t.rgb / t.a : vec3(0.0);
-    fragColor = vPage > 1.5 ? vColor : vColor * t;
+    fragColor = vColor * t;
     fragColor.rgb = fragColor.rgb * uFade.a + uFade.rgb;
 }
 )";

@@ -135,8 +135,8 @@ void GlRenderer::buildMerged(MergedView& mv) {
         const Mesh& m = *level.source;
         for (std::size_t i = 0; i < m.positions.size(); ++i) {
             const glm::vec3 p = glm::vec3(model * glm::vec4(m.positions[i], 1));
-            const glm::vec3 n = glm::normalize(normal * (i < m.normals.size() ? m.normals[i] : glm::vec3(0, 1, 0)));
-            const glm::vec4 vc = i < m.colors.size() ? clamp01(m.colors[i]) : glm::vec4(1);
+            const glm::vec3 n = glm::normalize(normal * m.normal(i));
+            const glm::vec4 vc = m.color(i);
             const glm::vec4 base = color * (useVertexColor ? vc : glm::vec4(1));
             vertices.insert(vertices.end(), {p.x, p.y, p.z, n.x, n.y, n.z, base.r, base.g, base.b, base.a});
         }

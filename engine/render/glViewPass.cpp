@@ -72,8 +72,8 @@ GlRenderer::GpuMesh* GlRenderer::uploadLevel(const Mesh& level) {
     vertices.reserve(level.positions.size() * kVertexFloats);
     for (std::size_t i = 0; i < level.positions.size(); ++i) {
         glm::vec3 p = level.positions[i];
-        glm::vec3 n = i < level.normals.size() ? level.normals[i] : glm::vec3(0, 1, 0);
-        glm::vec4 c = i < level.colors.size() ? clamp01(level.colors[i]) : glm::vec4(1);
+        glm::vec3 n = level.normal(i);
+        glm::vec4 c = level.color(i);
         vertices.insert(vertices.end(), {p.x, p.y, p.z, n.x, n.y, n.z, c.r, c.g, c.b, c.a});
     }
     GpuMesh* m = makeGpuMesh(vertices, level.indices);

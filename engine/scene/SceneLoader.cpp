@@ -3,6 +3,7 @@
 #include "engine/core/Context.h"
 #include "engine/core/Scene.h"
 #include "engine/scene/SceneJson.h"
+#include "engine/scene/TextDigest.h"
 #include "engine/core/TypeRegistry.h"
 
 #include <cstdio>
@@ -303,25 +304,27 @@ std::vector<LoadError> loadSceneJson(const nlohmann::json& doc, const std::strin
 
 namespace {
 
-// The last scene document read, with its text: a stage's clear loads its own scene again,
-// and parsing the file is a third of the load. Reused only for the very same text, so an
-// edited file (--watch) is always read afresh. One document is kept, a megabyte or two.
+// The last scene document read, with its text's digest: a stage's clear loads its own scene
+// again, and parsing the file is a third of the load. Reused only for the very same text (by
+// its size and 128-bit digest, not a copy of its few hundred KB), so an edited file (--watch)
+// is read afresh. One document is kept, a megabyte or two.
 std::shared_ptr<const nlohmann::json> parsedDocument(const std::filesystem::path& file, const std::string& text,
                                                      JsonTextError& bad) {
     static std::mutex mutex;
     static std::filesystem::path lastFile;
-    static std::string lastText;
+    static TextDigest lastText;
     static std::shared_ptr<const nlohmann::json> lastDoc;
+    const TextDigest digest = TextDigest::of(text);
     {
         std::lock_guard lock(mutex);
-        if (lastDoc && lastFile == file && lastText == text) return lastDoc;
+        if (lastDoc && lastFile == file && lastText == digest) return lastDoc;
     }
     auto doc = parseStrictJson(text, bad);
     if (!doc) return nullptr;
     auto kept = std::make_shared<const nlohmann::json>(std::move(*doc));
     std::lock_guard lock(mutex);
     lastFile = file;
-    lastText = text;
+    lastText = digest;
     lastDoc = kept;
     return kept;
 }

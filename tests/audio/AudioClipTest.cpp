@@ -237,8 +237,10 @@ TEST(AudioClipOgg, GameSoundsDecodeToTheirSynthesisedLength) {
         EXPECT_EQ(clip->sampleRate, 22050);
         EXPECT_EQ(clip->channels, 1);
         EXPECT_EQ(clip->frames(), c.frames);
+        const auto samples = clip->decodedSamples();
+        EXPECT_EQ(samples.size(), c.frames);
         float peak = 0;
-        for (float v : clip->samples) peak = std::max(peak, std::abs(v));
+        for (float v : samples) peak = std::max(peak, std::abs(v));
         EXPECT_GT(peak, 0.3f);
         EXPECT_LE(peak, 1.0f);
     }

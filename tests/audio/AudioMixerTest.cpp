@@ -4,6 +4,8 @@
 #include "audio/AudioRun.h"
 
 #include <atomic>
+#include <cmath>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -100,6 +102,42 @@ TEST_F(AudioMixerTest, StepsThroughClipsOfOtherRatesAndChannelLayouts) {
     source("Stereo", makeClip({0.25f, -0.25f, 0.9f, 0.5f, -0.5f, 0.9f}, 3)).play();
     out = mix(2);
     EXPECT_EQ(out, (std::vector<float>{0.25f, -0.25f, 0.5f, -0.5f}));
+}
+
+// A long tune stays encoded and is decoded as it plays: what the device gets is, sample for
+// sample, what the same tune held as floats gives, through the loop's wrap and with a second
+// voice of the same tune started later.
+TEST_F(AudioMixerTest, AnEncodedTuneSoundsExactlyLikeItsDecodedSamples) {
+    std::string why;
+    auto tune = AudioClip::load(std::filesystem::path(SPOTFAKE_SOURCE_ASSETS) / "Sounds" / "menu_music", why);
+    ASSERT_TRUE(tune) << why;
+    ASSERT_TRUE(tune->isEncoded());
+    EXPECT_TRUE(tune->samples.empty());
+    EXPECT_LT(tune->encoded.size(), tune->frames() * sizeof(float) / 8);
+    auto floats = makeClip(tune->decodedSamples(), tune->channels, tune->sampleRate);
+    ASSERT_EQ(floats->frames(), tune->frames());
+    // Two output frames a clip frame: past the wrap after 2 * frames output frames.
+    const std::size_t total = 2 * tune->frames() + 30000;
+    auto pull = [&](std::shared_ptr<AudioClip> clip, const char* name) {
+        auto& first = source(std::string(name) + " first", clip, 0.5f, true);
+        first.play();
+        std::vector<float> heard;
+        for (std::size_t done = 0; done < total; done += 1024) {
+            if (done == 8192) source(std::string(name) + " second", clip, 0.25f, true).play();
+            auto block = mix(1024);
+            heard.insert(heard.end(), block.begin(), block.end());
+        }
+        mixer.stopSource(first, true);
+        mixer.stopSource(*e.scene().find(std::string(name) + " second")->getComponent<AudioSource>(), true);
+        return heard;
+    };
+    const auto fromFloats = pull(floats, "floats");
+    const auto fromEncoded = pull(tune, "encoded");
+    ASSERT_EQ(fromEncoded.size(), fromFloats.size());
+    for (std::size_t i = 0; i < fromFloats.size(); ++i) ASSERT_EQ(fromEncoded[i], fromFloats[i]) << "sample " << i;
+    float peak = 0;
+    for (float v : fromFloats) peak = std::max(peak, std::abs(v));
+    EXPECT_GT(peak, 0.1f);
 }
 
 TEST_F(AudioMixerTest, OneShotPlaysOnTopAndOutlivesARestart) {

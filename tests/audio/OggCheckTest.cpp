@@ -60,7 +60,9 @@ TEST(OggCheck, DamagedFilesAreRefusedNamingTheFile) {
             std::string why;
             EXPECT_EQ(engine::AudioClip::loadOgg(dir.path / "click.ogg", why), nullptr);
             EXPECT_EQ(why.rfind("click.ogg: ", 0), 0u) << why;
-            if (fixed) EXPECT_NE(why.find(c.reason), std::string::npos) << why;
+            if (fixed) {
+                EXPECT_NE(why.find(c.reason), std::string::npos) << why;
+            }
         }
     }
 }

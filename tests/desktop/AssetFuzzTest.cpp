@@ -107,7 +107,7 @@ TEST_F(AssetFuzz, DamagedSoundsDecodeWholeOrAreRefusedNamingTheFile) {
             continue;
         }
         EXPECT_LE(clip->frames(), engine::vorbis::kMaxSoundFrames + 8192);
-        for (float s : clip->samples) ASSERT_TRUE(std::isfinite(s));
+        for (float s : clip->decodedSamples()) ASSERT_TRUE(std::isfinite(s));
     }
 }
 

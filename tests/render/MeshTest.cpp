@@ -22,7 +22,7 @@ struct Expected {
 const Expected kPrimitives[] = {
     {"box", {1, 1, 1}, true},      {"sphere", {1, 1, 1}, true}, {"cylinder", {1, 1, 1}, true},
     {"cone", {1, 1, 1}, true},     {"plane", {10, 0, 10}, false}, {"quad", {1, 1, 0}, false},
-    {"disc", {1, 0, 1}, false},
+    {"disc", {1, 0, 1}, false},    {"tube", {1, 1, 1}, true},     {"ring", {1, 1, 1}, true},
 };
 
 }  // namespace
@@ -33,7 +33,7 @@ TEST(PrimitiveMeshes, TrianglesAndNormalsAgree) {
         for (int level = 0; level < meshByName(p.name)->levelCount(); ++level) {
             SCOPED_TRACE(std::string(p.name) + " level " + std::to_string(level));
             const Mesh* m = &meshByName(p.name)->level(level);
-            ASSERT_EQ(m->positions.size(), m->normals.size());
+            ASSERT_EQ(m->positions.size(), m->vertexNormals.size());
             ASSERT_FALSE(m->indices.empty());
             ASSERT_EQ(m->indices.size() % 3, 0u);
 
@@ -41,9 +41,9 @@ TEST(PrimitiveMeshes, TrianglesAndNormalsAgree) {
             for (std::size_t i = 0; i < m->positions.size(); ++i) {
                 lo = glm::min(lo, m->positions[i]);
                 hi = glm::max(hi, m->positions[i]);
-                EXPECT_NEAR(glm::length(m->normals[i]), 1, 1e-5f);
+                EXPECT_NEAR(glm::length(m->vertexNormals[i]), 1, 1e-5f);
                 if (p.closed) {
-                    EXPECT_GT(glm::dot(m->normals[i], m->positions[i]), 0) << "vertex " << i;
+                    EXPECT_GT(glm::dot(m->vertexNormals[i], m->positions[i]), 0) << "vertex " << i;
                 }
             }
             for (int a = 0; a < 3; ++a) {
@@ -59,7 +59,7 @@ TEST(PrimitiveMeshes, TrianglesAndNormalsAgree) {
                 ASSERT_GT(glm::length(cross), 1e-6f) << "degenerate triangle " << t / 3;
                 // Front faces are counter-clockwise on screen: in left-handed coordinates the
                 // winding's cross product points against the face's normals.
-                glm::vec3 n = m->normals[i0] + m->normals[i1] + m->normals[i2];
+                glm::vec3 n = m->vertexNormals[i0] + m->vertexNormals[i1] + m->vertexNormals[i2];
                 EXPECT_LT(glm::dot(cross, n), 0) << "triangle " << t / 3;
             }
         }
@@ -70,7 +70,7 @@ TEST(PrimitiveMeshes, TrianglesAndNormalsAgree) {
 // size its level serves, its outline departs from the true circle by under a pixel: a
 // level switch while zooming moves no edge by more than that.
 TEST(PrimitiveMeshes, LevelsOfDetailGetCoarserWithinAPixelOfTheShape) {
-    for (const char* name : {"sphere", "cylinder", "cone"}) {
+    for (const char* name : {"sphere", "cylinder", "cone", "tube", "ring"}) {
         const Mesh* finest = meshByName(name);
         ASSERT_GT(finest->levelCount(), 1) << name;
         std::size_t previous = SIZE_MAX;

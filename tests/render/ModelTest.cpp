@@ -87,8 +87,8 @@ TEST_F(ModelFiles, MeshesAreLevelsOfDetailWithColoursAndZTurnedToTheEngines) {
     ASSERT_EQ(mesh.positions.size(), 3u);
     // glTF's +Z is the engine's -Z: positions and normals alike.
     EXPECT_EQ(mesh.positions[2], glm::vec3(0, 1, -2));
-    EXPECT_EQ(mesh.normals[0], glm::vec3(0, 0, 1));
-    EXPECT_EQ(mesh.colors[1], glm::vec4(0, 1, 0, 1));
+    EXPECT_EQ(mesh.normal(0), glm::vec3(0, 0, 1));
+    EXPECT_EQ(mesh.color(1), glm::vec4(0, 1, 0, 1));
     EXPECT_EQ(mesh.indices, (std::vector<std::uint32_t>{0, 1, 2}));
     EXPECT_EQ(m->boundsMin, glm::vec3(0, 0, -2));
     EXPECT_EQ(m->boundsMax, glm::vec3(1, 1, 0));
@@ -103,11 +103,77 @@ TEST_F(ModelFiles, WithoutNormalsEachFaceIsFlatAndFacesItsFront) {
     auto m = loadModel(assets / "Models" / "flat.glb", errors);
     ASSERT_TRUE(m) << errors.at(0);
     const Mesh& mesh = m->lods[0];
-    ASSERT_EQ(mesh.normals.size(), 3u);
+    ASSERT_EQ(mesh.positions.size(), 3u);
+    EXPECT_EQ(mesh.faceNormals.size(), 1u);  // one a triangle, for its three corners
     // glTF's front-face normal, cross(b - a, c - a) = (0, -2, 1), with its Z turned.
     const glm::vec3 want = glm::normalize(glm::vec3(0, -2, -1));
-    for (const glm::vec3& n : mesh.normals) EXPECT_NEAR(glm::distance(n, want), 0, 1e-6f);
-    EXPECT_EQ(mesh.colors[2], glm::vec4(0, 0, 1, 1));
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(glm::distance(mesh.normal(i), want), 0, 1e-6f) << i;
+    EXPECT_EQ(mesh.color(2), glm::vec4(0, 0, 1, 1));
+}
+
+// A mesh of flat and smooth primitives together keeps a normal a vertex, each its own, in
+// either order.
+TEST_F(ModelFiles, FlatAndSmoothPrimitivesInOneMeshKeepEachTheirNormals) {
+    const glm::vec3 smooth(0, 0, 1), flat = glm::normalize(glm::vec3(0, -2, -1));
+    for (bool flatFirst : {false, true}) {
+        SCOPED_TRACE(flatFirst);
+        Triangle t;
+        json flatPrimitive = Triangle::mesh()["primitives"][0];
+        flatPrimitive["attributes"].erase("NORMAL");
+        json& prims = t.doc["meshes"][0]["primitives"];
+        prims.insert(flatFirst ? prims.begin() : prims.end(), flatPrimitive);
+        write("mixed", glb(t.doc, t.bin));
+        std::vector<std::string> errors;
+        auto m = loadModel(assets / "Models" / "mixed.glb", errors);
+        ASSERT_TRUE(m) << errors.at(0);
+        const Mesh& mesh = m->lods[0];
+        ASSERT_EQ(mesh.positions.size(), 6u);
+        EXPECT_TRUE(mesh.faceNormals.empty());
+        for (std::size_t i = 0; i < 6; ++i)
+            EXPECT_NEAR(glm::distance(mesh.normal(i), (i < 3) == flatFirst ? flat : smooth), 0, 1e-6f) << i;
+        EXPECT_EQ(m->lods[1].faceNormals.size(), 0u);  // the smooth level
+    }
+}
+
+// Colours are kept a byte a channel: a normalised byte comes back as the very value it
+// stood for (v / 255, as drawn), other formats as the nearest byte, clamped to 0..1, and
+// three channels get an opaque alpha.
+TEST_F(ModelFiles, ColoursOfEachFormatAreKeptAsTheNearestBytes) {
+    struct Case {
+        const char* name;
+        std::string data;  // three vertices' colours
+        int componentType;
+        const char* type;
+        glm::vec4 want[3];
+    };
+    const Case cases[] = {
+        {"ubyte", bytes<std::uint8_t>({1, 127, 128, 254, 0, 255, 200, 3, 77, 13, 99, 201}), 5121, "VEC4",
+         {glm::vec4(1, 127, 128, 254) / 255.0f, glm::vec4(0, 255, 200, 3) / 255.0f, glm::vec4(77, 13, 99, 201) / 255.0f}},
+        {"ubyte rgb", bytes<std::uint8_t>({10, 20, 30, 40, 50, 60, 70, 80, 90, 0, 0, 0}), 5121, "VEC3",
+         {glm::vec4(10 / 255.0f, 20 / 255.0f, 30 / 255.0f, 1), glm::vec4(40 / 255.0f, 50 / 255.0f, 60 / 255.0f, 1),
+          glm::vec4(70 / 255.0f, 80 / 255.0f, 90 / 255.0f, 1)}},
+        {"ushort", bytes<std::uint16_t>({0, 65535, 32896, 257, 65535, 0, 0, 65535, 128, 129, 65279, 65535}), 5123,
+         "VEC4",
+         {glm::vec4(0, 255, 128, 1) / 255.0f, glm::vec4(255, 0, 0, 255) / 255.0f, glm::vec4(0, 1, 254, 255) / 255.0f}},
+        {"float", bytes<float>({0.5f, -1, 2, 1, 0.2f, 0.4f, 0.6f, 0.8f, 1e-3f, 0.999f, 0, 1}), 5126, "VEC4",
+         {glm::vec4(128, 0, 255, 255) / 255.0f, glm::vec4(51, 102, 153, 204) / 255.0f,
+          glm::vec4(0, 255, 0, 255) / 255.0f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Triangle t;
+        const std::size_t offset = t.bin.size();
+        t.bin += c.data;
+        t.doc["buffers"][0]["byteLength"] = t.bin.size();
+        t.doc["bufferViews"][2] = {{"buffer", 0}, {"byteOffset", offset}, {"byteLength", c.data.size()}};
+        t.doc["accessors"][2] = {{"bufferView", 2}, {"componentType", c.componentType}, {"count", 3}, {"type", c.type}};
+        if (c.componentType != 5126) t.doc["accessors"][2]["normalized"] = true;
+        write("colours", glb(t.doc, t.bin));
+        std::vector<std::string> errors;
+        auto m = loadModel(assets / "Models" / "colours.glb", errors);
+        ASSERT_TRUE(m) << errors.at(0);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(m->lods[0].color(static_cast<std::size_t>(i)), c.want[i]) << i;
+    }
 }
 
 TEST_F(ModelFiles, BadFilesAreRefusedWholeNamingFileAndFault) {

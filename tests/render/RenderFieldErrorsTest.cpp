@@ -13,7 +13,7 @@ TEST(SceneFile, RenderFieldsGiveTheirErrors) {
         const char* error;
     };
     const Case cases[] = {
-        {"unknown mesh", R"js({"name": "T", "objects": [{"name": "a", "components": [{"type": "MeshRenderer", "mesh": "cube"}]}]})js", R"js(test.json: $.objects[0].components[0].mesh: expected a mesh: box, sphere, cylinder, cone, plane, quad or disc, or a model of Models/, found "cube")js"},
+        {"unknown mesh", R"js({"name": "T", "objects": [{"name": "a", "components": [{"type": "MeshRenderer", "mesh": "cube"}]}]})js", R"js(test.json: $.objects[0].components[0].mesh: expected a mesh: box, sphere, cylinder, cone, plane, quad, disc, tube or ring, or a model of Models/, found "cube")js"},
         {"bad material", R"js({"name": "T", "materials": {"m": {"colour": [1, 1, 1, 1]}}})js", R"js(test.json: $.materials.m.colour: expected color, emission, vertexColors or pulse, found "colour")js"},
     };
     test::FloorContext e;

@@ -124,6 +124,34 @@ TEST(SceneFile, AFileLoadedAgainReadsItsTextAfresh) {
     EXPECT_EQ(load(R"js({"name": "Again", "objects": [{"name": "a", "position": [2, 0, 0]}]})js"), 2.0f);
 }
 
+// An edit of one character is seen wherever it lies, among the last few bytes too, whatever
+// the text's length.
+TEST(SceneFile, AnEditOfOneCharacterAnywhereIsSeen) {
+    test::TempDir dir;
+    auto file = dir.path / "Edit.json";
+    auto load = [&](const std::string& text) {
+        std::ofstream(file, std::ios::trunc) << text;
+        test::FloorContext e;
+        engine::Scene staging(&e);
+        auto found = engine::loadSceneFile(file, staging, e);
+        EXPECT_TRUE(found.empty()) << text;
+        const engine::GameObject* a = staging.find("a");
+        return a ? a->transform().localPosition() : glm::vec3(-1);
+    };
+    for (std::size_t pad = 0; pad < 9; ++pad) {  // the last digit ends in each place of a word
+        SCOPED_TRACE(pad);
+        auto text = [&](int x, int y, int z) {
+            return "{" + std::string(pad, ' ') + R"js("name": "Edit", "objects": [{"name": "a", "position": [)js" +
+                   std::to_string(x) + ", " + std::to_string(y) + ", " + std::to_string(z) + "]}]}";
+        };
+        EXPECT_EQ(load(text(1, 1, 1)), glm::vec3(1, 1, 1));
+        EXPECT_EQ(load(text(1, 1, 1)), glm::vec3(1, 1, 1));
+        EXPECT_EQ(load(text(2, 1, 1)), glm::vec3(2, 1, 1));
+        EXPECT_EQ(load(text(2, 3, 1)), glm::vec3(2, 3, 1));
+        EXPECT_EQ(load(text(2, 3, 4)), glm::vec3(2, 3, 4));
+    }
+}
+
 TEST(SceneFile, NumbersAtTheEdgeOfTheirRangeStillLoad) {
     test::FloorContext e;
     test::adoptJson(e, R"js({"name": "T", "objects": [{"name": "a", "position": [3.4e38, -3.4e38, 0],

@@ -30,6 +30,7 @@ from scene_geometry import apply, drawn_outline, euler_matrix, inverse, world_bo
 from forest_dioramas import FOREST_EFFECT_TARGETS, FOREST_STAGES  # noqa: E402
 from hint_parts import hint_control, hint_objects  # noqa: E402
 from sea_dioramas import SEA_EFFECT_TARGETS, SEA_STAGES  # noqa: E402
+import backdrop_checks  # noqa: E402
 import control_checks  # noqa: E402
 
 ROOT = Path(__file__).resolve().parents[2]
@@ -555,12 +556,19 @@ def stage_root(world, number, stage, view, effects, ft_image):
     d = 2 * ISLAND_RADIUS
     ground = obj(f"Ground ({number}{suffix})", position=(0, -0.2, 0), scale=(d, 0.4, d),
                  components=[box_collider(), mesh_renderer("cylinder", [stage["ground"]])])
-    # The island's side under its top, and for an island in the sea the sea around it.
-    terrain = [obj(f"Island Side ({number}{suffix})", position=(0, -1.6, 0), scale=(d * 0.97, 2.4, d * 0.97),
-                   components=[mesh_renderer("cylinder", [stage.get("side", "island_side")])])]
+    # The island's side under its top, and for an island in the sea the sea around it. Each
+    # shows only what the ground above does not hide, so no view pixel is drawn twice under
+    # it: the side is an open tube (its top lies under the ground), the sea a ring round the
+    # island, and in the sea the side stops just under the water, which hides the rest from
+    # the views' height (the sea's rim lies further out than a ray from the side's foot meets
+    # the water).
+    side_bottom = -1.2 if stage.get("sea") else -2.8
+    terrain = [obj(f"Island Side ({number}{suffix})", position=(0, (-0.4 + side_bottom) / 2, 0),
+                   scale=(d * 0.97, -0.4 - side_bottom, d * 0.97),
+                   components=[mesh_renderer("tube", [stage.get("side", "island_side")])])]
     if stage.get("sea"):
         terrain.append(obj(f"Sea ({number}{suffix})", position=(0, -1.0, 0), scale=(d * 1.22, 0.2, d * 1.22),
-                           components=[mesh_renderer("cylinder", [stage["sea"]])]))
+                           components=[mesh_renderer("ring", [stage["sea"]])]))
     decorations, shadows = [], []
     for dec in stage["decorations"]:
         collider = ([model_collider(dec["mesh"]) if dec.get("model") else box_collider()] if dec["collider"] else [])
@@ -1169,6 +1177,10 @@ def check_scene(scene, world):
     if world:
         check_picks(scene, world, errors)
         check_geometry(scene, world, errors)
+        for centre in ("Center(Fake)", "Center(True)"):
+            for stage in resolve(scene, centre)["children"]:
+                if stage["name"].startswith("Stage"):
+                    backdrop_checks.check_backdrops(stage, RIG_HEIGHT, errors)
         check_counterparts(scene, world, errors)
         check_keyword_size(scene, errors)
         check_busy(scene, errors)

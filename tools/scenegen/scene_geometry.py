@@ -56,7 +56,7 @@ def drawn_outline(o):
     r = next((c for c in o.get("components", []) if c["type"] in ("MeshRenderer", "SkinnedMeshRenderer")), None)
     if r is None:
         return None
-    if r["mesh"] in ("cylinder", "cone", "sphere", "disc"):
+    if r["mesh"] in ("cylinder", "cone", "sphere", "disc", "tube", "ring"):
         heights = (0,) if r["mesh"] == "disc" else (-0.5, 0.5)
         return [[0.5 * math.cos(a * math.pi / 8), y, 0.5 * math.sin(a * math.pi / 8)] for a in range(16) for y in heights]
     lo, hi = ((MODEL_INDEX[r["mesh"]]["min"], MODEL_INDEX[r["mesh"]]["max"]) if r["mesh"] in MODEL_INDEX
