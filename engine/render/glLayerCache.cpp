@@ -22,6 +22,8 @@ namespace {
 
 constexpr std::size_t kQuad = 6 * kUiFloats;
 constexpr GLenum kBgra = 0x80E1;  // GL_BGRA (GL_BGRA_EXT on GL ES)
+// Pixels from which a plain opaque rect is cached on its own.
+constexpr long kPlainRectCached = 4096;
 
 bool overlaps(const glm::vec4& a, const glm::vec4& b) { return a.x < b.z && b.x < a.z && a.y < b.w && b.y < a.w; }
 bool inside(const glm::vec4& a, const glm::vec4& b) { return a.x >= b.x && a.z <= b.z && a.y >= b.y && a.w <= b.w; }
@@ -143,8 +145,12 @@ void GlRenderer::drawLayerCache(int width, int height) {
             for (std::size_t k : f.members)
                 if (k > j && overlaps(rects[k], rects[j])) ok = false;
         const long boxArea = static_cast<long>(box.z - box.x) * (box.w - box.y);
-        // A plain rect costs less to draw than to keep; the cache holds at most a screen.
-        if (!ok || f.members.size() < 2 || area + boxArea > static_cast<long>(width) * height) continue;
+        // A small plain rect costs less to draw than to keep, but a large one (a bar with
+        // nothing on it, the views' divider) is copied for less than the layer's opaque pass
+        // costs to draw it. Not under a fade: a copy is then faded by a blended rect, where a
+        // drawn one is faded as it is written. The cache holds at most a screen.
+        const bool keep = f.members.size() >= 2 || (boxArea >= kPlainRectCached && fade_ == kNoFade);
+        if (!ok || !keep || area + boxArea > static_cast<long>(width) * height) continue;
         area += boxArea;
         for (std::size_t k : f.members) owner[k] = static_cast<int>(found.size());
         for (std::size_t k : hidden) owner[k] = kHidden;

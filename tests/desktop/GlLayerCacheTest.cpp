@@ -116,6 +116,37 @@ TEST_F(GlLayerCacheTest, ABarIsDrawnOnceThenCopied) {
     expectSameAsDrawn("a bar with icons and text");
 }
 
+// A large rect with nothing on it (the bottom bar in the clear, the views' divider) is cached
+// on its own; a small one is drawn, and under a fade over the screen so is a large one (its
+// copy would need a blended rect over it). Each looks as drawn whole.
+TEST_F(GlLayerCacheTest, ALargePlainRectIsCopiedUnlessFaded) {
+    struct Case {
+        const char* what;
+        glm::vec2 size;
+        float fade;  // a white rect's alpha over the whole screen, 0 for none
+        bool copied;
+    };
+    const Case cases[] = {
+        {"a plain bar under a fade", {1920, 150}, 0.4f, false},
+        {"a plain bar", {1920, 150}, 0, true},
+        {"a small plain rect", {200, 60}, 0, false},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        image("Plain", {0.5f, 0.07f}, c.size, {0.55f, 0.6f, 0.62f, 1});
+        if (c.fade > 0) image("Fade", {0.5f, 0.5f}, {2000, 1200}, {1, 1, 1, c.fade});  // past every edge
+        frame();
+        frame();
+        if (c.copied) {
+            EXPECT_GE(renderer_->layerPixelsCopiedLastFrame(), kW * 20) << c.what;
+            EXPECT_EQ(renderer_->layerPixelsDrawnLastFrame(), 0) << c.what << ": kept from the frame before";
+        } else {
+            EXPECT_EQ(renderer_->layerPixelsCopiedLastFrame(), 0) << c.what;
+        }
+        expectSameAsDrawn(c.what);
+    }
+}
+
 // What changes on a bar (a glowing button, the counter) is drawn again within its own
 // pixels, and the frame shows the change.
 TEST_F(GlLayerCacheTest, AChangeOnABarRedrawsOnlyItsPixels) {
