@@ -237,7 +237,8 @@ TEST_F(GlLayerCacheTest, AFadeOverTheScreenGivesTheBlendedColour) {
         SetUp();
         glm::vec3 expected = background;
         for (std::size_t i = 0; i < c.fades.size(); ++i) {
-            image("Fade" + std::to_string(i), {0.5f, 0.5f}, {1920, 1080}, c.fades[i]);
+            // Larger than the reference canvas, so that after scaling it covers the whole screen.
+            image("Fade" + std::to_string(i), {0.5f, 0.5f}, {2000, 1200}, c.fades[i]);
             expected = glm::mix(expected, glm::vec3(c.fades[i]), c.fades[i].a);
         }
         if (c.labelAfter) text("Label", {0.5f, 0.9f}, "x");
