@@ -33,6 +33,17 @@ protected:
         std::vector<std::uint8_t> pixels;
         int drawCalls = 0;
     };
+    // A headless run of a stage scene at this suite's size, its data in `data`.
+    static engine::RunnerOptions stageRun(bool forest, const test::TempDir& data) {
+        engine::RunnerOptions options;
+        options.assetsDir = SPOTFAKE_SOURCE_ASSETS;
+        options.dataDir = data.path;
+        options.scene = forest ? "F_Stage1(Test)" : "Sea_Stage(Test)";
+        options.logFile = "/dev/null";
+        options.screenWidth = kW;
+        options.screenHeight = kH;
+        return options;
+    }
     // A few frames of the same moment, so that the still props have merged, then the picture.
     static Frame draw(engine::Engine& engine, bool merge) {
         renderer_->setMergeStill(merge);
@@ -72,13 +83,7 @@ TEST_F(GlStillMergeTest, StagesLookTheSameMergedAndChangesShow) {
             auto script = engine::parseRunnerScript(text, why);
             ASSERT_TRUE(script) << why;
             test::TempDir data;
-            engine::RunnerOptions options;
-            options.assetsDir = SPOTFAKE_SOURCE_ASSETS;
-            options.dataDir = data.path;
-            options.scene = forest ? "F_Stage1(Test)" : "Sea_Stage(Test)";
-            options.logFile = "/dev/null";
-            options.screenWidth = kW;
-            options.screenHeight = kH;
+            const engine::RunnerOptions options = stageRun(forest, data);
             engine::RunnerHooks hooks;
             hooks.finished = [&](engine::Engine& e) {
                 const Frame whole = draw(e, false), merged = draw(e, true);
@@ -137,13 +142,7 @@ TEST_F(GlStillMergeTest, MergedColoursAreTheLitOnesAndFollowTheSun) {
             "prefs stage[" + std::to_string(c.stage) + "] " + std::to_string(c.stage) + "\n" + c.moment, why);
         ASSERT_TRUE(script) << why;
         test::TempDir data;
-        engine::RunnerOptions options;
-        options.assetsDir = SPOTFAKE_SOURCE_ASSETS;
-        options.dataDir = data.path;
-        options.scene = c.forest ? "F_Stage1(Test)" : "Sea_Stage(Test)";
-        options.logFile = "/dev/null";
-        options.screenWidth = kW;
-        options.screenHeight = kH;
+        const engine::RunnerOptions options = stageRun(c.forest, data);
         engine::RunnerHooks hooks;
         hooks.finished = [&](engine::Engine& e) {
             const Frame whole = draw(e, false), merged = draw(e, true);
