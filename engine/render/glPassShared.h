@@ -4,6 +4,8 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
+#include <initializer_list>
 #include <glm/glm.hpp>
 #include <vector>
 
@@ -29,6 +31,18 @@ inline void pushQuad(std::vector<float>& out, float x0, float y0, float x1, floa
     for (int i : {0, 1, 2, 0, 2, 3})
         out.insert(out.end(), {v[i][0], v[i][1], 0.0f, v[i][2], v[i][3], c.r, c.g, c.b, c.a, page});
 }
+
+// One float attribute of a vertex array: its location, its floats and where they start.
+struct VertexAttr {
+    unsigned location;
+    int size;
+    int offset;  // in floats
+};
+// Binds `vao` and fills its vertex and index buffers, each attribute pointed at its floats
+// of `floatsPerVertex`; the array stays bound for attributes of other buffers (glViewPass.cpp).
+void uploadIndexed(unsigned vao, unsigned vertexBuffer, unsigned indexBuffer, const std::vector<float>& vertices,
+                   const std::vector<std::uint32_t>& indices, int floatsPerVertex,
+                   std::initializer_list<VertexAttr> attrs);
 
 // The clock the passes are timed by, in seconds.
 inline double secondsNow() {

@@ -171,17 +171,7 @@ GlRenderer::GpuMesh* GlRenderer::makeLitMesh(const std::vector<float>& vertices,
     gl::GenVertexArrays(1, &m->vao);
     gl::GenBuffers(1, &m->vertexBuffer);
     gl::GenBuffers(1, &m->indexBuffer);
-    gl::BindVertexArray(m->vao);
-    gl::BindBuffer(GL_ARRAY_BUFFER, m->vertexBuffer);
-    gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)), vertices.data(), GL_STATIC_DRAW);
-    const GLsizei stride = kLitVertexFloats * sizeof(float);
-    gl::EnableVertexAttribArray(0);
-    gl::VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
-    gl::EnableVertexAttribArray(2);
-    gl::VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
-    gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m->indexBuffer);
-    gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)), indices.data(),
-                   GL_STATIC_DRAW);
+    uploadIndexed(m->vao, m->vertexBuffer, m->indexBuffer, vertices, indices, kLitVertexFloats, {{0, 3, 0}, {2, 4, 3}});
     gl::BindVertexArray(0);
     return m;
 }

@@ -28,6 +28,23 @@ namespace {
 constexpr float kBackdropShare = 0.5f;
 }  // namespace
 
+void glpass::uploadIndexed(unsigned vao, unsigned vertexBuffer, unsigned indexBuffer, const std::vector<float>& vertices,
+                           const std::vector<std::uint32_t>& indices, int floatsPerVertex,
+                           std::initializer_list<VertexAttr> attrs) {
+    gl::BindVertexArray(vao);
+    gl::BindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+    gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)), vertices.data(), GL_STATIC_DRAW);
+    const GLsizei stride = floatsPerVertex * static_cast<GLsizei>(sizeof(float));
+    for (const VertexAttr& a : attrs) {
+        gl::EnableVertexAttribArray(a.location);
+        gl::VertexAttribPointer(a.location, a.size, GL_FLOAT, GL_FALSE, stride,
+                                reinterpret_cast<void*>(static_cast<std::size_t>(a.offset) * sizeof(float)));
+    }
+    gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+    gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)), indices.data(),
+                   GL_STATIC_DRAW);
+}
+
 GlRenderer::GpuMesh* GlRenderer::makeGpuMesh(const std::vector<float>& vertices, const std::vector<std::uint32_t>& indices) {
     auto* m = new GpuMesh;
     m->indexCount = static_cast<int>(indices.size());
@@ -37,25 +54,13 @@ GlRenderer::GpuMesh* GlRenderer::makeGpuMesh(const std::vector<float>& vertices,
     gl::GenBuffers(1, &m->vertexBuffer);
     gl::GenBuffers(1, &m->indexBuffer);
     gl::GenBuffers(1, &m->instanceBuffer);
-    gl::BindVertexArray(m->vao);
-    gl::BindBuffer(GL_ARRAY_BUFFER, m->vertexBuffer);
-    gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)), vertices.data(), GL_STATIC_DRAW);
-    const GLsizei stride = kVertexFloats * sizeof(float);
-    gl::EnableVertexAttribArray(0);
-    gl::VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
-    gl::EnableVertexAttribArray(1);
-    gl::VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
-    gl::EnableVertexAttribArray(11);
-    gl::VertexAttribPointer(11, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
-    gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m->indexBuffer);
-    gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)), indices.data(), GL_STATIC_DRAW);
-
+    uploadIndexed(m->vao, m->vertexBuffer, m->indexBuffer, vertices, indices, kVertexFloats,
+                  {{0, 3, 0}, {1, 3, 3}, {11, 4, 6}});
     gl::BindBuffer(GL_ARRAY_BUFFER, m->instanceBuffer);
     const GLsizei istride = kInstanceFloats * sizeof(float);
-    struct Attr { unsigned location; int size; int offset; };
-    const Attr attrs[] = {{2, 4, 0}, {3, 4, 4}, {4, 4, 8}, {5, 4, 12}, {6, 3, 16},
-                          {7, 3, 19}, {8, 3, 22}, {9, 4, 25}, {10, 4, 29}, {12, 1, 33}};
-    for (const Attr& a : attrs) {
+    const VertexAttr attrs[] = {{2, 4, 0}, {3, 4, 4}, {4, 4, 8}, {5, 4, 12}, {6, 3, 16},
+                                {7, 3, 19}, {8, 3, 22}, {9, 4, 25}, {10, 4, 29}, {12, 1, 33}};
+    for (const VertexAttr& a : attrs) {
         gl::EnableVertexAttribArray(a.location);
         gl::VertexAttribPointer(a.location, a.size, GL_FLOAT, GL_FALSE, istride,
                                 reinterpret_cast<void*>(static_cast<std::size_t>(a.offset) * sizeof(float)));
